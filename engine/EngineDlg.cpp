@@ -1,0 +1,237 @@
+#include "EngineDlg.h"
+
+#include "MailboxTemplates.h"
+
+#include <QThread>
+
+#include <memory>
+
+quint64 g_ownerHwnd = 0;
+
+namespace {
+// A heap copy of a received item record: a fresh record (all zero, Format 1, Size 0) with every field
+// after the header taken from the message, each text cut at its first NUL and kept inside its array.
+template <typename Record> CEngineRecord* CopyItemRecord(quint32 type, const QByteArray& data) {
+    auto* copy = new Record;
+    std::memcpy(reinterpret_cast<unsigned char*>(copy) + ENGINE_RECORD_HEADER_SIZE,
+                data.constData() + ENGINE_RECORD_HEADER_SIZE, sizeof(Record) - ENGINE_RECORD_HEADER_SIZE);
+    TerminateRecordTexts(type, copy);
+    return &copy->Header;
+}
+
+void DeleteItemRecord(quint32 type, CEngineRecord* record) {
+    switch (type) {
+    case ENGINE_RECORD_MAIL:
+        delete reinterpret_cast<CEngineMailRecord*>(record);
+        break;
+    case ENGINE_RECORD_APPOINTMENT:
+        delete reinterpret_cast<CEngineAppointmentRecord*>(record);
+        break;
+    case ENGINE_RECORD_TASK:
+        delete reinterpret_cast<CEngineTaskRecord*>(record);
+        break;
+    case ENGINE_RECORD_CONTACT:
+        delete reinterpret_cast<CEngineContactRecord*>(record);
+        break;
+    case ENGINE_RECORD_NOTE:
+        delete reinterpret_cast<CEngineNoteRecord*>(record);
+        break;
+    default:
+        break;
+    }
+}
+} // namespace
+
+CEngineDlg::CEngineDlg(QObject* parent) : QObject(parent) {
+    // A client still running would hold the mailbox files: ask it once to close, without waiting.
+    const OsWindowHandle client = FindWindow(GROUPWISE_CLIENT_WINDOW_CLASS, QString());
+    if (!client.isNull())
+        SendMessage(client, WM_CLOSE, 0);
+    for (const QString& directory : MailboxDirectories())
+        m_pMailboxDirs << directory;
+    m_window.SetHandler([this](const OsMessage& message) { return OnMessage(message); });
+}
+
+CEngineDlg::~CEngineDlg() {
+    if (m_window.IsCreated())
+        OnDestroy();
+}
+
+bool CEngineDlg::OnInitDialog(const QString& commandLine) {
+    const int marker = commandLine.indexOf(GUID_TITLE_MARKER);
+    if (marker < 0)
+        return false;
+    m_pRecord = nullptr;
+    return m_window.Create(ENGINE_WINDOW_CLASS, commandLine.mid(marker));
+}
+
+int CEngineDlg::DoModal(const QString& commandLine) {
+    if (!OnInitDialog(commandLine))
+        return 0;
+    if (!m_bEnded) {
+        QEventLoop loop;
+        m_pModalLoop = &loop;
+        loop.exec();
+        m_pModalLoop = nullptr;
+    }
+    OnDestroy();
+    return m_nModalResult;
+}
+
+void CEngineDlg::EndDialog(int result) {
+    m_nModalResult = result;
+    m_bEnded = true;
+    // The loop ends once the handler that called this has returned, so its reply still goes back.
+    if (m_pModalLoop)
+        m_pModalLoop->exit(result);
+}
+
+QString CEngineDlg::GetWindowTitle() const {
+    return m_window.Title();
+}
+
+qint32 CEngineDlg::OnMessage(const OsMessage& message) {
+    switch (message.message) {
+    case WM_COPYDATA:
+        return OnCopyData(message);
+    case WM_CLOSE:
+        OnClose();
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+qint32 CEngineDlg::OnCopyData(const OsMessage& message) {
+    g_ownerHwnd = message.wParam;
+    // Too short to hold a header: nothing to read a format from, so it is refused like a wrong one.
+    if (message.data.size() < qsizetype(ENGINE_RECORD_HEADER_SIZE))
+        return 0;
+    CEngineRecord header;
+    std::memcpy(&header, message.data.constData(), sizeof header);
+    if (header.Format.Get() != ENGINE_RECORD_FORMAT)
+        return 0;
+    return DispatchRecord(quint32(message.dwData), message.data);
+}
+
+qint32 CEngineDlg::DispatchRecord(quint32 type, const QByteArray& data) {
+    const quint32 size = quint32(data.size());
+    switch (type) {
+    case ENGINE_RECORD_SETTINGS:
+        if (size != ENGINE_RECORD_SETTINGS_SIZE)
+            return 0;
+        std::memcpy(reinterpret_cast<unsigned char*>(&m_settings) + ENGINE_RECORD_HEADER_SIZE,
+                    data.constData() + ENGINE_RECORD_HEADER_SIZE, size - ENGINE_RECORD_HEADER_SIZE);
+        TerminateRecordTexts(type, &m_settings);
+        return OnSettingsReceived();
+    case ENGINE_RECORD_FOLDER:
+        if (size != ENGINE_RECORD_FOLDER_SIZE)
+            return 1;
+        std::memcpy(&m_folder.FolderPath, data.constData() + ENGINE_RECORD_HEADER_SIZE, sizeof m_folder.FolderPath);
+        TerminateRecordTexts(type, &m_folder);
+        OnFolderReceived();
+        return 1;
+    case ENGINE_RECORD_MAIL:
+    case ENGINE_RECORD_APPOINTMENT:
+    case ENGINE_RECORD_TASK:
+    case ENGINE_RECORD_CONTACT:
+    case ENGINE_RECORD_NOTE: {
+        if (size != EngineRecordSize(type))
+            return 1;
+        switch (type) {
+        case ENGINE_RECORD_MAIL:
+            m_pRecord = CopyItemRecord<CEngineMailRecord>(type, data);
+            OnMailItem();
+            break;
+        case ENGINE_RECORD_APPOINTMENT:
+            m_pRecord = CopyItemRecord<CEngineAppointmentRecord>(type, data);
+            OnAppointmentItem();
+            break;
+        case ENGINE_RECORD_TASK:
+            m_pRecord = CopyItemRecord<CEngineTaskRecord>(type, data);
+            OnTaskItem();
+            break;
+        case ENGINE_RECORD_CONTACT:
+            m_pRecord = CopyItemRecord<CEngineContactRecord>(type, data);
+            OnContactItem();
+            break;
+        default:
+            m_pRecord = CopyItemRecord<CEngineNoteRecord>(type, data);
+            OnNoteItem();
+            break;
+        }
+        DeleteItemRecord(type, m_pRecord);
+        m_pRecord = nullptr;
+        return 1;
+    }
+    case ENGINE_RECORD_LOGOUT:
+        Logout();
+        return 1;
+    case ENGINE_RECORD_FINISH:
+        CloseSequence();
+        return 1;
+    default:
+        return 1;
+    }
+}
+
+qint32 CEngineDlg::OnSettingsReceived() {
+    m_strRemoteMailboxPath = m_settings.RemoteMailboxPath.Get();
+    CreateRemoteMailbox(m_strRemoteMailboxPath);
+    // No GroupWise login exists yet: the settings record is answered as a failed login is.
+    Logout();
+    EndDialog(0);
+    return 0;
+}
+
+qint32 CEngineDlg::OnFolderReceived() {
+    // Folder walking comes with the GroupWise object API; until then the path is accepted and dropped.
+    return 1;
+}
+
+// The item writers come with the GroupWise object API; until then each item is accepted and dropped.
+qint32 CEngineDlg::OnMailItem() {
+    return 1;
+}
+qint32 CEngineDlg::OnAppointmentItem() {
+    return 1;
+}
+qint32 CEngineDlg::OnTaskItem() {
+    return 1;
+}
+qint32 CEngineDlg::OnContactItem() {
+    return 1;
+}
+qint32 CEngineDlg::OnNoteItem() {
+    return 1;
+}
+
+void CEngineDlg::Logout() {
+    // Nothing is logged in before the GroupWise object API exists.
+}
+
+void CEngineDlg::CloseSequence() {
+    DeleteDirectoryTree(GetEngineTempFolder());
+    Logout();
+    CloseClientWindows();
+}
+
+void CEngineDlg::CloseClientWindows() {
+    for (int round = 0; round < CLIENT_WINDOW_CLOSE_ROUNDS; ++round) {
+        const OsWindowHandle client = FindWindow(GROUPWISE_CLIENT_WINDOW_CLASS, QString());
+        if (client.isNull())
+            return;
+        SendMessage(client, WM_CLOSE, 0);
+        QThread::msleep(CLIENT_WINDOW_CLOSE_PAUSE_MS);
+    }
+}
+
+void CEngineDlg::OnClose() {
+    CloseSequence();
+    EndDialog(2); // IDCANCEL, as a dialog's default close handling ends it
+}
+
+void CEngineDlg::OnDestroy() {
+    m_window.Destroy();
+    DeleteDirectoryTree(GetEngineTempFolder());
+}

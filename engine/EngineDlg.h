@@ -1,0 +1,104 @@
+#pragma once
+// The engine's control window: never shown, found by the main program under the title it was given
+// on the command line, and fed one exchange record per WM_COPYDATA. Every record is handled to its
+// end on this one thread before its reply goes back, so the sender waits until an item is written.
+#include "EngineRecords.h"
+#include "OsWindow.h"
+
+#include <QEventLoop>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+// Engine-private messages: what the dispatcher hands on to the handler of a record.
+enum : quint32 {
+    WM_ENGINE_SETTINGS = WM_USER + 100,
+    WM_ENGINE_FOLDER = WM_USER + 104,
+    WM_ENGINE_MAIL = WM_USER + 105,
+    WM_ENGINE_APPOINTMENT = WM_USER + 106,
+    WM_ENGINE_TASK = WM_USER + 107,
+    WM_ENGINE_CONTACT = WM_USER + 108,
+    WM_ENGINE_NOTE = WM_USER + 109,
+};
+
+inline const QString ENGINE_WINDOW_CLASS = QStringLiteral("PavrelEngineDlg");
+inline const QString GUID_TITLE_MARKER = QStringLiteral("<GUID>");
+// The GroupWise client's main window class.
+inline const QString GROUPWISE_CLIENT_WINDOW_CLASS = QStringLiteral("OFCalView");
+// Rounds of the close sequence that ask client windows to close, one second apart, before the
+// engine gives up on a window that will not close.
+constexpr int CLIENT_WINDOW_CLOSE_ROUNDS = 10;
+constexpr int CLIENT_WINDOW_CLOSE_PAUSE_MS = 1000;
+
+// The main program's main frame, as the wParam of the last WM_COPYDATA: the owner of our prompts.
+extern quint64 g_ownerHwnd;
+
+class CEngineDlg : public QObject {
+    Q_OBJECT
+public:
+    explicit CEngineDlg(QObject* parent = nullptr);
+    ~CEngineDlg() override;
+
+    // The modal run: OnInitDialog, then the window answers records until EndDialog. Returns the
+    // dialog's result; 0 at once when the command line has no "<GUID>".
+    int DoModal(const QString& commandLine);
+    // Registers the window under the title taken from the command line; false when it has no "<GUID>"
+    // or the window cannot be made.
+    bool OnInitDialog(const QString& commandLine);
+    void EndDialog(int result);
+    QString GetWindowTitle() const;
+
+    qint32 OnCopyData(const OsMessage& message);
+    qint32 DispatchRecord(quint32 type, const QByteArray& data);
+    void OnClose();
+    void OnDestroy();
+
+    qint32 OnSettingsReceived();
+    qint32 OnFolderReceived();
+    qint32 OnMailItem();
+    qint32 OnAppointmentItem();
+    qint32 OnTaskItem();
+    qint32 OnContactItem();
+    qint32 OnNoteItem();
+
+    void Logout();
+
+    // Remote mailbox creation.
+    bool CreateRemoteMailbox(const QString& basePath);
+    bool CreateMailboxDirectories(const QString& mailboxFolder);
+    bool WriteMailboxTemplates(const QString& mailboxFolder);
+    QString GetRemoteMailboxPath() const { return m_strRemoteMailboxPath; }
+
+    const CEngineSettingsRecord& GetSettings() const { return m_settings; }
+    const CEngineFolderRecord& GetFolder() const { return m_folder; }
+
+private:
+    // Step 1-3 of the close sequence, shared by WM_CLOSE and the finish record.
+    void CloseSequence();
+    void CloseClientWindows();
+    qint32 OnMessage(const OsMessage& message);
+
+    QStringList m_pMailboxDirs;
+    QString m_strRemoteMailboxPath;
+    CEngineSettingsRecord m_settings;
+    CEngineRecord* m_pRecord = nullptr;
+    CEngineFolderRecord m_folder;
+
+    COsWindow m_window;
+    QEventLoop* m_pModalLoop = nullptr;
+    int m_nModalResult = 0;
+    bool m_bEnded = false;
+};
+
+// Folder helpers of the engine. Paths use "/"; a path that begins with two separators is a network
+// path, whose server and share levels are never created.
+bool CreateDirectoryChain(const QString& path);
+bool CreateDirectoryChainUnc(const QString& path);
+// Creates the chain by the path's form, as the mailbox directories are made.
+bool CreateDirectoryChainByForm(const QString& path);
+// Removes the folder and everything in it; the result is that of removing the folder itself.
+bool DeleteDirectoryTree(const QString& folder);
+// The engine program's folder + "Temp/", created when missing.
+QString GetEngineTempFolder();

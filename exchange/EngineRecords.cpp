@@ -1,0 +1,109 @@
+#include "EngineRecords.h"
+
+namespace {
+template <typename Record> void Clear(Record* record) {
+    std::memset(static_cast<void*>(record), 0, sizeof(Record));
+    record->Header.Format = int16_t(ENGINE_RECORD_FORMAT);
+}
+
+// Every text field of each record, in record order.
+template <typename F> void ForEachText(CEngineSettingsRecord& r, F f) {
+    f(r.UserId), f(r.Password), f(r.ServerAddress), f(r.ServerPort), f(r.CachingMailboxPath);
+    f(r.RemoteMailboxPath), f(r.ClientCommandLine), f(r.NetworkUser), f(r.NetworkPassword);
+    f(r.NetworkSharePath), f(r.ProxyUserId);
+}
+template <typename F> void ForEachText(CEngineFolderRecord& r, F f) {
+    f(r.FolderPath);
+}
+template <typename F> void ForEachText(CEngineMailRecord& r, F f) {
+    f(r.BodyPath), f(r.RtfBodyPath), f(r.TextBodyPath), f(r.SendTo), f(r.SendToNames), f(r.CopyTo);
+    f(r.CopyToNames), f(r.BlindCopyTo), f(r.BlindCopyToNames), f(r.Subject), f(r.FromName), f(r.FromAddress);
+    f(r.DeliveryPriority), f(r.Importance), f(r.ReturnReceipt);
+}
+template <typename F> void ForEachText(CEngineAppointmentRecord& r, F f) {
+    f(r.BodyPath), f(r.RtfBodyPath), f(r.TextBodyPath), f(r.Subject), f(r.FromName), f(r.FromAddress);
+    f(r.SendTo), f(r.Location), f(r.ReturnReceipt), f(r.OrgConfidential);
+}
+template <typename F> void ForEachText(CEngineTaskRecord& r, F f) {
+    f(r.BodyPath), f(r.RtfBodyPath), f(r.TextBodyPath), f(r.Subject), f(r.FromName), f(r.FromAddress);
+    f(r.SendTo);
+}
+template <typename F> void ForEachText(CEngineContactRecord& r, F f) {
+    f(r.BodyPath), f(r.RtfBodyPath), f(r.TextBodyPath), f(r.FullName), f(r.MailAddress);
+}
+template <typename F> void ForEachText(CEngineNoteRecord& r, F f) {
+    f(r.BodyPath), f(r.RtfBodyPath), f(r.TextBodyPath), f(r.Subject), f(r.FromName), f(r.FromAddress);
+    f(r.Categories);
+}
+
+template <typename Record> void Terminate(void* record) {
+    ForEachText(*static_cast<Record*>(record), [](auto& text) { text.Terminate(); });
+}
+} // namespace
+
+CEngineSettingsRecord::CEngineSettingsRecord() {
+    Clear(this);
+}
+CEngineFolderRecord::CEngineFolderRecord() {
+    Clear(this);
+}
+CEngineMailRecord::CEngineMailRecord() {
+    Clear(this);
+}
+CEngineAppointmentRecord::CEngineAppointmentRecord() {
+    Clear(this);
+}
+CEngineTaskRecord::CEngineTaskRecord() {
+    Clear(this);
+}
+CEngineContactRecord::CEngineContactRecord() {
+    Clear(this);
+}
+CEngineNoteRecord::CEngineNoteRecord() {
+    Clear(this);
+}
+
+uint32_t EngineRecordSize(uint32_t type) {
+    switch (type) {
+    case ENGINE_RECORD_SETTINGS:
+        return ENGINE_RECORD_SETTINGS_SIZE;
+    case ENGINE_RECORD_FOLDER:
+        return ENGINE_RECORD_FOLDER_SIZE;
+    case ENGINE_RECORD_MAIL:
+        return ENGINE_RECORD_MAIL_SIZE;
+    case ENGINE_RECORD_APPOINTMENT:
+        return ENGINE_RECORD_APPOINTMENT_SIZE;
+    case ENGINE_RECORD_TASK:
+        return ENGINE_RECORD_TASK_SIZE;
+    case ENGINE_RECORD_CONTACT:
+        return ENGINE_RECORD_CONTACT_SIZE;
+    case ENGINE_RECORD_NOTE:
+        return ENGINE_RECORD_NOTE_SIZE;
+    case ENGINE_RECORD_LOGOUT:
+    case ENGINE_RECORD_FINISH:
+        return ENGINE_RECORD_HEADER_SIZE;
+    default:
+        return 0;
+    }
+}
+
+void TerminateRecordTexts(uint32_t type, void* record) {
+    switch (type) {
+    case ENGINE_RECORD_SETTINGS:
+        return Terminate<CEngineSettingsRecord>(record);
+    case ENGINE_RECORD_FOLDER:
+        return Terminate<CEngineFolderRecord>(record);
+    case ENGINE_RECORD_MAIL:
+        return Terminate<CEngineMailRecord>(record);
+    case ENGINE_RECORD_APPOINTMENT:
+        return Terminate<CEngineAppointmentRecord>(record);
+    case ENGINE_RECORD_TASK:
+        return Terminate<CEngineTaskRecord>(record);
+    case ENGINE_RECORD_CONTACT:
+        return Terminate<CEngineContactRecord>(record);
+    case ENGINE_RECORD_NOTE:
+        return Terminate<CEngineNoteRecord>(record);
+    default:
+        return;
+    }
+}

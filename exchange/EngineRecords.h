@@ -1,0 +1,326 @@
+#pragma once
+// The exchange records: everything the main program tells the engine, one fixed-layout record per
+// request, sent as the bytes of WM_COPYDATA (record type code in dwData). Compiled into both
+// programs. Every record is byte-packed, little-endian, with text as NUL-terminated UTF-16LE in
+// fixed arrays and dates as 8-byte OLE dates (0 = no date). The offsets and sizes are part of the
+// contract between the two programs and are checked at compile time below.
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+enum : uint16_t { ENGINE_RECORD_FORMAT = 1 };
+
+enum : uint32_t {
+    ENGINE_RECORD_SETTINGS = 100,
+    ENGINE_RECORD_FOLDER = 104,
+    ENGINE_RECORD_MAIL = 105,
+    ENGINE_RECORD_APPOINTMENT = 106,
+    ENGINE_RECORD_TASK = 107,
+    ENGINE_RECORD_CONTACT = 108,
+    ENGINE_RECORD_NOTE = 109,
+    ENGINE_RECORD_LOGOUT = 110,
+    ENGINE_RECORD_FINISH = 111,
+};
+
+enum : uint32_t {
+    ENGINE_RECORD_HEADER_SIZE = 10,
+    ENGINE_RECORD_SETTINGS_SIZE = 13017,
+    ENGINE_RECORD_FOLDER_SIZE = 10010,
+    ENGINE_RECORD_MAIL_SIZE = 923218,
+    ENGINE_RECORD_APPOINTMENT_SIZE = 527158,
+    ENGINE_RECORD_TASK_SIZE = 265778,
+    ENGINE_RECORD_CONTACT_SIZE = 3618,
+    ENGINE_RECORD_NOTE_SIZE = 6714,
+};
+
+#pragma pack(push, 1)
+
+// A fixed array of N UTF-16 characters inside a packed record. Its characters may sit at any byte
+// offset (the settings record has one at an odd offset), so every access goes through memcpy.
+template <size_t N> struct RecordText {
+    char16_t chars[N];
+
+    static constexpr size_t Capacity = N;
+
+    // Copies at most N - 1 characters and the NUL; a longer value is cut, never written past the
+    // array. A cut that would split a surrogate pair drops its first half too.
+    void Set(const QString& value) {
+        size_t count = size_t(value.size()) < N - 1 ? size_t(value.size()) : N - 1;
+        if (count > 0 && count < size_t(value.size()) && value.at(qsizetype(count - 1)).isHighSurrogate())
+            --count;
+        std::memcpy(Bytes(), value.utf16(), count * 2);
+        const char16_t nul = 0;
+        std::memcpy(Bytes() + count * 2, &nul, 2);
+    }
+
+    // The text up to the first NUL; a array with no NUL at all is read to its end and no further.
+    QString Get() const { return QString(reinterpret_cast<const QChar*>(Copy().data), qsizetype(Length())); }
+
+    size_t Length() const {
+        for (size_t i = 0; i < N; ++i)
+            if (At(i) == 0)
+                return i;
+        return N;
+    }
+
+    char16_t At(size_t index) const {
+        char16_t c;
+        std::memcpy(&c, Bytes() + index * 2, 2);
+        return c;
+    }
+
+    bool IsEmpty() const { return At(0) == 0; }
+
+    // Keeps the text up to its first NUL and clears everything after it, ending the array with a NUL
+    // in any case: what a receiver does before it trusts a record from outside.
+    void Terminate() {
+        const size_t length = Length() < N ? Length() : N - 1;
+        std::memset(Bytes() + length * 2, 0, (N - length) * 2);
+    }
+
+private:
+    struct Aligned {
+        char16_t data[N];
+    };
+    Aligned Copy() const {
+        Aligned aligned;
+        std::memcpy(aligned.data, Bytes(), sizeof aligned.data);
+        return aligned;
+    }
+    unsigned char* Bytes() { return reinterpret_cast<unsigned char*>(this); }
+    const unsigned char* Bytes() const { return reinterpret_cast<const unsigned char*>(this); }
+};
+
+// A little-endian number at any byte offset.
+template <typename T> struct RecordValue {
+    unsigned char bytes[sizeof(T)];
+    T Get() const {
+        T value;
+        std::memcpy(&value, bytes, sizeof value);
+        return value;
+    }
+    void Set(T value) { std::memcpy(bytes, &value, sizeof value); }
+    RecordValue& operator=(T value) {
+        Set(value);
+        return *this;
+    }
+    operator T() const { return Get(); }
+};
+using RecordInt16 = RecordValue<int16_t>;
+using RecordInt32 = RecordValue<int32_t>;
+using RecordDate = RecordValue<double>; // OLE date, 0 = none
+
+// Header of every record.
+struct CEngineRecord {
+    unsigned char Reserved[4]; // no meaning; ignored by the engine
+    RecordInt32 Size;          // total size for item records 105-109, else 0
+    RecordInt16 Format;        // ENGINE_RECORD_FORMAT
+};
+
+struct CEngineSettingsRecord {
+    CEngineRecord Header;
+    RecordInt32 Mode;
+    RecordText<1000> UserId;
+    RecordText<1000> Password;
+    RecordText<260> ServerAddress;
+    RecordText<260> ServerPort;
+    RecordText<260> CachingMailboxPath;
+    RecordText<260> RemoteMailboxPath;
+    RecordText<2000> ClientCommandLine;
+    RecordText<400> NetworkUser;
+    RecordText<400> NetworkPassword;
+    RecordText<400> NetworkSharePath;
+    unsigned char UseProxy;
+    RecordText<260> ProxyUserId;
+    unsigned char ReservedFlag1;
+    unsigned char ReservedFlag2;
+
+    CEngineSettingsRecord();
+};
+
+struct CEngineFolderRecord {
+    CEngineRecord Header;
+    RecordText<5000> FolderPath;
+
+    CEngineFolderRecord();
+};
+
+struct CEngineMailRecord {
+    CEngineRecord Header;
+    RecordText<260> BodyPath;
+    RecordText<260> RtfBodyPath;
+    RecordText<260> TextBodyPath;
+    RecordText<65536> SendTo;
+    RecordText<65536> SendToNames;
+    RecordText<65536> CopyTo;
+    RecordText<65536> CopyToNames;
+    RecordText<65536> BlindCopyTo;
+    RecordText<65536> BlindCopyToNames;
+    RecordText<65536> Subject;
+    RecordText<1024> FromName;
+    RecordText<1024> FromAddress;
+    RecordInt32 Reserved;
+    RecordDate Created;
+    RecordDate LastModified;
+    RecordDate ReplyBy;
+    RecordDate OriginalModified;
+    RecordText<2> DeliveryPriority;
+    RecordText<2> Importance;
+    RecordText<2> ReturnReceipt;
+
+    CEngineMailRecord();
+};
+
+struct CEngineAppointmentRecord {
+    CEngineRecord Header;
+    RecordText<260> BodyPath;
+    RecordText<260> RtfBodyPath;
+    RecordText<260> TextBodyPath;
+    RecordText<65536> Subject;
+    RecordText<65536> FromName;
+    RecordText<512> FromAddress;
+    RecordText<65536> SendTo;
+    RecordText<65536> Location;
+    RecordDate Start;
+    RecordDate End;
+    RecordText<2> ReturnReceipt;
+    RecordText<128> OrgConfidential;
+
+    CEngineAppointmentRecord();
+};
+
+struct CEngineTaskRecord {
+    CEngineRecord Header;
+    RecordText<260> BodyPath;
+    RecordText<260> RtfBodyPath;
+    RecordText<260> TextBodyPath;
+    RecordText<65536> Subject;
+    RecordText<512> FromName;
+    RecordText<512> FromAddress;
+    RecordText<65536> SendTo;
+    RecordDate Start;
+    RecordDate Due;
+
+    CEngineTaskRecord();
+};
+
+struct CEngineContactRecord {
+    CEngineRecord Header;
+    RecordText<260> BodyPath;
+    RecordText<260> RtfBodyPath;
+    RecordText<260> TextBodyPath;
+    RecordText<512> FullName;
+    RecordText<512> MailAddress;
+
+    CEngineContactRecord();
+};
+
+struct CEngineNoteRecord {
+    CEngineRecord Header;
+    RecordText<260> BodyPath;
+    RecordText<260> RtfBodyPath;
+    RecordText<260> TextBodyPath;
+    RecordText<1024> Subject;
+    RecordText<512> FromName;
+    RecordText<512> FromAddress;
+    RecordDate Created;
+    RecordDate DiaryDate;
+    RecordDate LastModified;
+    RecordText<512> Categories;
+
+    CEngineNoteRecord();
+};
+
+#pragma pack(pop)
+
+// The byte count each record type must have; 0 for a code that is not a record of its own.
+uint32_t EngineRecordSize(uint32_t type);
+
+// Makes every text field of a received record end inside its array, with nothing after its first
+// NUL: a receiver reads a record from another process this way before it uses any field.
+void TerminateRecordTexts(uint32_t type, void* record);
+
+// ---- the wire layout, checked ------------------------------------------------------------------
+#define PAVREL_CHECK_FIELD(type, field, offset) static_assert(offsetof(type, field) == (offset), #type "::" #field)
+
+static_assert(sizeof(CEngineRecord) == ENGINE_RECORD_HEADER_SIZE);
+PAVREL_CHECK_FIELD(CEngineRecord, Size, 4);
+PAVREL_CHECK_FIELD(CEngineRecord, Format, 8);
+
+static_assert(sizeof(CEngineSettingsRecord) == ENGINE_RECORD_SETTINGS_SIZE);
+PAVREL_CHECK_FIELD(CEngineSettingsRecord, Mode, 10);
+PAVREL_CHECK_FIELD(CEngineSettingsRecord, UserId, 14);
+PAVREL_CHECK_FIELD(CEngineSettingsRecord, Password, 2014);
+PAVREL_CHECK_FIELD(CEngineSettingsRecord, ServerAddress, 4014);
+PAVREL_CHECK_FIELD(CEngineSettingsRecord, ServerPort, 4534);
+PAVREL_CHECK_FIELD(CEngineSettingsRecord, CachingMailboxPath, 5054);
+PAVREL_CHECK_FIELD(CEngineSettingsRecord, RemoteMailboxPath, 5574);
+PAVREL_CHECK_FIELD(CEngineSettingsRecord, ClientCommandLine, 6094);
+PAVREL_CHECK_FIELD(CEngineSettingsRecord, NetworkUser, 10094);
+PAVREL_CHECK_FIELD(CEngineSettingsRecord, NetworkPassword, 10894);
+PAVREL_CHECK_FIELD(CEngineSettingsRecord, NetworkSharePath, 11694);
+PAVREL_CHECK_FIELD(CEngineSettingsRecord, UseProxy, 12494);
+PAVREL_CHECK_FIELD(CEngineSettingsRecord, ProxyUserId, 12495);
+PAVREL_CHECK_FIELD(CEngineSettingsRecord, ReservedFlag1, 13015);
+PAVREL_CHECK_FIELD(CEngineSettingsRecord, ReservedFlag2, 13016);
+
+static_assert(sizeof(CEngineFolderRecord) == ENGINE_RECORD_FOLDER_SIZE);
+PAVREL_CHECK_FIELD(CEngineFolderRecord, FolderPath, 10);
+
+static_assert(sizeof(CEngineMailRecord) == ENGINE_RECORD_MAIL_SIZE);
+PAVREL_CHECK_FIELD(CEngineMailRecord, BodyPath, 10);
+PAVREL_CHECK_FIELD(CEngineMailRecord, RtfBodyPath, 530);
+PAVREL_CHECK_FIELD(CEngineMailRecord, TextBodyPath, 1050);
+PAVREL_CHECK_FIELD(CEngineMailRecord, SendTo, 1570);
+PAVREL_CHECK_FIELD(CEngineMailRecord, SendToNames, 132642);
+PAVREL_CHECK_FIELD(CEngineMailRecord, CopyTo, 263714);
+PAVREL_CHECK_FIELD(CEngineMailRecord, CopyToNames, 394786);
+PAVREL_CHECK_FIELD(CEngineMailRecord, BlindCopyTo, 525858);
+PAVREL_CHECK_FIELD(CEngineMailRecord, BlindCopyToNames, 656930);
+PAVREL_CHECK_FIELD(CEngineMailRecord, Subject, 788002);
+PAVREL_CHECK_FIELD(CEngineMailRecord, FromName, 919074);
+PAVREL_CHECK_FIELD(CEngineMailRecord, FromAddress, 921122);
+PAVREL_CHECK_FIELD(CEngineMailRecord, Reserved, 923170);
+PAVREL_CHECK_FIELD(CEngineMailRecord, Created, 923174);
+PAVREL_CHECK_FIELD(CEngineMailRecord, LastModified, 923182);
+PAVREL_CHECK_FIELD(CEngineMailRecord, ReplyBy, 923190);
+PAVREL_CHECK_FIELD(CEngineMailRecord, OriginalModified, 923198);
+PAVREL_CHECK_FIELD(CEngineMailRecord, DeliveryPriority, 923206);
+PAVREL_CHECK_FIELD(CEngineMailRecord, Importance, 923210);
+PAVREL_CHECK_FIELD(CEngineMailRecord, ReturnReceipt, 923214);
+
+static_assert(sizeof(CEngineAppointmentRecord) == ENGINE_RECORD_APPOINTMENT_SIZE);
+PAVREL_CHECK_FIELD(CEngineAppointmentRecord, Subject, 1570);
+PAVREL_CHECK_FIELD(CEngineAppointmentRecord, FromName, 132642);
+PAVREL_CHECK_FIELD(CEngineAppointmentRecord, FromAddress, 263714);
+PAVREL_CHECK_FIELD(CEngineAppointmentRecord, SendTo, 264738);
+PAVREL_CHECK_FIELD(CEngineAppointmentRecord, Location, 395810);
+PAVREL_CHECK_FIELD(CEngineAppointmentRecord, Start, 526882);
+PAVREL_CHECK_FIELD(CEngineAppointmentRecord, End, 526890);
+PAVREL_CHECK_FIELD(CEngineAppointmentRecord, ReturnReceipt, 526898);
+PAVREL_CHECK_FIELD(CEngineAppointmentRecord, OrgConfidential, 526902);
+
+static_assert(sizeof(CEngineTaskRecord) == ENGINE_RECORD_TASK_SIZE);
+PAVREL_CHECK_FIELD(CEngineTaskRecord, Subject, 1570);
+PAVREL_CHECK_FIELD(CEngineTaskRecord, FromName, 132642);
+PAVREL_CHECK_FIELD(CEngineTaskRecord, FromAddress, 133666);
+PAVREL_CHECK_FIELD(CEngineTaskRecord, SendTo, 134690);
+PAVREL_CHECK_FIELD(CEngineTaskRecord, Start, 265762);
+PAVREL_CHECK_FIELD(CEngineTaskRecord, Due, 265770);
+
+static_assert(sizeof(CEngineContactRecord) == ENGINE_RECORD_CONTACT_SIZE);
+PAVREL_CHECK_FIELD(CEngineContactRecord, FullName, 1570);
+PAVREL_CHECK_FIELD(CEngineContactRecord, MailAddress, 2594);
+
+static_assert(sizeof(CEngineNoteRecord) == ENGINE_RECORD_NOTE_SIZE);
+PAVREL_CHECK_FIELD(CEngineNoteRecord, Subject, 1570);
+PAVREL_CHECK_FIELD(CEngineNoteRecord, FromName, 3618);
+PAVREL_CHECK_FIELD(CEngineNoteRecord, FromAddress, 4642);
+PAVREL_CHECK_FIELD(CEngineNoteRecord, Created, 5666);
+PAVREL_CHECK_FIELD(CEngineNoteRecord, DiaryDate, 5674);
+PAVREL_CHECK_FIELD(CEngineNoteRecord, LastModified, 5682);
+PAVREL_CHECK_FIELD(CEngineNoteRecord, Categories, 5690);
+
+#undef PAVREL_CHECK_FIELD

@@ -1,0 +1,75 @@
+#pragma once
+// The main program's handle on one engine process: starts "Pavrel Engine" from the program's own
+// folder under a fresh window title, sends it the settings record and every further exchange
+// record as a synchronous WM_COPYDATA, and closes it at the end.
+#include "EngineRecords.h"
+#include "OsWindow.h"
+
+#include <QString>
+
+#include <atomic>
+
+inline const QString ENGINE_FILE_NAME = QStringLiteral("Pavrel Engine");
+inline const QString ENGINE_TITLE_PREFIX = QStringLiteral("<GUID>");
+inline const QString ENGINE_ERROR_NO_FILE = QStringLiteral("Unable to open GroupWise engne");
+inline const QString ENGINE_ERROR_NO_WINDOW = QStringLiteral("Can not comunicate with service");
+
+constexpr int ENGINE_START_PAUSE_MS = 500;
+constexpr int ENGINE_LOOKUP_RETRIES = 3;
+constexpr int ENGINE_LOOKUP_PAUSE_MS = 1000;
+
+// 1 whenever the engine window was found by the last send, 0 when it was not. Reset by the worker.
+extern std::atomic<int> g_bEngineReachable;
+// 1 when the last CEngineLink::SendRecord call carried a contact record (whatever its outcome).
+extern std::atomic<int> g_bContactSent;
+
+// The migration step that must stop when the engine cannot be reached. The step registers itself
+// here while it exists; the link raises its stop flag.
+class ISaveStepStop {
+public:
+    virtual ~ISaveStepStop() = default;
+    virtual void RaiseStopFlag() = 0;
+};
+extern std::atomic<ISaveStepStop*> g_pSaveStepFrame;
+
+// The main frame's window handle, sent as wParam with every record (the engine owns its prompts by it).
+extern std::atomic<quint64> g_mainFrameWindow;
+
+class CEngineLink {
+public:
+    CEngineLink() = default;
+    virtual ~CEngineLink() = default; // deleting a link does not stop its engine
+
+    bool StartEngine(int mode, const QString& userId, const QString& password, const QString& serverAddress,
+                     const QString& serverPort, const QString& clientCommandLine, const QString& cachingMailboxPath,
+                     const QString& remoteMailboxPath, const QString& networkUser, const QString& networkPassword,
+                     const QString& networkSharePath, quint8 useProxy, const QString& proxyUserId,
+                     quint8 reservedFlag1, quint8 reservedFlag2);
+    bool SendFolderName(const QString& folderPath);
+    bool SendRecord(CEngineRecord* record, quint16 type);
+    void StopEngine();
+
+    void SetErrorText(const QString& text) { m_strErrorText = text; }
+    QString GetErrorText() const { return m_strErrorText; }
+
+    QString GetWindowTitle() const { return m_strWindowTitle; }
+    QString GetEnginePath() const { return m_strEnginePath; }
+
+private:
+    QString m_strErrorText;
+    QString m_strWindowTitle;
+    QString m_strEnginePath;
+};
+
+// Finds the engine's window by its exact title: one look-up, then up to three more a second apart.
+OsWindowHandle FindEngineWindow(const QString& title);
+
+// The one place that sends a record: looks the window up anew, sends, and reports whether the engine
+// answered non-zero. A window that cannot be found sets *errorText, clears g_bEngineReachable and
+// raises the migration step's stop flag.
+bool SendToEngine(const QString& title, int type, int size, const void* record, QString* errorText);
+
+// Ends every process of this user that runs exactly the engine file `exePath`; bounded.
+void KillProcessesByName(const QString& exePath);
+// One such process's ID, or 0.
+qint64 FindProcessByExeName(const QString& exePath);

@@ -1,0 +1,7 @@
+#include "OsGuid.h"
+
+#include <QUuid>
+
+QString NewGuidText() {
+    return QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+}

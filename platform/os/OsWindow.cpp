@@ -1,0 +1,491 @@
+#include "OsWindow.h"
+
+#include "OsPaths.h"
+#include "OsProcess.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QSaveFile>
+#include <QSocketNotifier>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <map>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+constexpr quint32 kRequestMagic = 0x4D575650; // "PVWM"
+constexpr quint32 kReplyMagic = 0x52575650;   // "PVWR"
+constexpr int kRequestHeaderSize = 4 + 4 + 8 + 8 + 4;
+constexpr int kReplySize = 8;
+constexpr quint32 kMaxPayload = 64u * 1024u * 1024u;
+const QString kInfoSuffix = QStringLiteral(".win");
+const QString kSocketSuffix = QStringLiteral(".sock");
+
+std::atomic<int> g_windowCounter{0};
+
+template <typename T> void Put(unsigned char*& p, T value) {
+    std::memcpy(p, &value, sizeof value);
+    p += sizeof value;
+}
+template <typename T> T Take(const unsigned char*& p) {
+    T value;
+    std::memcpy(&value, p, sizeof value);
+    p += sizeof value;
+    return value;
+}
+
+bool FillSocketAddress(const QString& path, sockaddr_un* address) {
+    const QByteArray native = QFile::encodeName(path);
+    std::memset(address, 0, sizeof *address);
+    address->sun_family = AF_UNIX;
+    if (size_t(native.size()) >= sizeof address->sun_path)
+        return false;
+    std::memcpy(address->sun_path, native.constData(), size_t(native.size()));
+    return true;
+}
+
+struct WindowInfo {
+    qint64 pid = 0;
+    QString className;
+    QString title;
+};
+
+bool ReadInfo(const QString& path, WindowInfo* info) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QJsonObject object = QJsonDocument::fromJson(file.readAll()).object();
+    if (object.isEmpty())
+        return false;
+    info->pid = object.value(QStringLiteral("pid")).toInteger();
+    info->className = object.value(QStringLiteral("class")).toString();
+    info->title = object.value(QStringLiteral("title")).toString();
+    return true;
+}
+
+bool WriteAll(int fd, const void* data, size_t size) {
+    auto* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::send(fd, p, size, MSG_NOSIGNAL);
+        if (n > 0) {
+            p += n;
+            size -= size_t(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd pfd{fd, POLLOUT, 0};
+            ::poll(&pfd, 1, -1);
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// ---- sending side -------------------------------------------------------------------------------
+
+struct ThreadConnections {
+    std::map<QString, int> fds;
+    ~ThreadConnections() {
+        for (auto& entry : fds)
+            ::close(entry.second);
+    }
+};
+thread_local ThreadConnections t_connections;
+
+int Connect(const OsWindowHandle& window) {
+    const QString folder = GetRuntimeFolder();
+    if (folder.isEmpty())
+        return -1;
+    sockaddr_un address{};
+    if (!FillSocketAddress(folder + window.id + kSocketSuffix, &address))
+        return -1;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void DropConnection(const OsWindowHandle& window) {
+    auto it = t_connections.fds.find(window.id);
+    if (it != t_connections.fds.end()) {
+        ::close(it->second);
+        t_connections.fds.erase(it);
+    }
+}
+
+bool WriteRequest(int fd, const unsigned char* header, const void* data, quint32 size) {
+    iovec parts[2] = {{const_cast<unsigned char*>(header), kRequestHeaderSize},
+                      {const_cast<void*>(data), size}};
+    msghdr message{};
+    message.msg_iov = parts;
+    message.msg_iovlen = size > 0 ? 2 : 1;
+    size_t remaining = kRequestHeaderSize + size_t(size);
+    while (remaining > 0) {
+        const ssize_t n = ::sendmsg(fd, &message, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        remaining -= size_t(n);
+        size_t skip = size_t(n);
+        while (skip > 0 && message.msg_iovlen > 0) {
+            if (skip >= message.msg_iov[0].iov_len) {
+                skip -= message.msg_iov[0].iov_len;
+                ++message.msg_iov;
+                --message.msg_iovlen;
+            } else {
+                message.msg_iov[0].iov_base = static_cast<char*>(message.msg_iov[0].iov_base) + skip;
+                message.msg_iov[0].iov_len -= skip;
+                skip = 0;
+            }
+        }
+    }
+    return true;
+}
+
+bool ReadReply(int fd, qint32* result) {
+    unsigned char reply[kReplySize];
+    size_t got = 0;
+    while (got < sizeof reply) {
+        const ssize_t n = ::recv(fd, reply + got, sizeof reply - got, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        got += size_t(n);
+    }
+    const unsigned char* p = reply;
+    if (Take<quint32>(p) != kReplyMagic)
+        return false;
+    const qint32 value = Take<qint32>(p);
+    if (result)
+        *result = value;
+    return true;
+}
+
+bool Transact(const OsWindowHandle& window, quint32 message, quint64 wParam, quint64 dwData, const void* data,
+              quint32 size, qint32* result) {
+    if (window.isNull())
+        return false;
+    unsigned char header[kRequestHeaderSize];
+    unsigned char* p = header;
+    Put(p, kRequestMagic);
+    Put(p, message);
+    Put(p, wParam);
+    Put(p, dwData);
+    Put(p, size);
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        auto it = t_connections.fds.find(window.id);
+        const bool cached = it != t_connections.fds.end();
+        int fd = cached ? it->second : Connect(window);
+        if (fd < 0)
+            return false;
+        if (!cached)
+            t_connections.fds[window.id] = fd;
+        if (!WriteRequest(fd, header, data, size)) {
+            DropConnection(window);
+            // A kept connection that the receiver has closed meanwhile: nothing of this request was
+            // handled, so one fresh connection may try again.
+            if (cached)
+                continue;
+            return false;
+        }
+        if (!ReadReply(fd, result)) {
+            DropConnection(window);
+            return false;
+        }
+        return true;
+    }
+    return false;
+}
+} // namespace
+
+// ---- receiving side -----------------------------------------------------------------------------
+
+namespace {
+struct Connection {
+    int fd = -1;
+    std::unique_ptr<QSocketNotifier> notifier;
+    unsigned char header[kRequestHeaderSize];
+    int headerBytes = 0;
+    OsMessage message;
+    quint32 payloadBytes = 0;
+};
+} // namespace
+
+struct COsWindow::Private {
+    COsWindow* q = nullptr;
+    QString className;
+    QString title;
+    QString name;
+    QString folder;
+    QString error;
+    int listenFd = -1;
+    std::unique_ptr<QSocketNotifier> listenNotifier;
+    std::map<int, std::unique_ptr<Connection>> connections;
+    std::deque<std::pair<int, OsMessage>> queue;
+    bool dispatching = false;
+    Handler handler;
+
+    bool WriteInfo() {
+        QJsonObject object;
+        object.insert(QStringLiteral("pid"), qint64(::getpid()));
+        object.insert(QStringLiteral("class"), className);
+        object.insert(QStringLiteral("title"), title);
+        QSaveFile file(folder + name + kInfoSuffix);
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        file.write(QJsonDocument(object).toJson(QJsonDocument::Compact));
+        return file.commit();
+    }
+
+    void Accept() {
+        for (;;) {
+            const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            if (fd < 0)
+                return;
+            // The folder is private already; the peer's user is checked all the same, so nothing
+            // but this user's own processes can deliver a message.
+            ucred credentials{};
+            socklen_t length = sizeof credentials;
+            if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 ||
+                credentials.uid != ::getuid()) {
+                ::close(fd);
+                continue;
+            }
+            auto connection = std::make_unique<Connection>();
+            connection->fd = fd;
+            connection->notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+            QObject::connect(connection->notifier.get(), &QSocketNotifier::activated, q,
+                             [this, fd] { Read(fd); });
+            connections[fd] = std::move(connection);
+        }
+    }
+
+    void Close(int fd) {
+        auto it = connections.find(fd);
+        if (it == connections.end())
+            return;
+        it->second->notifier->setEnabled(false);
+        it->second->notifier.release()->deleteLater();
+        ::close(fd);
+        connections.erase(it);
+    }
+
+    void Read(int fd) {
+        auto it = connections.find(fd);
+        if (it == connections.end())
+            return;
+        Connection& c = *it->second;
+        for (;;) {
+            ssize_t n;
+            if (c.headerBytes < kRequestHeaderSize) {
+                n = ::recv(fd, c.header + c.headerBytes, size_t(kRequestHeaderSize - c.headerBytes), 0);
+                if (n > 0) {
+                    c.headerBytes += int(n);
+                    if (c.headerBytes == kRequestHeaderSize && !StartPayload(c)) {
+                        Close(fd);
+                        return;
+                    }
+                }
+            } else {
+                n = ::recv(fd, c.message.data.data() + c.payloadBytes, size_t(c.message.data.size()) - c.payloadBytes,
+                           0);
+                if (n > 0)
+                    c.payloadBytes += quint32(n);
+            }
+            if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
+                Close(fd);
+                return;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (c.headerBytes == kRequestHeaderSize && c.payloadBytes == quint32(c.message.data.size())) {
+                queue.emplace_back(fd, std::move(c.message));
+                c.message = OsMessage();
+                c.headerBytes = 0;
+                c.payloadBytes = 0;
+            }
+            if (n < 0)
+                break;
+        }
+        Dispatch();
+    }
+
+    bool StartPayload(Connection& c) {
+        const unsigned char* p = c.header;
+        if (Take<quint32>(p) != kRequestMagic)
+            return false;
+        c.message.message = Take<quint32>(p);
+        c.message.wParam = Take<quint64>(p);
+        c.message.dwData = Take<quint64>(p);
+        const quint32 size = Take<quint32>(p);
+        if (size > kMaxPayload)
+            return false;
+        c.message.data.resize(qsizetype(size));
+        c.payloadBytes = 0;
+        return true;
+    }
+
+    void Dispatch() {
+        if (dispatching)
+            return; // a handler is running a nested event loop; the outer call goes on with the queue
+        dispatching = true;
+        QPointer<COsWindow> alive(q);
+        while (!queue.empty()) {
+            auto [fd, message] = std::move(queue.front());
+            queue.pop_front();
+            const qint32 result = handler ? handler(message) : 0;
+            if (!alive)
+                return;
+            if (connections.count(fd)) {
+                unsigned char reply[kReplySize];
+                unsigned char* p = reply;
+                Put(p, kReplyMagic);
+                Put(p, result);
+                if (!WriteAll(fd, reply, sizeof reply))
+                    Close(fd);
+            }
+        }
+        dispatching = false;
+    }
+};
+
+COsWindow::COsWindow(QObject* parent) : QObject(parent), d(std::make_unique<Private>()) {
+    d->q = this;
+}
+
+COsWindow::~COsWindow() {
+    Destroy();
+}
+
+bool COsWindow::Create(const QString& className, const QString& title) {
+    Destroy();
+    d->className = className;
+    d->title = title;
+    d->folder = GetRuntimeFolder(&d->error);
+    if (d->folder.isEmpty())
+        return false;
+    d->name = QStringLiteral("w%1-%2").arg(::getpid()).arg(++g_windowCounter);
+    const QString socketPath = d->folder + d->name + kSocketSuffix;
+    sockaddr_un address{};
+    if (!FillSocketAddress(socketPath, &address)) {
+        d->error = QStringLiteral("The runtime folder path %1 is too long for a local socket.").arg(d->folder);
+        return false;
+    }
+    QFile::remove(socketPath);
+    d->listenFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (d->listenFd < 0 || ::bind(d->listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(d->listenFd, 64) != 0) {
+        d->error = QStringLiteral("Cannot listen on %1: %2").arg(socketPath, QString::fromLocal8Bit(std::strerror(errno)));
+        Destroy();
+        return false;
+    }
+    if (!d->WriteInfo()) {
+        d->error = QStringLiteral("Cannot write the window description in %1.").arg(d->folder);
+        Destroy();
+        return false;
+    }
+    d->listenNotifier = std::make_unique<QSocketNotifier>(d->listenFd, QSocketNotifier::Read);
+    connect(d->listenNotifier.get(), &QSocketNotifier::activated, this, [this] { d->Accept(); });
+    return true;
+}
+
+void COsWindow::Destroy() {
+    if (d->listenFd < 0)
+        return;
+    d->listenNotifier.reset();
+    ::close(d->listenFd);
+    d->listenFd = -1;
+    QFile::remove(d->folder + d->name + kInfoSuffix);
+    QFile::remove(d->folder + d->name + kSocketSuffix);
+    while (!d->connections.empty())
+        d->Close(d->connections.begin()->first);
+    d->queue.clear();
+}
+
+bool COsWindow::IsCreated() const {
+    return d->listenFd >= 0;
+}
+
+void COsWindow::SetTitle(const QString& title) {
+    d->title = title;
+    if (IsCreated())
+        d->WriteInfo();
+}
+
+QString COsWindow::Title() const {
+    return d->title;
+}
+
+QString COsWindow::ClassName() const {
+    return d->className;
+}
+
+OsWindowHandle COsWindow::Handle() const {
+    return IsCreated() ? OsWindowHandle{d->name} : OsWindowHandle{};
+}
+
+QString COsWindow::ErrorText() const {
+    return d->error;
+}
+
+void COsWindow::SetHandler(Handler handler) {
+    d->handler = std::move(handler);
+}
+
+OsWindowHandle FindWindow(const QString& className, const QString& title) {
+    const QString folder = GetRuntimeFolder();
+    if (folder.isEmpty())
+        return {};
+    QDir dir(folder);
+    const QStringList infos = dir.entryList({QStringLiteral("*") + kInfoSuffix}, QDir::Files, QDir::Name);
+    for (const QString& infoName : infos) {
+        WindowInfo info;
+        if (!ReadInfo(folder + infoName, &info))
+            continue;
+        const QString name = infoName.left(infoName.size() - kInfoSuffix.size());
+        if (!IsProcessAlive(info.pid)) {
+            // Left behind by a process that ended without cleaning up: not a window.
+            dir.remove(infoName);
+            dir.remove(name + kSocketSuffix);
+            continue;
+        }
+        if ((className.isEmpty() || info.className == className) && (title.isEmpty() || info.title == title))
+            return OsWindowHandle{name};
+    }
+    return {};
+}
+
+bool SendMessage(const OsWindowHandle& window, quint32 message, quint64 wParam, qint32* result) {
+    return Transact(window, message, wParam, 0, nullptr, 0, result);
+}
+
+bool SendCopyData(const OsWindowHandle& window, quint64 wParam, quint64 dwData, const void* data, quint32 size,
+                  qint32* result) {
+    return Transact(window, WM_COPYDATA, wParam, dwData, data, size, result);
+}
+
+void CloseThreadConnections() {
+    for (auto& entry : t_connections.fds)
+        ::close(entry.second);
+    t_connections.fds.clear();
+}

@@ -1,0 +1,84 @@
+#pragma once
+// Cross-process windows and synchronous messages between our two programs.
+//
+// A "window" is a listening local socket in the private runtime folder (GetRuntimeFolder), described
+// by a small file beside it that names its class, its title and the owning process. FindWindow reads
+// those files; a file whose process is gone is stale and removed. SendMessage connects to the socket,
+// writes one request and blocks, with no time-out, until the receiver's handler has run to its end
+// on the receiver's thread and its 32-bit result has come back. A receiver that closes or dies makes
+// every waiting send fail at once. Requests to one window are handled one at a time in arrival order,
+// also when a handler opens a nested event loop (a message box): what arrives meanwhile waits.
+//
+// Wire form of a request (little-endian): magic "PVWM", message u32, wParam u64, dwData u64, byte
+// count u32, then the bytes. Reply: magic "PVWR", result i32.
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+enum : quint32 {
+    WM_ACTIVATE = 0x0006,
+    WM_CLOSE = 0x0010,
+    WM_COPYDATA = 0x004A,
+    WM_USER = 0x0400,
+};
+enum : quint64 { WA_ACTIVE = 1 };
+
+// A window as another process sees it: the name of its socket in the runtime folder. Empty is NULL.
+struct OsWindowHandle {
+    QString id;
+    bool isNull() const { return id.isEmpty(); }
+    explicit operator bool() const { return !id.isEmpty(); }
+    bool operator==(const OsWindowHandle& other) const { return id == other.id; }
+};
+
+// One request as the receiving handler sees it.
+struct OsMessage {
+    quint32 message = 0;
+    quint64 wParam = 0;
+    quint64 dwData = 0; // WM_COPYDATA only
+    QByteArray data;    // WM_COPYDATA only: cbData bytes
+};
+
+class COsWindow : public QObject {
+    Q_OBJECT
+public:
+    using Handler = std::function<qint32(const OsMessage&)>;
+
+    explicit COsWindow(QObject* parent = nullptr);
+    ~COsWindow() override;
+
+    // Starts listening under the class name and title; false with ErrorText() when it cannot.
+    bool Create(const QString& className, const QString& title);
+    void Destroy();
+    bool IsCreated() const;
+
+    // Changes the title that FindWindow matches.
+    void SetTitle(const QString& title);
+    QString Title() const;
+    QString ClassName() const;
+    OsWindowHandle Handle() const;
+    QString ErrorText() const;
+
+    // Called on this object's thread for every request; the result goes back to the sender.
+    void SetHandler(Handler handler);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+// Finds a live window by exact class and/or exact title (an empty argument matches any).
+OsWindowHandle FindWindow(const QString& className, const QString& title);
+
+// Sends one message and waits for the handler's result. False when the window is gone or goes away
+// before it answers.
+bool SendMessage(const OsWindowHandle& window, quint32 message, quint64 wParam, qint32* result = nullptr);
+bool SendCopyData(const OsWindowHandle& window, quint64 wParam, quint64 dwData, const void* data, quint32 size,
+                  qint32* result = nullptr);
+
+// Closes the connections this thread keeps open to windows (each thread keeps one per window so a
+// run of sends does not reconnect every time). Called when a thread is done with a window.
+void CloseThreadConnections();
