@@ -1,13 +1,19 @@
 // Main of every test program. Each test process gets its own temporary folder and its own runtime
 // folder before anything else runs, so tests that run in parallel never see each other's exchange
-// files or windows; engine processes that a test starts inherit both.
+// files or windows; engine processes that a test starts inherit both. Each test process also runs
+// the engine from a folder of its own (a link to the built engine), because ending a run ends every
+// engine process started from the same file.
+#include "OsPaths.h"
+
 #include <QApplication>
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <unistd.h>
 #include <string>
 
 int main(int argc, char** argv) {
@@ -17,13 +23,27 @@ int main(int argc, char** argv) {
         const std::string base(root);
         const std::string tmp = base + "/tmp";
         const std::string run = base + "/run";
+        const std::string xdg = base + "/xdg";
         QDir().mkpath(QString::fromStdString(tmp));
+        QDir().mkpath(QString::fromStdString(xdg));
+        QFile::setPermissions(QString::fromStdString(xdg), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ::setenv("XDG_RUNTIME_DIR", xdg.c_str(), 1);
         ::setenv("TMPDIR", tmp.c_str(), 1);
         ::setenv("PAVREL_RUNTIME_DIR", run.c_str(), 1);
     }
     if (!std::getenv("QT_QPA_PLATFORM"))
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
+    if (root) {
+        const QString built = QCoreApplication::applicationDirPath() + "/Pavrel Engine";
+        const QString own = QString::fromLocal8Bit(root) + "/bin";
+        QDir().mkpath(own);
+        const QString engine = own + "/Pavrel Engine";
+        // A hard link where the file system allows it (cheap), a copy where it does not.
+        const bool linked = ::link(QFile::encodeName(built).constData(), QFile::encodeName(engine).constData()) == 0;
+        if (QFile::exists(built) && (linked || QFile::copy(built, engine)))
+            SetExeFolderOverride(own);
+    }
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     if (root)

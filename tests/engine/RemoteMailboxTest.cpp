@@ -1,0 +1,109 @@
+// Remote mailbox creation and the engine's folder helpers, inside this process.
+#include "EngineDlg.h"
+#include "MailboxTemplates.h"
+#include "OsPaths.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+QStringList TreeOf(const QString& root, QDir::Filters filter) {
+    QStringList found;
+    QDirIterator it(root, filter | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << QDir(root).relativeFilePath(it.next());
+    found.sort();
+    return found;
+}
+} // namespace
+
+class RemoteMailbox : public ::testing::Test {
+protected:
+    QTemporaryDir out;
+    CEngineDlg engine;
+};
+
+TEST_F(RemoteMailbox, HasExactlyItsDirectoriesAndTemplateFiles) {
+    ASSERT_TRUE(engine.CreateRemoteMailbox(out.path() + "/Box"));
+    const QString box = out.path() + "/Box/";
+    EXPECT_EQ(engine.GetRemoteMailboxPath(), box);
+
+    const QStringList dirs = TreeOf(box, QDir::Dirs);
+    EXPECT_EQ(dirs.size(), 23);
+    for (const char* expected : {"rofdata", "wpcsin", "wpcsout", "wpcsout/ofs", "rofdata/gwdms", "wpcsin/7",
+                                    "wpgwsend", "wpgwrecv", "wpcsout/ofs/0", "wpcsout/ofs/7"})
+        EXPECT_TRUE(dirs.contains(expected)) << expected;
+
+    const QStringList files = TreeOf(box, QDir::Files);
+    ASSERT_EQ(files.size(), 7);
+    qint64 total = 0;
+    for (const MailboxTemplateFile& file : MailboxTemplateFiles()) {
+        QFile written(box + file.relativePath);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << file.relativePath.toStdString();
+        EXPECT_EQ(written.size(), file.size);
+        EXPECT_TRUE(written.readAll() == MailboxTemplateContent(file));
+        total += file.size;
+    }
+    EXPECT_EQ(total, 630365);
+}
+
+TEST_F(RemoteMailbox, TakesTheNextFreeNumberedName) {
+    QDir().mkpath(out.path() + "/Box");
+    QDir().mkpath(out.path() + "/Box1");
+    ASSERT_TRUE(engine.CreateRemoteMailbox(out.path() + "/Box//"));
+    EXPECT_EQ(engine.GetRemoteMailboxPath(), out.path() + "/Box2/");
+
+    // A second settings record of the same run gets the next one.
+    ASSERT_TRUE(engine.CreateRemoteMailbox(out.path() + "/Box"));
+    EXPECT_EQ(engine.GetRemoteMailboxPath(), out.path() + "/Box3/");
+
+    // A file of that name is taken as well.
+    QFile file(out.path() + "/Mail");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    ASSERT_TRUE(engine.CreateRemoteMailbox(out.path() + "/Mail"));
+    EXPECT_EQ(engine.GetRemoteMailboxPath(), out.path() + "/Mail1/");
+    EXPECT_TRUE(QFileInfo(out.path() + "/Mail").isFile());
+}
+
+TEST_F(RemoteMailbox, FailsWhenItsFolderCannotBeMade) {
+    QFile file(out.path() + "/file");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    EXPECT_FALSE(engine.CreateRemoteMailbox(out.path() + "/file/Box"));
+    EXPECT_EQ(engine.GetRemoteMailboxPath(), out.path() + "/file/Box/") << "kept whatever the result";
+}
+
+TEST(EngineFolders, ChainsDeletionAndTheTemporaryFolder) {
+    QTemporaryDir out;
+    EXPECT_FALSE(CreateDirectoryChain("no-separator"));
+    EXPECT_TRUE(CreateDirectoryChain(out.path() + "/a/b/c"));
+    EXPECT_TRUE(QFileInfo(out.path() + "/a/b/c").isDir());
+
+    // A network form: two leading separators (on this system they name the same local root).
+    const QString unc = "/" + out.path() + "/share/Box/wpcsin/0";
+    EXPECT_TRUE(CreateDirectoryChainUnc(unc));
+    EXPECT_TRUE(QFileInfo(out.path() + "/share/Box/wpcsin/0").isDir());
+
+    QFile inner(out.path() + "/a/b/c/file.txt");
+    ASSERT_TRUE(inner.open(QIODevice::WriteOnly));
+    inner.close();
+    // A link inside the tree is removed as a link; what it points at survives.
+    QDir().mkpath(out.path() + "/outside");
+    QFile::link(out.path() + "/outside", out.path() + "/a/link");
+    EXPECT_TRUE(DeleteDirectoryTree(out.path() + "/a"));
+    EXPECT_FALSE(QFileInfo::exists(out.path() + "/a"));
+    EXPECT_TRUE(QFileInfo(out.path() + "/outside").isDir());
+    EXPECT_FALSE(DeleteDirectoryTree(out.path() + "/missing"));
+
+    SetExeFolderOverride(out.path() + "/Programs/Tool");
+    EXPECT_EQ(GetEngineTempFolder(), out.path() + "/Programs/Tool/Temp/");
+    EXPECT_TRUE(QFileInfo(out.path() + "/Programs/Tool/Temp").isDir());
+    SetExeFolderOverride(QString());
+}

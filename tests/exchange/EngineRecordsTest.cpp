@@ -1,0 +1,80 @@
+// The exchange records as bytes: fresh records, text copies that never overrun, and reading a
+// record from outside that has no NUL where it should.
+#include "EngineRecords.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+template <typename Record> bool AllZeroButFormat(const Record& record) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&record);
+    for (size_t i = 0; i < sizeof(Record); ++i) {
+        const unsigned char expected = i == 8 ? 1 : 0;
+        if (bytes[i] != expected)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+TEST(EngineRecords, FreshRecordsAreZeroButFormat) {
+    EXPECT_TRUE(AllZeroButFormat(*std::make_unique<CEngineMailRecord>()));
+    EXPECT_TRUE(AllZeroButFormat(*std::make_unique<CEngineAppointmentRecord>()));
+    EXPECT_TRUE(AllZeroButFormat(*std::make_unique<CEngineTaskRecord>()));
+    EXPECT_TRUE(AllZeroButFormat(CEngineContactRecord()));
+    EXPECT_TRUE(AllZeroButFormat(CEngineNoteRecord()));
+    EXPECT_TRUE(AllZeroButFormat(CEngineFolderRecord()));
+}
+
+TEST(EngineRecords, SizesByType) {
+    EXPECT_EQ(EngineRecordSize(ENGINE_RECORD_MAIL), sizeof(CEngineMailRecord));
+    EXPECT_EQ(EngineRecordSize(ENGINE_RECORD_SETTINGS), 13017u);
+    EXPECT_EQ(EngineRecordSize(ENGINE_RECORD_FINISH), 10u);
+    EXPECT_EQ(EngineRecordSize(101), 0u);
+}
+
+TEST(EngineRecords, TextCopiesStopOneShortOfTheArrayEnd) {
+    auto mail = std::make_unique<CEngineMailRecord>();
+    const QString longest(65535, QChar('s'));
+    mail->Subject.Set(longest + "overflow");
+    EXPECT_EQ(mail->Subject.Get(), longest);
+    EXPECT_EQ(mail->Subject.At(65535), 0);
+    // The next field is untouched.
+    EXPECT_TRUE(mail->FromName.IsEmpty());
+
+    CEngineNoteRecord note;
+    note.Subject.Set(QString(5000, QChar('n')));
+    EXPECT_EQ(note.Subject.Get().size(), 1023);
+    EXPECT_TRUE(note.FromName.IsEmpty());
+
+    // The last field of the mail record ends exactly at the record's end.
+    mail->ReturnReceipt.Set("1");
+    const auto* bytes = reinterpret_cast<const unsigned char*>(mail.get());
+    EXPECT_EQ(bytes[ENGINE_RECORD_MAIL_SIZE - 4], '1');
+    EXPECT_EQ(bytes[ENGINE_RECORD_MAIL_SIZE - 2], 0);
+
+    // A cut never leaves half of a surrogate pair behind.
+    RecordText<3> small{};
+    small.Set(QString("a") + QString::fromUcs4(U"\U0001F600"));
+    EXPECT_EQ(small.Get(), "a");
+    // The settings record keeps a text at an odd offset; it reads back all the same.
+    CEngineSettingsRecord settings;
+    settings.ProxyUserId.Set(QString::fromUtf8("prøxy"));
+    EXPECT_EQ(settings.ProxyUserId.Get(), QString::fromUtf8("prøxy"));
+}
+
+TEST(EngineRecords, ARecordFromOutsideIsReadSafely) {
+    CEngineContactRecord contact;
+    // Fill a text field with no NUL at all, and leave junk after a NUL in another.
+    for (size_t i = 0; i < 512; ++i)
+        std::memcpy(reinterpret_cast<unsigned char*>(&contact.FullName) + i * 2, u"x", 2);
+    contact.MailAddress.Set("a@b");
+    reinterpret_cast<unsigned char*>(&contact.MailAddress)[10] = 'j';
+    EXPECT_EQ(contact.FullName.Get().size(), 512) << "read to the array's end and no further";
+
+    TerminateRecordTexts(ENGINE_RECORD_CONTACT, &contact);
+    EXPECT_EQ(contact.FullName.Get(), QString(511, QChar('x')));
+    EXPECT_EQ(contact.MailAddress.Get(), "a@b");
+    EXPECT_EQ(reinterpret_cast<unsigned char*>(&contact.MailAddress)[10], 0);
+}
