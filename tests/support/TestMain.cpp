@@ -2,7 +2,7 @@
 // folder before anything else runs, so tests that run in parallel never see each other's exchange
 // files or windows; engine processes that a test starts inherit both. Each test process also runs
 // the engine from a folder of its own (a link to the built engine), because ending a run ends every
-// engine process started from the same file.
+// engine process started from the same file, and keeps its profile in a folder of its own.
 #include "OsPaths.h"
 
 #include <QApplication>
@@ -28,6 +28,9 @@ int main(int argc, char** argv) {
         QDir().mkpath(QString::fromStdString(xdg));
         QFile::setPermissions(QString::fromStdString(xdg), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         ::setenv("XDG_RUNTIME_DIR", xdg.c_str(), 1);
+        // The profile (QSettings) of each test process lives in its own folder too.
+        const std::string config = base + "/config";
+        ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
         ::setenv("TMPDIR", tmp.c_str(), 1);
         ::setenv("PAVREL_RUNTIME_DIR", run.c_str(), 1);
     }
