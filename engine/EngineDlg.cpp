@@ -1,6 +1,10 @@
 #include "EngineDlg.h"
 
+#include "GWSession.h"
+#include "GuardedCall.h"
+#include "Login.h"
 #include "MailboxTemplates.h"
+#include "OsMessageBox.h"
 
 #include <QThread>
 
@@ -176,38 +180,66 @@ qint32 CEngineDlg::DispatchRecord(quint32 type, const QByteArray& data) {
 }
 
 qint32 CEngineDlg::OnSettingsReceived() {
+    // A second settings record starts a new mailbox: nothing more may go into the one before.
+    if (m_pSession || m_pAccount)
+        Logout();
     m_strRemoteMailboxPath = m_settings.RemoteMailboxPath.Get();
     CreateRemoteMailbox(m_strRemoteMailboxPath);
-    // No GroupWise login exists yet: the settings record is answered as a failed login is.
+    if (Login())
+        return 1;
     Logout();
     EndDialog(0);
     return 0;
 }
 
 qint32 CEngineDlg::OnFolderReceived() {
-    // Folder walking comes with the GroupWise object API; until then the path is accepted and dropped.
-    return 1;
+    return OpenFolderPath(m_folder.FolderPath.Get()) ? 1 : 0;
 }
 
-// The item writers come with the GroupWise object API; until then each item is accepted and dropped.
 qint32 CEngineDlg::OnMailItem() {
-    return 1;
+    return WriteMail(*reinterpret_cast<const CEngineMailRecord*>(m_pRecord)) ? 1 : 0;
 }
 qint32 CEngineDlg::OnAppointmentItem() {
-    return 1;
+    return WriteAppointment(*reinterpret_cast<const CEngineAppointmentRecord*>(m_pRecord)) ? 1 : 0;
 }
 qint32 CEngineDlg::OnTaskItem() {
-    return 1;
+    return WriteTask(*reinterpret_cast<const CEngineTaskRecord*>(m_pRecord)) ? 1 : 0;
 }
 qint32 CEngineDlg::OnContactItem() {
-    return 1;
+    return WriteContact(*reinterpret_cast<const CEngineContactRecord*>(m_pRecord)) ? 1 : 0;
 }
 qint32 CEngineDlg::OnNoteItem() {
-    return 1;
+    return WriteNote(*reinterpret_cast<const CEngineNoteRecord*>(m_pRecord)) ? 1 : 0;
 }
 
 void CEngineDlg::Logout() {
-    // Nothing is logged in before the GroupWise object API exists.
+    // Each step on its own: a fault in one never keeps the next from running.
+    GuardedStep([&] { m_pAddressBook.reset(); });
+    GuardedStep([&] { m_pFolder.reset(); });
+    GuardedStep([&] {
+        if (!m_pAccount)
+            return;
+        FlushAccount();
+        m_pAccount.reset();
+    });
+    GuardedStep([&] {
+        if (!m_pSession)
+            return;
+        const std::shared_ptr<CGWSession> session = std::move(m_pSession);
+        m_pSession.reset();
+        session->Logout();
+    });
+
+    // A client still working on the remote mailbox would hold its files: offer to close it.
+    const OsWindowHandle client = FindWindow(GROUPWISE_CLIENT_WINDOW_CLASS, GROUPWISE_REMOTE_WINDOW_TITLE);
+    if (client.isNull())
+        return;
+    if (OsMessageBox(GROUPWISE_RUNNING_QUESTION, ENGINE_PROGRAM_NAME, MB_YESNO) != IDYES)
+        return;
+    SendMessage(client, WM_ACTIVATE, WA_ACTIVE);
+    SendMessage(client, WM_CLOSE, 0);
+    if (FindWindow(GROUPWISE_CLIENT_WINDOW_CLASS, GROUPWISE_REMOTE_WINDOW_TITLE).isNull())
+        QThread::msleep(CLIENT_WINDOW_CLOSED_PAUSE_MS);
 }
 
 void CEngineDlg::CloseSequence() {

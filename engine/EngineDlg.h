@@ -35,6 +35,11 @@ constexpr int CLIENT_WINDOW_CLOSE_PAUSE_MS = 1000;
 // The main program's main frame, as the wParam of the last WM_COPYDATA: the owner of our prompts.
 extern quint64 g_ownerHwnd;
 
+class CGWAccount;
+class CGWAddressBook;
+class CGWFolder;
+class CGWSession;
+
 class CEngineDlg : public QObject {
     Q_OBJECT
 public:
@@ -63,7 +68,20 @@ public:
     qint32 OnContactItem();
     qint32 OnNoteItem();
 
+    // GroupWise login and logout (the session, account, current folder and address book of the run).
+    bool Login();
     void Logout();
+    void FlushAccount();
+
+    // Makes the folder at the path (components each ended by "\") the current folder.
+    bool OpenFolderPath(const QString& folderPath);
+
+    // Item writers: each writes one record into the current folder; TRUE when the item was made.
+    bool WriteMail(const CEngineMailRecord& record);
+    bool WriteAppointment(const CEngineAppointmentRecord& record);
+    bool WriteTask(const CEngineTaskRecord& record);
+    bool WriteNote(const CEngineNoteRecord& record);
+    bool WriteContact(const CEngineContactRecord& record);
 
     // Remote mailbox creation.
     bool CreateRemoteMailbox(const QString& basePath);
@@ -84,6 +102,10 @@ private:
     QString m_strRemoteMailboxPath;
     CEngineSettingsRecord m_settings;
     CEngineRecord* m_pRecord = nullptr;
+    std::shared_ptr<CGWSession> m_pSession;
+    std::shared_ptr<CGWAccount> m_pAccount;
+    std::shared_ptr<CGWAddressBook> m_pAddressBook;
+    std::shared_ptr<CGWFolder> m_pFolder;
     CEngineFolderRecord m_folder;
 
     COsWindow m_window;

@@ -1,0 +1,42 @@
+#pragma once
+// Address-book entries from contacts: the entry of one contact record, its fields from the contact
+// text in the contact's body file, and the field definitions they need.
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class CContactTextReader;
+class CGWAddressBook;
+class CGWEntryCollection;
+class CGWEntryFieldCollection;
+struct CEngineContactRecord;
+
+inline const QString MIGRATED_ADDRESS_BOOK = QStringLiteral("Migrated Address Book");
+inline const QString ADDRESS_BOOK_ENTRY_KIND = QStringLiteral("other");
+constexpr int32_t ADDRESS_BOOK_ENTRY_TYPE = 1;
+constexpr int32_t CONTACT_FIELD_TYPE = 1;
+// The comment block's opening label, as it stands before the colon.
+inline const QString CONTACT_COMMENT_OPEN_LABEL = QStringLiteral("Comment ");
+// What the lines of a comment are joined with.
+inline const QString CONTACT_COMMENT_LINE_END = QStringLiteral("\n\r");
+
+struct ContactLabel {
+    QString label;
+    QString fieldName;
+};
+// The labels of the contact text that get another field name, in the order they are tried.
+const std::vector<ContactLabel>& ContactLabelMap();
+
+// Adds the contact's entry to the collection and fills its fields; true when the entry was added.
+bool AddAddressBookEntry(const std::shared_ptr<CGWAddressBook>& addressBook,
+                         const std::shared_ptr<CGWEntryCollection>& entries, const CEngineContactRecord& record);
+// One field per labelled line of the contact text.
+void FillEntryFromContactFile(const std::shared_ptr<CGWAddressBook>& addressBook,
+                              const std::shared_ptr<CGWEntryFieldCollection>& fields, const CEngineContactRecord& record);
+// One logical line: label (mapped), field type and value; false at the end of the text.
+bool ReadContactLine(CContactTextReader& reader, QString* label, int* fieldType, QString* value);
+// True and the field name when `label` is one of ContactLabelMap.
+bool MapContactLabel(const QString& label, QString* fieldName);
+bool FindFieldDefinition(const std::shared_ptr<CGWAddressBook>& addressBook, const QString& name, int type);
+void AddFieldDefinition(const std::shared_ptr<CGWAddressBook>& addressBook, const QString& name, int type);

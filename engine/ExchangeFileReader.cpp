@@ -1,0 +1,192 @@
+#include "ExchangeFileReader.h"
+
+#include "ExchangeFiles.h"
+#include "OsPaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+// Opens a file for reading only when it is a regular file. Opened without blocking and checked on
+// the open descriptor, so a pipe or device put in its place is never waited on.
+int OpenRegularFile(const QString& path, bool followLinks) {
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (followLinks ? 0 : O_NOFOLLOW));
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Reads up to `size` bytes, as one buffered read of a stream does: fewer only at the end.
+qsizetype ReadChunk(int fd, char* buffer, qsizetype size) {
+    qsizetype got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(fd, buffer + got, size_t(size - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    return got;
+}
+
+bool ReadAll(int fd, QByteArray* bytes) {
+    char buffer[65536];
+    for (;;) {
+        const qsizetype n = ReadChunk(fd, buffer, sizeof buffer);
+        bytes->append(buffer, n);
+        if (n < qsizetype(sizeof buffer))
+            return true;
+    }
+}
+
+bool StartsWithTag(const QByteArray& line, const char* tag) {
+    return line.size() >= 4 && qstrnicmp(line.constData(), tag, 4) == 0;
+}
+} // namespace
+
+QString GetExchangeFolder() {
+    return GetPrivateTempFolder();
+}
+
+bool IsReadableRegularFile(const QString& path) {
+    if (path.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    return info.isFile() && info.isReadable();
+}
+
+bool IsExchangeFile(const QString& path, const QString& folder) {
+    if (path.isEmpty() || folder.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    if (!info.isAbsolute())
+        return false;
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    // The folder the file lies in, with every link and ".." resolved, must be the exchange folder.
+    const QString parent = QDir(info.path()).canonicalPath();
+    if (parent.isEmpty() || parent != QDir(folder).canonicalPath())
+        return false;
+    return ::access(QFile::encodeName(path).constData(), R_OK) == 0;
+}
+
+bool AttachmentListExists() {
+    const QString folder = GetExchangeFolder();
+    return !folder.isEmpty() && IsExchangeFile(folder + ATTACHMENT_LIST_FILE, folder);
+}
+
+bool ReadAttachmentList(std::vector<AttachmentListEntry>* entries) {
+    entries->clear();
+    const QString folder = GetExchangeFolder();
+    if (folder.isEmpty())
+        return false;
+    const QString listPath = folder + ATTACHMENT_LIST_FILE;
+    if (!IsExchangeFile(listPath, folder))
+        return false;
+    const int fd = OpenRegularFile(listPath, false);
+    if (fd < 0)
+        return false;
+    QByteArray content;
+    ReadAll(fd, &content);
+    ::ftruncate(fd, 0);
+    ::close(fd);
+    QFile::remove(listPath);
+
+    // 8-bit text in the system code page (UTF-8 here), one entry per line; a line is tagged when its
+    // first ">" is its fourth character.
+    bool lastPathAccepted = false;
+    for (QByteArray line : content.split('\n')) {
+        while (line.endsWith('\r'))
+            line.chop(1);
+        if (line.indexOf('>') != 3)
+            continue;
+        const QString value = QString::fromUtf8(line.mid(4));
+        if (StartsWithTag(line, "<FP>")) {
+            lastPathAccepted = IsExchangeFile(value, folder);
+            if (lastPathAccepted)
+                entries->push_back({value, QString()});
+        } else if (StartsWithTag(line, "<DN>")) {
+            // The name belongs to the path before it; a second name for one path is passed over.
+            if (lastPathAccepted && entries->back().name.isNull())
+                entries->back().name = value.isNull() ? QStringLiteral("") : value;
+        }
+    }
+    return true;
+}
+
+void DeleteAttachmentFile(const QString& path) {
+    // unlink removes a link itself, never what it points to.
+    ::unlink(QFile::encodeName(path).constData());
+}
+
+void DiscardAttachments() {
+    std::vector<AttachmentListEntry> entries;
+    if (!ReadAttachmentList(&entries))
+        return;
+    for (const AttachmentListEntry& entry : entries)
+        DeleteAttachmentFile(entry.path);
+}
+
+bool ReadBodyFile(const QString& path, QString* text) {
+    const int fd = OpenRegularFile(path, true);
+    if (fd < 0)
+        return false;
+    text->clear();
+    QByteArray buffer(BODY_FILE_CHUNK_BYTES, '\0');
+    for (;;) {
+        const qsizetype n = ReadChunk(fd, buffer.data(), BODY_FILE_CHUNK_BYTES);
+        const qsizetype characters = n / 2;
+        const auto* chars = reinterpret_cast<const char16_t*>(buffer.constData());
+        qsizetype length = 0;
+        while (length < characters && chars[length] != 0)
+            ++length;
+        text->append(QString(reinterpret_cast<const QChar*>(chars), length));
+        if (n < BODY_FILE_CHUNK_BYTES)
+            break;
+    }
+    ::close(fd);
+    return true;
+}
+
+bool ReadUtf16File(const QString& path, QString* text) {
+    const int fd = OpenRegularFile(path, true);
+    if (fd < 0)
+        return false;
+    QByteArray bytes;
+    ReadAll(fd, &bytes);
+    ::close(fd);
+    *text = QString(reinterpret_cast<const QChar*>(bytes.constData()), bytes.size() / 2);
+    return true;
+}
+
+bool ChooseBodyFile(const QString& bodyPath, const QString& rtfBodyPath, const QString& textBodyPath,
+                    QString* chosen, bool* isRtf) {
+    if (IsReadableRegularFile(rtfBodyPath)) {
+        *chosen = rtfBodyPath;
+        *isRtf = true;
+        return true;
+    }
+    for (const QString& path : {bodyPath, textBodyPath}) {
+        if (IsReadableRegularFile(path)) {
+            *chosen = path;
+            *isRtf = false;
+            return true;
+        }
+    }
+    return false;
+}

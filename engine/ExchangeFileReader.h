@@ -1,0 +1,48 @@
+#pragma once
+// Reading the exchange files the main program leaves in the private exchange folder: body files
+// and the attachment list. Only regular files are read; the list and the attachment files it names
+// are consumed (deleted) once read, and only files that lie directly in the exchange folder.
+#include <QString>
+
+#include <vector>
+
+struct AttachmentListEntry {
+    QString path; // an accepted "<FP>" path: a regular file directly in the exchange folder
+    QString name; // its "<DN>" name; empty when the list gave none
+};
+
+// The exchange folder (GetPrivateTempFolder) with its trailing separator; empty when it cannot be had.
+QString GetExchangeFolder();
+
+// True when `path` names a regular file (no link, pipe or device) that lies directly in `folder`
+// and can be read.
+bool IsExchangeFile(const QString& path, const QString& folder);
+
+// True when `path` names a readable regular file (links followed).
+bool IsReadableRegularFile(const QString& path);
+
+// True when the attachment list is there to be read.
+bool AttachmentListExists();
+
+// Reads the attachment list, then cuts it to length 0 and deletes it. Fills the accepted paths in
+// order, each with the "<DN>" name that follows it. False when there was no list to read.
+bool ReadAttachmentList(std::vector<AttachmentListEntry>* entries);
+
+// Consumes the attachment list without attaching anything: the list and every accepted file are
+// deleted. What a writer does when its item is dropped, and the contact writer always.
+void DiscardAttachments();
+
+// Deletes one accepted attachment file (never a link's target).
+void DeleteAttachmentFile(const QString& path);
+
+// Reads a body file in chunks of BODY_FILE_CHUNK_BYTES: each chunk's bytes as UTF-16LE characters,
+// ending early at a NUL character. False when the file cannot be opened or is not a regular file.
+bool ReadBodyFile(const QString& path, QString* text);
+
+// Reads a whole UTF-16LE text file (regular files only).
+bool ReadUtf16File(const QString& path, QString* text);
+
+// Chooses the body file: RTF path first (the text is RTF), then the body path, then the plain-text
+// path, the first that is not empty and names a readable regular file. False when none does.
+bool ChooseBodyFile(const QString& bodyPath, const QString& rtfBodyPath, const QString& textBodyPath,
+                    QString* chosen, bool* isRtf);
