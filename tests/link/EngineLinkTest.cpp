@@ -2,6 +2,7 @@
 // program sees it: only replies and process life, no GroupWise work.
 #include "EngineDlg.h"
 #include "EngineLink.h"
+#include "GWStoreView.h"
 #include "OsGuid.h"
 #include "OsPaths.h"
 #include "OsProcess.h"
@@ -268,4 +269,34 @@ TEST(EngineLink, AMailRecordWithTheLongestSubjectArrivesIntact) {
     TerminateRecordTexts(ENGINE_RECORD_MAIL, copy.get());
     EXPECT_EQ(copy->Subject.Get(), subject);
     EXPECT_EQ(copy->ReturnReceipt.Get(), "1");
+}
+
+TEST(EngineLink, ARunWritesIntoANewMailboxAndTheFinishRecordClosesTheEngine) {
+    QTemporaryDir out;
+    CEngineLink link;
+    ASSERT_TRUE(link.StartEngine(4, "", "", "", "", "", "", out.path() + "/Box", "", "", "", 0, "", 0, 0));
+    const QString title = link.GetWindowTitle();
+    EXPECT_FALSE(FindWindow(QString(), title).isNull());
+    ASSERT_TRUE(link.SendFolderName("Projects\\"));
+
+    auto mail = std::make_unique<CEngineMailRecord>();
+    mail->Header.Size = int32_t(ENGINE_RECORD_MAIL_SIZE);
+    QString subject;
+    for (int i = 0; i < 65535; ++i)
+        subject += QChar(u"abcdéfgh€"[i % 9]);
+    mail->Subject.Set(subject);
+    EXPECT_TRUE(link.SendRecord(&mail->Header, ENGINE_RECORD_MAIL));
+
+    CEngineRecord finish{};
+    finish.Format = int16_t(ENGINE_RECORD_FORMAT);
+    EXPECT_TRUE(link.SendRecord(&finish, ENGINE_RECORD_FINISH));
+    // The link stops the engine itself after the finish record.
+    EXPECT_TRUE(FindWindow(QString(), title).isNull());
+    EXPECT_EQ(FindProcessByExeName(EnginePath()), 0);
+
+    CGWStoreView store;
+    ASSERT_TRUE(store.Open(out.path() + "/Box/")) << store.ErrorText();
+    const auto messages = store.Messages("Projects");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].subject, subject);
 }
