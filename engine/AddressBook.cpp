@@ -75,8 +75,9 @@ bool ReadContactLine(CContactTextReader& reader, QString* label, int* fieldType,
     if (!reader.ReadLine(&line))
         return false;
     const qsizetype colon = line.indexOf(QLatin1Char(':'));
+    // A line without a colon has neither label nor value; the caller passes over it.
     *label = colon < 0 ? QString() : line.left(colon);
-    *value = StripTrailing(colon < 0 ? line : line.mid(colon + 1), kLineEnds);
+    *value = colon < 0 ? QString() : StripTrailing(line.mid(colon + 1), kLineEnds);
     if (label->compare(CONTACT_COMMENT_OPEN_LABEL, Qt::CaseInsensitive) == 0 &&
         value->compare(CONTACT_COMMENT_START, Qt::CaseInsensitive) == 0) {
         value->clear();
