@@ -1,0 +1,239 @@
+// CLotusNotesReader: construction, the session, the two string conversions, the database with its
+// views and folders, and the folder whose items are listed.
+#include "LotusNotesReader.h"
+
+#include "OleDate.h"
+#include "OsPaths.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// The buffer FromLNString translates into: 65,535 characters and a terminating zero.
+constexpr LNINT TRANSLATE_BUFFER_BYTES = 0x20000;
+
+const QString TRAILING_SEPARATOR = QStringLiteral("\\");
+
+bool IsListedView(const QString& name) {
+    for (const QString& part : LISTED_VIEW_NAME_PARTS)
+        if (name.contains(part))
+            return true;
+    return name == LISTED_VIEW_EXACT_NAME;
+}
+
+QString WithoutTrailingSeparator(const QString& path) {
+    return path.endsWith(TRAILING_SEPARATOR) ? path.left(path.size() - 1) : path;
+}
+
+} // namespace
+
+LNString ToLNString(const QString& text) {
+    LNString result;
+    if (text.isEmpty())
+        return result;
+    try {
+        if (LNStringTranslate(reinterpret_cast<const char16_t*>(text.utf16()), LNINT(text.size()), LNCHARSET_UTF16,
+                              &result) != LNNOERROR)
+            return LNString();
+    } catch (...) {
+        return LNString();
+    }
+    return result;
+}
+
+QString FromLNString(const LNString& text) {
+    const LNINT length = text.GetBufLength();
+    if (length > 0) {
+        // Room for every character of the text (never more units than bytes) and a zero.
+        const LNINT bufferBytes = qMax<LNINT>(TRANSLATE_BUFFER_BYTES, length * 2 + 2);
+        std::vector<char16_t> buffer(size_t(bufferBytes / 2), 0);
+        try {
+            if (LNStringTranslate(text, LNCHARSET_UTF16, buffer.data(), length * 2) == LNNOERROR)
+                return QString::fromUtf16(buffer.data());
+        } catch (...) {
+        }
+    }
+    return QString::fromLocal8Bit(text.GetBuf(), length);
+}
+
+QString NotesErrorMessage(LNSTATUS status) {
+    char buffer[512] = {};
+    LNGetErrorMessageText(status, buffer, sizeof buffer, 0);
+    return QString::fromLocal8Bit(buffer);
+}
+
+CLotusNotesReader::CLotusNotesReader()
+    : m_bodyFormat(BodyFormat(1)), m_strTempFolder(GetPrivateTempFolder()), m_folderStartTime(FromOleDate(0)) {}
+
+CLotusNotesReader::~CLotusNotesReader() {
+    CloseSession();
+    m_pEngineLink = nullptr;
+    m_pDateFilter = nullptr;
+}
+
+bool CLotusNotesReader::InitSession() {
+    LNSetThrowAllErrorsGlobal(TRUE);
+    if (m_bSessionInitialised)
+        CloseSession();
+    try {
+        SetErrorText(QString());
+        m_session.Initialize();
+    } catch (...) {
+        SetErrorText(NOTES_INIT_ERROR);
+        m_bSessionInitialised = false;
+        return false;
+    }
+    m_bSessionInitialised = true;
+    return true;
+}
+
+void CLotusNotesReader::CloseSession() {
+    if (m_bDatabaseOpen) {
+        try {
+            m_database.Close();
+        } catch (...) {
+        }
+        m_bDatabaseOpen = false;
+    }
+    if (m_bSessionInitialised) {
+        try {
+            m_session.Term(FALSE);
+        } catch (...) {
+        }
+        m_bSessionInitialised = false;
+    }
+}
+
+FolderImage CLotusNotesReader::GetFolderImage(const QString& name, int entryCount) {
+    if (name == "($Inbox)")
+        return FOLDER_IMAGE_INBOX;
+    if (name == "($Sent)")
+        return FOLDER_IMAGE_SENT;
+    if (name == "($Trash)" || name == "($JunkMail)")
+        return FOLDER_IMAGE_TRASH;
+    if (name == "My Contacts")
+        return FOLDER_IMAGE_CONTACTS;
+    if (name == "($Alarms)" || name == "($Calendar)" || name == "($Meetings)")
+        return FOLDER_IMAGE_CALENDAR;
+    if (name == "($Drafts)")
+        return FOLDER_IMAGE_EMPTY;
+    if (name == "($ToDo)")
+        return FOLDER_IMAGE_TASKS;
+    if (name == "By Diary Date")
+        return FOLDER_IMAGE_JOURNAL;
+    return entryCount > 0 ? FOLDER_IMAGE_FOLDER : FOLDER_IMAGE_EMPTY;
+}
+
+bool CLotusNotesReader::OpenDatabase(const QString& path, const QString& server, QStringList* folderPaths,
+                                     bool silent) {
+    if (m_bDatabaseOpen) {
+        try {
+            m_database.Close();
+        } catch (...) {
+        }
+        m_bDatabaseOpen = false;
+    }
+    auto failed = [this](LNSTATUS status) {
+        SetErrorText(NotesErrorMessage(status));
+        return false;
+    };
+    auto cancelled = [this] {
+        if (!m_bCancel)
+            return false;
+        SetErrorText(QString());
+        return true;
+    };
+    try {
+        SetErrorText(QString());
+        m_session.GetDatabase(ToLNString(path), &m_database, ToLNString(server));
+    } catch (LNSTATUS status) {
+        return failed(status);
+    }
+    if (cancelled())
+        return false;
+    try {
+        SetErrorText(QString());
+        m_database.Open();
+        m_bDatabaseOpen = true;
+    } catch (LNSTATUS status) {
+        m_bDatabaseOpen = false;
+        return failed(status);
+    }
+    if (cancelled())
+        return false;
+    try {
+        SetErrorText(QString());
+        m_database.GetViewFolders(&m_viewFolders, TRUE);
+    } catch (LNSTATUS status) {
+        return failed(status);
+    }
+    if (cancelled())
+        return false;
+
+    SetErrorText(QString());
+    const bool showing = !silent;
+    try {
+        const int count = m_viewFolders.GetCount();
+        int folderCounter = 0;
+        int itemTotal = 0;
+        for (int i = 0; i < count && !m_bCancel; ++i) {
+            if (showing && m_pWaitDialog && m_pWaitDialog->HasWindow())
+                m_pWaitDialog->SetProgressPos((i + 1) * 100 / count);
+            LNViewFolder viewFolder = m_viewFolders[i];
+            try {
+                viewFolder.Open(0);
+            } catch (LNSTATUS) {
+                continue; // a view or folder that cannot be opened is passed over
+            }
+            const QString name = FromLNString(viewFolder.GetName());
+            if (viewFolder.IsFolder() || IsListedView(name) || m_bListAllViews) {
+                folderPaths->append(name + TRAILING_SEPARATOR);
+                if (showing && m_pFolderTree && m_pFolderTree->HasWindow()) {
+                    ++folderCounter;
+                    const int entries = viewFolder.GetEntryCount();
+                    itemTotal += entries;
+                    const FolderImage image = GetFolderImage(name, entries);
+                    const FolderTreeNode node = m_pFolderTree->InsertFolderPath(name + TRAILING_SEPARATOR, image, 0);
+                    m_pFolderTree->SetItemData(node, quintptr(entries));
+                    m_pFolderTree->Expand(node);
+                    m_pFolderTree->SetCheck(node, !name.contains(UNCHECKED_VIEW_NAME_PART));
+                    if (m_pWaitDialog && m_pWaitDialog->HasWindow())
+                        m_pWaitDialog->UpdateScanStatus(folderCounter, itemTotal, name);
+                }
+            }
+            viewFolder.Close();
+        }
+    } catch (LNSTATUS status) {
+        return failed(status);
+    }
+    return true;
+}
+
+void CLotusNotesReader::OpenFolder(IItemListWnd* list, const QString& path) {
+    if (m_bCancel)
+        return;
+    const QString name = WithoutTrailingSeparator(path);
+    bool opened = false;
+    try {
+        SetErrorText(QString());
+        if (!m_database.ViewFolderExists(ToLNString(name)))
+            return;
+        m_database.GetViewFolder(ToLNString(name), &m_currentFolder);
+        if (m_bCancel)
+            return;
+        m_currentFolder.Open(0);
+        opened = true;
+        if (FromLNString(m_currentFolder.GetName()) == name)
+            FillItemList(list);
+        m_currentFolder.Close();
+    } catch (...) {
+        // The listing ends without a message; rows appended so far stay. The folder is not left open.
+        if (opened) {
+            try {
+                m_currentFolder.Close();
+            } catch (...) {
+            }
+        }
+    }
+}

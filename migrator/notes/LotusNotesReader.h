@@ -1,0 +1,118 @@
+#pragma once
+// CLotusNotesReader: the main program's one object for all Notes work. It holds the Notes session,
+// the open database with its views and folders and the folder being read, and the state that the
+// reading and migrating operations share (controls to fill, cancel flag, run options, engine link).
+// Errors of our Notes library arrive as thrown statuses and never leave the reader's operations.
+//
+// Operations live in several source files by subject: session, database and folders here
+// (LotusNotesReader.cpp), the record readers (LotusNotesReaderRecords.cpp), the item list
+// (ItemListFill.cpp).
+#include "ItemRecords.h"
+#include "LNNotes.h"
+#include "ReaderControls.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+
+class CEngineLink;
+struct DateFilterSettings; // the run's date filter, defined with the run options
+enum BodyFormat : int;     // the run's body format, defined with the run options (1 is plain text)
+
+inline const QString NOTES_INIT_ERROR = QStringLiteral("Unable to initlise lotus notes");
+
+// Image numbers of the views and folders in the image list that the folder tree and the item list
+// share (3, 4, 5 and 9 are also the images of the item kinds).
+enum FolderImage : int {
+    FOLDER_IMAGE_EMPTY = 1,
+    FOLDER_IMAGE_FOLDER = 2,
+    FOLDER_IMAGE_CALENDAR = 3,
+    FOLDER_IMAGE_CONTACTS = 4,
+    FOLDER_IMAGE_TASKS = 5,
+    FOLDER_IMAGE_TRASH = 7,
+    FOLDER_IMAGE_INBOX = 8,
+    FOLDER_IMAGE_JOURNAL = 9,
+    FOLDER_IMAGE_SENT = 10,
+};
+
+// The views that OpenDatabase lists although they are not folders (their name contains one of these,
+// case-sensitively), and the one listed only under its exact name.
+inline const QStringList LISTED_VIEW_NAME_PARTS = {
+    QStringLiteral("$Sent"),       QStringLiteral("$Draft"),        QStringLiteral("$JunkMail"),
+    QStringLiteral("$ToDo"),       QStringLiteral("$Journal"),      QStringLiteral("$Follow-Up"),
+    QStringLiteral("My Contacts"), QStringLiteral("By Diary Date"), QStringLiteral("By Category"),
+    QStringLiteral("All Documents"), QStringLiteral("$All")};
+inline const QString LISTED_VIEW_EXACT_NAME = QStringLiteral("($Meetings)");
+// A view or folder whose name holds this is listed unchecked.
+inline const QString UNCHECKED_VIEW_NAME_PART = QStringLiteral("$All");
+
+// Conversions between the library's text and ours (character set 0 of LNStringTranslate).
+// ToLNString gives an empty text when the translation fails. FromLNString handles texts of any
+// length (up to 65,535 bytes in one buffer of 0x20000 bytes, longer ones in a buffer of their
+// size) and falls back to the raw bytes as 8-bit text when the translation fails.
+LNString ToLNString(const QString& text);
+QString FromLNString(const LNString& text);
+
+// The message of a library status, converted as 8-bit text.
+QString NotesErrorMessage(LNSTATUS status);
+
+class CLotusNotesReader {
+public:
+    CLotusNotesReader();
+    virtual ~CLotusNotesReader();
+    CLotusNotesReader(const CLotusNotesReader&) = delete;
+    CLotusNotesReader& operator=(const CLotusNotesReader&) = delete;
+
+    // Session.
+    bool InitSession();
+    void CloseSession();
+
+    void SetErrorText(const QString& text) { m_strErrorText = text; }
+    QString GetErrorText() const { return m_strErrorText; }
+
+    static FolderImage GetFolderImage(const QString& name, int entryCount);
+
+    // Opens the database (empty server: a local one) and appends the path of every listed view and
+    // folder, each with a trailing "\", to `folderPaths`; unless `silent`, fills m_pFolderTree and
+    // reports to m_pWaitDialog. False with the library's message as error text when the database
+    // cannot be opened or read; true (with the paths so far) when the cancel flag stopped it.
+    bool OpenDatabase(const QString& path, const QString& server, QStringList* folderPaths, bool silent);
+    // Opens the named view or folder (one trailing "\" is ignored) and lists its items into `list`.
+    void OpenFolder(IItemListWnd* list, const QString& path);
+    // Appends one row per entry of the open current folder to `list`.
+    void FillItemList(IItemListWnd* list);
+
+    // Record readers: each field read by itself; the attachment names and size texts are appended
+    // to the lists that are given.
+    CalendarRecord ReadCalendarEntry(LNDocument document, QStringList* names = nullptr,
+                                     QStringList* sizes = nullptr);
+    TaskRecord ReadTask(LNDocument document, QStringList* names = nullptr, QStringList* sizes = nullptr);
+    JournalRecord ReadJournalEntry(LNDocument document, QStringList* names = nullptr,
+                                   QStringList* sizes = nullptr);
+    ContactRecord ReadContact(LNDocument document, QStringList* names = nullptr, QStringList* sizes = nullptr);
+    void ReadMailMessage(LNDocument document, QStringList* names = nullptr, QStringList* sizes = nullptr);
+
+    // Members, as the other parts of the program reach them.
+    QString m_strErrorText;
+    bool m_bSessionInitialised = false;
+    bool m_bDatabaseOpen = false;
+    LNNotesSession m_session;
+    LNDatabase m_database;
+    LNViewFolder m_currentFolder;
+    LNViewFolderArray m_viewFolders;
+    IPercentProgressCtrl* m_pOverallProgress = nullptr;
+    IPercentProgressCtrl* m_pItemProgress = nullptr;
+    IFolderTreeCtrl* m_pFolderTree = nullptr;
+    std::atomic<bool> m_bCancel{false}; // raised by the user-interface thread, polled by every loop
+    IDlgPleaseWait* m_pWaitDialog = nullptr;
+    BodyFormat m_bodyFormat;
+    bool m_bAskBeforeLargePreview = true;
+    bool m_bPreviewLargeBodies = true;
+    QString m_strTempFolder; // the private exchange folder, with one trailing separator
+    CEngineLink* m_pEngineLink = nullptr;
+    DateFilterSettings* m_pDateFilter = nullptr;
+    QDateTime m_folderStartTime;
+    bool m_bListAllViews = false;
+};
