@@ -16,7 +16,6 @@
 #include "GWFieldDefinitionCollection.h"
 #include "GuardedCall.h"
 #include "ItemWriters.h"
-#include "ContactText.h"
 
 namespace {
 const QString kLineEnds = QStringLiteral("\r\n");
@@ -79,12 +78,12 @@ bool ReadContactLine(CContactTextReader& reader, QString* label, int* fieldType,
     *label = colon < 0 ? QString() : line.left(colon);
     *value = colon < 0 ? QString() : StripTrailing(line.mid(colon + 1), kLineEnds);
     if (label->compare(CONTACT_COMMENT_OPEN_LABEL, Qt::CaseInsensitive) == 0 &&
-        value->compare(CONTACT_COMMENT_START, Qt::CaseInsensitive) == 0) {
+        value->compare(CONTACT_COMMENT_START_MARKER, Qt::CaseInsensitive) == 0) {
         value->clear();
         QString commentLine;
         while (reader.ReadLine(&commentLine)) {
             commentLine = StripBlanks(StripTrailing(commentLine, kLineEnds));
-            if (commentLine.compare(CONTACT_COMMENT_END, Qt::CaseInsensitive) == 0)
+            if (commentLine.compare(CONTACT_COMMENT_END_MARKER, Qt::CaseInsensitive) == 0)
                 break;
             *value += commentLine + CONTACT_COMMENT_LINE_END;
         }
