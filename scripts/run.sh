@@ -3,4 +3,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
+# First run without a Notes installation: build the sample one where the program looks for it.
+notes_default="${XDG_DATA_HOME:-$HOME/.local/share}/pavrel/notes"
+if [ -z "${PAVREL_NOTES_DIR:-}" ] && [ ! -f "$notes_default/notes.json" ]; then
+  build/bin/pavrel-notesdata --sample
+fi
 exec "build/bin/Pavrel Migrator" "$@"
