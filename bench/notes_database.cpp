@@ -12,15 +12,17 @@ namespace {
 
 constexpr int DOCUMENTS = 10000;
 
-const char* const FOLDERS[] = {"($Inbox)", "($Drafts)", "($Trash)", "Projects", "Projects\\Alpha", "Travel",
-                               "Newsletters"};
-const char* const VIEWS[] = {"($All)", "($Sent)", "($Meetings)", "($Calendar)", "($ToDo)", "($Journal)",
-                             "My Contacts", "By Category"};
+const char* const FOLDERS[] = {"($Inbox)",        "($Drafts)", "($Trash)",   "Projects",
+                               "Projects\\Alpha", "Travel",    "Newsletters"};
+const char* const VIEWS[] = {"($All)",  "($Sent)",    "($Meetings)", "($Calendar)",
+                             "($ToDo)", "($Journal)", "My Contacts", "By Category"};
 
 struct Tree : IFolderTreeCtrl {
     int inserted = 0;
     bool HasWindow() const override { return true; }
-    FolderTreeNode InsertFolderPath(const QString&, int, quintptr) override { return FolderTreeNode(++inserted); }
+    FolderTreeNode InsertFolderPath(const QString&, int, quintptr) override {
+        return FolderTreeNode(++inserted);
+    }
     void SetItemData(FolderTreeNode, quintptr) override {}
     void Expand(FolderTreeNode) override {}
     void SetCheck(FolderTreeNode, bool) override {}
@@ -47,7 +49,8 @@ void BuildDatabase(LNNotesSession& session, const QString& path) {
         views.emplace_back();
         db.CreateView(name, &views.back());
     }
-    const QByteArray paragraph = QByteArray("Lorem ipsum dolor sit amet, consectetur adipiscing elit. ").repeated(7);
+    const QByteArray paragraph =
+        QByteArray("Lorem ipsum dolor sit amet, consectetur adipiscing elit. ").repeated(7);
     const QByteArray attachment(20 * 1024, 'x');
     for (int i = 0; i < DOCUMENTS; ++i) {
         LNDocument doc;

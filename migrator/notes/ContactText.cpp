@@ -35,6 +35,10 @@ QString ContactRecord::FormatPart1() const {
            GuardedComment(Comment) + CONTACT_LINE_END + CONTACT_COMMENT_END + CONTACT_LINE_END;
 }
 
-QString ContactRecord::FormatPart2() const { return FormatLines(*this, CONTACT_TEXT_PART2); }
+QString ContactRecord::FormatPart2() const {
+    return FormatLines(*this, CONTACT_TEXT_PART2);
+}
 
-QString ContactRecord::FormatPart3() const { return FormatLines(*this, CONTACT_TEXT_PART3); }
+QString ContactRecord::FormatPart3() const {
+    return FormatLines(*this, CONTACT_TEXT_PART3);
+}

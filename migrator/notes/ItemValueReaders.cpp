@@ -90,9 +90,13 @@ LNDatetime GetDatetimeItem(const QString& itemName, LNDocument document) {
     return result;
 }
 
-int ShownSize(LNSIZE size) { return size < 0 ? 0 : size > INT_MAX ? INT_MAX : int(size); }
+int ShownSize(LNSIZE size) {
+    return size < 0 ? 0 : size > INT_MAX ? INT_MAX : int(size);
+}
 
-QString AttachmentSizeText(LNSIZE size) { return QStringLiteral(" Size :%1 ").arg(ShownSize(size)); }
+QString AttachmentSizeText(LNSIZE size) {
+    return QStringLiteral(" Size :%1 ").arg(ShownSize(size));
+}
 
 QString GetAttachmentList(LNDocument document, QStringList* names, QStringList* sizes) {
     LNAttachmentArray attachments;

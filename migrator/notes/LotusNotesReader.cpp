@@ -33,8 +33,8 @@ LNString ToLNString(const QString& text) {
     if (text.isEmpty())
         return result;
     try {
-        if (LNStringTranslate(reinterpret_cast<const char16_t*>(text.utf16()), LNINT(text.size()), LNCHARSET_UTF16,
-                              &result) != LNNOERROR)
+        if (LNStringTranslate(reinterpret_cast<const char16_t*>(text.utf16()), LNINT(text.size()),
+                              LNCHARSET_UTF16, &result) != LNNOERROR)
             return LNString();
     } catch (...) {
         return LNString();
@@ -64,7 +64,8 @@ QString NotesErrorMessage(LNSTATUS status) {
 }
 
 CLotusNotesReader::CLotusNotesReader()
-    : m_bodyFormat(BodyFormat(1)), m_strTempFolder(GetPrivateTempFolder()), m_folderStartTime(FromOleDate(0)) {}
+    : m_bodyFormat(BodyFormat(1)), m_strTempFolder(GetPrivateTempFolder()),
+      m_folderStartTime(FromOleDate(0)) {}
 
 CLotusNotesReader::~CLotusNotesReader() {
     CloseSession();
@@ -194,7 +195,8 @@ bool CLotusNotesReader::OpenDatabase(const QString& path, const QString& server,
                     const int entries = viewFolder.GetEntryCount();
                     itemTotal += entries;
                     const FolderImage image = GetFolderImage(name, entries);
-                    const FolderTreeNode node = m_pFolderTree->InsertFolderPath(name + TRAILING_SEPARATOR, image, 0);
+                    const FolderTreeNode node =
+                        m_pFolderTree->InsertFolderPath(name + TRAILING_SEPARATOR, image, 0);
                     m_pFolderTree->SetItemData(node, quintptr(entries));
                     m_pFolderTree->Expand(node);
                     m_pFolderTree->SetCheck(node, !name.contains(UNCHECKED_VIEW_NAME_PART));

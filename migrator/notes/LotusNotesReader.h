@@ -40,9 +40,9 @@ enum FolderImage : int {
 // The views that OpenDatabase lists although they are not folders (their name contains one of these,
 // case-sensitively), and the one listed only under its exact name.
 inline const QStringList LISTED_VIEW_NAME_PARTS = {
-    QStringLiteral("$Sent"),       QStringLiteral("$Draft"),        QStringLiteral("$JunkMail"),
-    QStringLiteral("$ToDo"),       QStringLiteral("$Journal"),      QStringLiteral("$Follow-Up"),
-    QStringLiteral("My Contacts"), QStringLiteral("By Diary Date"), QStringLiteral("By Category"),
+    QStringLiteral("$Sent"),         QStringLiteral("$Draft"),        QStringLiteral("$JunkMail"),
+    QStringLiteral("$ToDo"),         QStringLiteral("$Journal"),      QStringLiteral("$Follow-Up"),
+    QStringLiteral("My Contacts"),   QStringLiteral("By Diary Date"), QStringLiteral("By Category"),
     QStringLiteral("All Documents"), QStringLiteral("$All")};
 inline const QString LISTED_VIEW_EXACT_NAME = QStringLiteral("($Meetings)");
 // A view or folder whose name holds this is listed unchecked.
@@ -91,7 +91,8 @@ public:
     TaskRecord ReadTask(LNDocument document, QStringList* names = nullptr, QStringList* sizes = nullptr);
     JournalRecord ReadJournalEntry(LNDocument document, QStringList* names = nullptr,
                                    QStringList* sizes = nullptr);
-    ContactRecord ReadContact(LNDocument document, QStringList* names = nullptr, QStringList* sizes = nullptr);
+    ContactRecord ReadContact(LNDocument document, QStringList* names = nullptr,
+                              QStringList* sizes = nullptr);
     void ReadMailMessage(LNDocument document, QStringList* names = nullptr, QStringList* sizes = nullptr);
 
     // Members, as the other parts of the program reach them.

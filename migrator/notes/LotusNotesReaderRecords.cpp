@@ -4,7 +4,8 @@
 #include "ItemValueReaders.h"
 #include "LotusNotesReader.h"
 
-CalendarRecord CLotusNotesReader::ReadCalendarEntry(LNDocument document, QStringList* names, QStringList* sizes) {
+CalendarRecord CLotusNotesReader::ReadCalendarEntry(LNDocument document, QStringList* names,
+                                                    QStringList* sizes) {
     CalendarRecord record;
     record.Subject = GetTextItemText("Subject", document);
     record.From = NameToCommonName(GetTextItemText("From", document));
@@ -27,7 +28,8 @@ TaskRecord CLotusNotesReader::ReadTask(LNDocument document, QStringList* names, 
     return record;
 }
 
-JournalRecord CLotusNotesReader::ReadJournalEntry(LNDocument document, QStringList* names, QStringList* sizes) {
+JournalRecord CLotusNotesReader::ReadJournalEntry(LNDocument document, QStringList* names,
+                                                  QStringList* sizes) {
     JournalRecord record;
     record.Subject = GetTextItemText("Subject", document);
     record.From = NameToCommonName(GetTextItemText("From", document));

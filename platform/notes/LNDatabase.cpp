@@ -35,9 +35,13 @@ LNSTATUS LNDatabase::Close() {
     });
 }
 
-LNBOOL LNDatabase::IsOpen() const { return m_impl && m_impl->store; }
+LNBOOL LNDatabase::IsOpen() const {
+    return m_impl && m_impl->store;
+}
 
-LNBOOL LNDatabase::IsWritable() const { return m_impl && m_impl->store && m_impl->store->IsWritable(); }
+LNBOOL LNDatabase::IsWritable() const {
+    return m_impl && m_impl->store && m_impl->store->IsWritable();
+}
 
 LNSTATUS LNDatabase::GetViewFolders(LNViewFolderArray* viewFolders, LNBOOL /*all*/) const {
     return LNGuard([&] {
@@ -107,9 +111,13 @@ LNString LNDatabase::GetFilename() const {
     return m_impl ? LNString(QFileInfo(m_impl->file).fileName().toUtf8()) : LNString();
 }
 
-LNString LNDatabase::GetFilepath() const { return m_impl ? LNString(m_impl->filepath) : LNString(); }
+LNString LNDatabase::GetFilepath() const {
+    return m_impl ? LNString(m_impl->filepath) : LNString();
+}
 
-LNString LNDatabase::GetServer() const { return m_impl ? LNString(m_impl->server) : LNString(); }
+LNString LNDatabase::GetServer() const {
+    return m_impl ? LNString(m_impl->server) : LNString();
+}
 
 LNString LNDatabase::GetTitle() const {
     LNString result;
@@ -146,7 +154,9 @@ LNSTATUS LNDatabase::CreateFolder(const LNString& name, LNViewFolder* folder) {
     return CreateViewFolder(name, true, folder);
 }
 
-LNSTATUS LNDatabase::CreateView(const LNString& name, LNViewFolder* view) { return CreateViewFolder(name, false, view); }
+LNSTATUS LNDatabase::CreateView(const LNString& name, LNViewFolder* view) {
+    return CreateViewFolder(name, false, view);
+}
 
 LNSTATUS LNDatabase::CreateDocument(LNDocument* document) {
     return LNGuard([&] {

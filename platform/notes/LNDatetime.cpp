@@ -18,8 +18,8 @@ LNSTATUS LNDatetime::SetDate(LNINT month, LNINT day, LNINT year) {
 
 LNSTATUS LNDatetime::SetTime(LNINT hour, LNINT minute, LNINT second, LNINT hundredths) {
     return LNGuard([&] {
-        if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || hundredths < 0 ||
-            hundredths > 99)
+        if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 ||
+            hundredths < 0 || hundredths > 99)
             LNFail(LNERR_INVALID_DATETIME);
         m_hour = hour;
         m_minute = minute;
@@ -39,13 +39,27 @@ LNINT Component(bool present, LNINT value) {
 }
 } // namespace
 
-LNINT LNDatetime::GetMonth() const { return Component(m_hasDate, m_month); }
-LNINT LNDatetime::GetDay() const { return Component(m_hasDate, m_day); }
-LNINT LNDatetime::GetYear() const { return Component(m_hasDate, m_year); }
-LNINT LNDatetime::GetHour() const { return Component(m_hasTime, m_hour); }
-LNINT LNDatetime::GetMinute() const { return Component(m_hasTime, m_minute); }
-LNINT LNDatetime::GetSecond() const { return Component(m_hasTime, m_second); }
-LNINT LNDatetime::GetHundredth() const { return Component(m_hasTime, m_hundredth); }
+LNINT LNDatetime::GetMonth() const {
+    return Component(m_hasDate, m_month);
+}
+LNINT LNDatetime::GetDay() const {
+    return Component(m_hasDate, m_day);
+}
+LNINT LNDatetime::GetYear() const {
+    return Component(m_hasDate, m_year);
+}
+LNINT LNDatetime::GetHour() const {
+    return Component(m_hasTime, m_hour);
+}
+LNINT LNDatetime::GetMinute() const {
+    return Component(m_hasTime, m_minute);
+}
+LNINT LNDatetime::GetSecond() const {
+    return Component(m_hasTime, m_second);
+}
+LNINT LNDatetime::GetHundredth() const {
+    return Component(m_hasTime, m_hundredth);
+}
 
 LNSTATUS LNDatetime::GetDate(LNINT* month, LNINT* day, LNINT* year) const {
     return LNGuard([&] {
@@ -144,8 +158,8 @@ bool LNDatetime::FromStorageText(const QByteArray& text, LNDatetime* result) {
     };
     if (!datePart.isEmpty()) {
         const QList<QByteArray> parts = datePart.split('-');
-        if (parts.size() != 3 || !number(parts[0], 4, &value.m_year) || !number(parts[1], 2, &value.m_month) ||
-            !number(parts[2], 2, &value.m_day) || value.m_year < 1 ||
+        if (parts.size() != 3 || !number(parts[0], 4, &value.m_year) ||
+            !number(parts[1], 2, &value.m_month) || !number(parts[2], 2, &value.m_day) || value.m_year < 1 ||
             !QDate::isValid(value.m_year, value.m_month, value.m_day))
             return false;
         value.m_hasDate = true;
@@ -155,9 +169,10 @@ bool LNDatetime::FromStorageText(const QByteArray& text, LNDatetime* result) {
         if (parts.size() != 3)
             return false;
         const QList<QByteArray> seconds = parts[2].split('.');
-        if (seconds.size() != 2 || !number(parts[0], 2, &value.m_hour) || !number(parts[1], 2, &value.m_minute) ||
-            !number(seconds[0], 2, &value.m_second) || !number(seconds[1], 2, &value.m_hundredth) ||
-            value.m_hour > 23 || value.m_minute > 59 || value.m_second > 59)
+        if (seconds.size() != 2 || !number(parts[0], 2, &value.m_hour) ||
+            !number(parts[1], 2, &value.m_minute) || !number(seconds[0], 2, &value.m_second) ||
+            !number(seconds[1], 2, &value.m_hundredth) || value.m_hour > 23 || value.m_minute > 59 ||
+            value.m_second > 59)
             return false;
         value.m_hasTime = true;
     }

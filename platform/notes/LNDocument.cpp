@@ -69,7 +69,9 @@ void PutItem(LNNoteImpl& note, NotesStore::ItemRow row) {
 
 } // namespace
 
-LNNOTEID LNNote::GetNoteID() const { return m_impl ? m_impl->id : 0; }
+LNNOTEID LNNote::GetNoteID() const {
+    return m_impl ? m_impl->id : 0;
+}
 
 LNSTATUS LNNote::Open(LNINT /*options*/) {
     return LNGuard([&] {
@@ -90,7 +92,9 @@ LNSTATUS LNNote::Close() {
     });
 }
 
-LNBOOL LNNote::IsOpen() const { return m_impl && m_impl->open; }
+LNBOOL LNNote::IsOpen() const {
+    return m_impl && m_impl->open;
+}
 
 LNSTATUS LNNote::RefreshObjectFromNoteHandle() {
     return LNGuard([&] {

@@ -54,9 +54,13 @@ const StatusText STATUS_TEXTS[] = {
 };
 } // namespace
 
-void LNSetThrowAllErrorsGlobal(LNBOOL throwAll) { g_throwAll.store(throwAll ? 1 : 0); }
+void LNSetThrowAllErrorsGlobal(LNBOOL throwAll) {
+    g_throwAll.store(throwAll ? 1 : 0);
+}
 
-LNBOOL LNGetThrowAllErrorsGlobal() { return g_throwAll.load(); }
+LNBOOL LNGetThrowAllErrorsGlobal() {
+    return g_throwAll.load();
+}
 
 LNINT LNGetErrorMessageText(LNSTATUS status, char* buffer, LNINT bufferSize, LNINT /*options*/) {
     QByteArray text;
@@ -79,9 +83,13 @@ LNINT LNGetErrorMessageText(LNSTATUS status, char* buffer, LNINT bufferSize, LNI
     return LNINT(length);
 }
 
-void LNSetRichTextTextLimit(LNINT bytes) { g_richTextLimit.store(bytes < 1 ? LN_RICHTEXT_DEFAULT_TEXT_LIMIT : bytes); }
+void LNSetRichTextTextLimit(LNINT bytes) {
+    g_richTextLimit.store(bytes < 1 ? LN_RICHTEXT_DEFAULT_TEXT_LIMIT : bytes);
+}
 
-LNINT LNGetRichTextTextLimit() { return g_richTextLimit.load(); }
+LNINT LNGetRichTextTextLimit() {
+    return g_richTextLimit.load();
+}
 
 LNSTATUS LNRaise(LNSTATUS status) {
     if (status != LNNOERROR && status != LNWARN_MORE_TEXT && g_throwAll.load())

@@ -25,12 +25,12 @@ using LNCHARSET = LNINT;
 // Item types. Rich text, text list and the raw type keep the numbers the reading code relies on;
 // the others are this library's own.
 enum : LNITEMTYPE {
-    LNITEMTYPE_NONE = 0,         // GetItemType of an item that does not exist
-    LNITEMTYPE_RICHTEXT = 1,     // LNRichText
-    LNITEMTYPE_RAW = 0x15,       // uninterpreted bytes (Read gives them back as stored)
-    LNITEMTYPE_NUMBERS = 0x300,  // LNNumbers
+    LNITEMTYPE_NONE = 0,          // GetItemType of an item that does not exist
+    LNITEMTYPE_RICHTEXT = 1,      // LNRichText
+    LNITEMTYPE_RAW = 0x15,        // uninterpreted bytes (Read gives them back as stored)
+    LNITEMTYPE_NUMBERS = 0x300,   // LNNumbers
     LNITEMTYPE_DATETIMES = 0x400, // LNDatetimes
-    LNITEMTYPE_TEXT = 0x501,     // LNText: a list of one or more texts (names are texts with LNITEMFLAGS_NAMES)
+    LNITEMTYPE_TEXT = 0x501, // LNText: a list of one or more texts (names are texts with LNITEMFLAGS_NAMES)
 };
 
 // Item flags.

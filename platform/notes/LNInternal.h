@@ -8,7 +8,9 @@ struct LNFailure {
     LNSTATUS status;
 };
 
-[[noreturn]] inline void LNFail(LNSTATUS status) { throw LNFailure{status}; }
+[[noreturn]] inline void LNFail(LNSTATUS status) {
+    throw LNFailure{status};
+}
 
 template <class F> LNSTATUS LNGuard(F&& body) {
     LNSTATUS status = LNNOERROR;

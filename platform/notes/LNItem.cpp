@@ -65,7 +65,9 @@ LNSTATUS LNText::GetText(LNString* text, const LNString& separator) const {
     });
 }
 
-bool LNText::Decode() { return SplitCounted(m_value, &m_values); }
+bool LNText::Decode() {
+    return SplitCounted(m_value, &m_values);
+}
 
 void LNNumbers::Append(double value) {
     m_values.append(value);

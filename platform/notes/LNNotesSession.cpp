@@ -60,7 +60,8 @@ QString InsideRoot(const QString& root, const QByteArray& path) {
     if (info.exists()) {
         const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
         const QString canonical = info.canonicalFilePath();
-        if (canonicalRoot.isEmpty() || (canonical != canonicalRoot && !canonical.startsWith(canonicalRoot + "/")))
+        if (canonicalRoot.isEmpty() ||
+            (canonical != canonicalRoot && !canonical.startsWith(canonicalRoot + "/")))
             LNFail(LNERR_INVALID_PATH);
     }
     return full;
@@ -157,9 +158,12 @@ LNSTATUS LNNotesSession::TermThread() {
     });
 }
 
-LNINT LNNotesSession::GetThreadInitCount() { return t_threadInitCount; }
+LNINT LNNotesSession::GetThreadInitCount() {
+    return t_threadInitCount;
+}
 
-LNSTATUS LNNotesSession::GetDatabase(const LNString& path, LNDatabase* database, const LNString& server) const {
+LNSTATUS LNNotesSession::GetDatabase(const LNString& path, LNDatabase* database,
+                                     const LNString& server) const {
     return LNGuard([&] {
         if (!database)
             LNFail(LNERR_INVALID_ARGUMENT);

@@ -29,7 +29,8 @@ public:
     // is taken relative to the data folder unless it is absolute; a server path ("/" or "\"
     // separated) is taken relative to the server's folder and must stay inside it
     // (LNERR_INVALID_PATH). An unknown server fails with LNERR_SERVER_NOT_FOUND.
-    LNSTATUS GetDatabase(const LNString& path, LNDatabase* database, const LNString& server = LNString()) const;
+    LNSTATUS GetDatabase(const LNString& path, LNDatabase* database,
+                         const LNString& server = LNString()) const;
     // Every database (file with the extension ".nsf", any case) under `directory` of the server's
     // folder (or the local data folder), in sub-folders too, sorted by path. `type` is accepted for
     // every value.

@@ -13,7 +13,9 @@ constexpr quint16 STRUCTURE_VERSION = 1;
 
 enum : quint8 { STYLE_BOLD = 1, STYLE_ITALIC = 2, STYLE_UNDERLINE = 4, STYLE_STRIKE = 8 };
 
-bool IsContinuationByte(char c) { return (uchar(c) & 0xC0) == 0x80; }
+bool IsContinuationByte(char c) {
+    return (uchar(c) & 0xC0) == 0x80;
+}
 
 } // namespace
 
@@ -198,8 +200,8 @@ LNSTATUS LNRichText::Export(const LNString& filename, const LNString& filter, co
     return DoExport(filename, !filter.IsNull(), start, end, format);
 }
 
-LNSTATUS LNRichText::DoExport(const LNString& filename, bool rich, const LNRTCursor& start, const LNRTCursor& end,
-                              const LNString& format) const {
+LNSTATUS LNRichText::DoExport(const LNString& filename, bool rich, const LNRTCursor& start,
+                              const LNRTCursor& end, const LNString& format) const {
     return LNGuard([&] {
         if (format.GetBytes().compare(LN_EXPORT_FORMAT_RTF, Qt::CaseInsensitive) != 0)
             LNFail(LNERR_UNKNOWN_FORMAT);

@@ -65,8 +65,8 @@ public:
     LNSTATUS GetCursor(LNRTCursor* cursor) const;    // at the start
     LNSTATUS GetEndCursor(LNRTCursor* cursor) const; // after the last character
 
-    LNSTATUS GetText(LNString* text) const;                            // from the start
-    LNSTATUS GetText(const LNRTCursor& start, LNString* text) const;   // from `start` towards the end
+    LNSTATUS GetText(LNString* text) const;                          // from the start
+    LNSTATUS GetText(const LNRTCursor& start, LNString* text) const; // from `start` towards the end
     // From `start` towards `end`; `next` (which may be `start` itself) receives where the piece ended.
     LNSTATUS GetText(const LNRTCursor& start, const LNRTCursor& end, LNString* text, LNRTCursor* next) const;
 

@@ -19,7 +19,9 @@ LNString& LNString::operator+=(const LNString& other) {
     return *this;
 }
 
-LNString operator+(const LNString& a, const LNString& b) { return LNString(a.m_bytes + b.m_bytes); }
+LNString operator+(const LNString& a, const LNString& b) {
+    return LNString(a.m_bytes + b.m_bytes);
+}
 
 LNSTATUS LNStringTranslate(const LNString& text, LNCHARSET charset, char16_t* buffer, LNINT bufferBytes) {
     return LNGuard([&] {

@@ -43,7 +43,9 @@ LNSTATUS LNViewFolder::Close() {
     });
 }
 
-LNBOOL LNViewFolder::IsOpen() const { return m_impl && m_impl->open; }
+LNBOOL LNViewFolder::IsOpen() const {
+    return m_impl && m_impl->open;
+}
 
 LNBOOL LNViewFolder::IsFolder() const {
     LNBOOL result = FALSE;

@@ -112,7 +112,8 @@ LNSTATUS NotesInstallation::Save() const {
                                {"servers", servers},
                                {"exportFilters", QJsonArray::fromStringList(m_exportFilters)}};
     QSaveFile file(QDir(m_folder).filePath(SETTINGS_FILE_NAME));
-    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(settings).toJson()) < 0 || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(settings).toJson()) < 0 ||
+        !file.commit())
         return LNRaise(LNERR_CANNOT_CREATE);
     return LNNOERROR;
 }

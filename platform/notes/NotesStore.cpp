@@ -94,7 +94,8 @@ struct StatementUse {
 
 } // namespace
 
-NotesStore::NotesStore(sqlite3* db, bool writable) : m_db(db), m_writable(writable), m_statements(SLOT_COUNT) {}
+NotesStore::NotesStore(sqlite3* db, bool writable)
+    : m_db(db), m_writable(writable), m_statements(SLOT_COUNT) {}
 
 NotesStore::~NotesStore() {
     for (sqlite3_stmt* statement : m_statements)
@@ -104,14 +105,18 @@ NotesStore::~NotesStore() {
     sqlite3_close_v2(m_db);
 }
 
-void NotesStore::FailFromSqlite(int rc) { LNFail(StatusOf(rc)); }
+void NotesStore::FailFromSqlite(int rc) {
+    LNFail(StatusOf(rc));
+}
 
 void NotesStore::Check(int rc) {
     if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
         FailFromSqlite(sqlite3_extended_errcode(m_db));
 }
 
-void NotesStore::Execute(const char* sql) { Check(sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr)); }
+void NotesStore::Execute(const char* sql) {
+    Check(sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr));
+}
 
 void NotesStore::RequireWritable() {
     if (!m_writable)
@@ -182,7 +187,8 @@ std::shared_ptr<NotesStore> NotesStore::Open(const QString& file, bool writable)
     }
     store->Statement(S_VIEW_FOLDERS, "SELECT vf_id, name, is_folder FROM view_folders ORDER BY vf_id");
     store->Statement(S_NOTE, "SELECT created, modified, size, deleted FROM notes WHERE note_id = ?");
-    store->Statement(S_ITEMS, "SELECT name, type, flags, value, rich FROM items WHERE note_id = ? ORDER BY seq");
+    store->Statement(S_ITEMS,
+                     "SELECT name, type, flags, value, rich FROM items WHERE note_id = ? ORDER BY seq");
     if (writable) {
         store->Execute("BEGIN IMMEDIATE");
         store->m_inTransaction = true;
@@ -194,8 +200,9 @@ std::shared_ptr<NotesStore> NotesStore::Create(const QString& file, const QByteA
     if (QFileInfo::exists(file))
         LNFail(LNERR_DATABASE_EXISTS);
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    const int rc =
+        sqlite3_open_v2(QFile::encodeName(file).constData(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_close_v2(db);
         LNFail(LNERR_CANNOT_CREATE);
@@ -232,7 +239,8 @@ QByteArray NotesStore::Title() {
 
 std::vector<NotesStore::ViewFolderRow> NotesStore::ViewFolders() {
     std::lock_guard<std::mutex> lock(m_mutex);
-    sqlite3_stmt* statement = Statement(S_VIEW_FOLDERS, "SELECT vf_id, name, is_folder FROM view_folders ORDER BY vf_id");
+    sqlite3_stmt* statement =
+        Statement(S_VIEW_FOLDERS, "SELECT vf_id, name, is_folder FROM view_folders ORDER BY vf_id");
     StatementUse use{statement};
     std::vector<ViewFolderRow> rows;
     int rc;
@@ -269,7 +277,8 @@ LNINT NotesStore::EntryCount(qint64 viewFolderId) {
 
 void NotesStore::CheckNote(LNNOTEID id) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    sqlite3_stmt* statement = Statement(S_NOTE, "SELECT created, modified, size, deleted FROM notes WHERE note_id = ?");
+    sqlite3_stmt* statement =
+        Statement(S_NOTE, "SELECT created, modified, size, deleted FROM notes WHERE note_id = ?");
     StatementUse use{statement};
     sqlite3_bind_int64(statement, 1, id);
     const int rc = sqlite3_step(statement);
@@ -306,7 +315,8 @@ NotesStore::NoteRow NotesStore::LoadNote(LNNOTEID id, std::vector<ItemRow>* item
     int rc;
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
         items->push_back({ColumnBytes(statement, 0), LNITEMTYPE(sqlite3_column_int64(statement, 1)),
-                          sqlite3_column_int(statement, 2), ColumnBytes(statement, 3), ColumnBytes(statement, 4)});
+                          sqlite3_column_int(statement, 2), ColumnBytes(statement, 3),
+                          ColumnBytes(statement, 4)});
     Check(rc);
     return note;
 }
@@ -368,7 +378,8 @@ void NotesStore::DetachAttachment(qint64 attachmentId, const QString& path) {
 void NotesStore::SetTitle(const QByteArray& title) {
     std::lock_guard<std::mutex> lock(m_mutex);
     RequireWritable();
-    sqlite3_stmt* statement = Statement(S_SET_TITLE, "INSERT OR REPLACE INTO meta(key, value) VALUES('title', ?)");
+    sqlite3_stmt* statement =
+        Statement(S_SET_TITLE, "INSERT OR REPLACE INTO meta(key, value) VALUES('title', ?)");
     StatementUse use{statement};
     BindText(statement, 1, title);
     Check(sqlite3_step(statement));
@@ -419,8 +430,8 @@ LNNOTEID NotesStore::CreateNote(const QByteArray& created, const QByteArray& mod
         m_nextNoteId = max > 0 ? LNNOTEID(max) + NOTE_ID_STEP : FIRST_NOTE_ID;
     }
     const LNNOTEID id = m_nextNoteId;
-    sqlite3_stmt* statement =
-        Statement(S_INSERT_NOTE, "INSERT INTO notes(note_id, created, modified, size, deleted) VALUES(?, ?, ?, 0, 0)");
+    sqlite3_stmt* statement = Statement(
+        S_INSERT_NOTE, "INSERT INTO notes(note_id, created, modified, size, deleted) VALUES(?, ?, ?, 0, 0)");
     StatementUse use{statement};
     sqlite3_bind_int64(statement, 1, id);
     BindText(statement, 2, created);
@@ -431,7 +442,8 @@ LNNOTEID NotesStore::CreateNote(const QByteArray& created, const QByteArray& mod
 }
 
 LNSIZE NotesStore::SaveNote(LNNOTEID id, const QByteArray& created, const QByteArray& modified,
-                            const std::vector<ItemRow>& items, const std::vector<NewAttachment>& newAttachments) {
+                            const std::vector<ItemRow>& items,
+                            const std::vector<NewAttachment>& newAttachments) {
     std::lock_guard<std::mutex> lock(m_mutex);
     RequireWritable();
     {
@@ -442,7 +454,8 @@ LNSIZE NotesStore::SaveNote(LNNOTEID id, const QByteArray& created, const QByteA
     }
     LNSIZE size = 0;
     sqlite3_stmt* insertItem = Statement(
-        S_INSERT_ITEM, "INSERT INTO items(note_id, seq, name, type, flags, value, rich) VALUES(?, ?, ?, ?, ?, ?, ?)");
+        S_INSERT_ITEM,
+        "INSERT INTO items(note_id, seq, name, type, flags, value, rich) VALUES(?, ?, ?, ?, ?, ?, ?)");
     int seq = 0;
     for (const ItemRow& item : items) {
         StatementUse use{insertItem};
@@ -461,9 +474,9 @@ LNSIZE NotesStore::SaveNote(LNNOTEID id, const QByteArray& created, const QByteA
     }
     qint64 attachmentSeq = 0;
     {
-        sqlite3_stmt* statement =
-            Statement(S_ATTACHMENT_COUNT, "SELECT IFNULL(MAX(seq) + 1, 0), IFNULL(SUM(size), 0) FROM attachments"
-                                          " WHERE note_id = ?");
+        sqlite3_stmt* statement = Statement(
+            S_ATTACHMENT_COUNT, "SELECT IFNULL(MAX(seq) + 1, 0), IFNULL(SUM(size), 0) FROM attachments"
+                                " WHERE note_id = ?");
         StatementUse use{statement};
         sqlite3_bind_int64(statement, 1, id);
         Check(sqlite3_step(statement));
@@ -501,7 +514,8 @@ void NotesStore::DeleteNote(LNNOTEID id) {
     // The note stays as a deletion stub: its ID is known and the entries that point at it remain,
     // as in a view index that has not caught up yet; opening it fails.
     {
-        sqlite3_stmt* statement = Statement(S_DELETE_NOTE, "UPDATE notes SET deleted = 1, size = 0 WHERE note_id = ?");
+        sqlite3_stmt* statement =
+            Statement(S_DELETE_NOTE, "UPDATE notes SET deleted = 1, size = 0 WHERE note_id = ?");
         StatementUse use{statement};
         sqlite3_bind_int64(statement, 1, id);
         Check(sqlite3_step(statement));

@@ -72,8 +72,8 @@ QByteArray FontName(const QByteArray& face) {
 }
 
 struct Tables {
-    std::map<QByteArray, int> fonts;  // face -> index (0 is the default)
-    std::map<LNINT, int> colours;     // 0xRRGGBB -> index (0 is automatic)
+    std::map<QByteArray, int> fonts; // face -> index (0 is the default)
+    std::map<LNINT, int> colours;    // 0xRRGGBB -> index (0 is automatic)
     std::vector<QByteArray> fontOrder;
     std::vector<LNINT> colourOrder;
 };
@@ -145,8 +145,8 @@ QByteArray LNWriteRtf(const std::vector<LNRTParagraph>& paragraphs, LNSIZE start
         out.Control("{\\colortbl ;");
         for (LNINT colour : tables.colourOrder)
             out.Control("\\red" + QByteArray::number((colour >> 16) & 0xFF) + "\\green" +
-                        QByteArray::number((colour >> 8) & 0xFF) + "\\blue" + QByteArray::number(colour & 0xFF) +
-                        ";");
+                        QByteArray::number((colour >> 8) & 0xFF) + "\\blue" +
+                        QByteArray::number(colour & 0xFF) + ";");
         out.Control("}");
         out.NewLine();
     }

@@ -184,6 +184,7 @@ TEST_F(RichTextTest, ExportFailuresAreStatuses) {
     ASSERT_EQ(m_installation.SetExportFilters({}), LNNOERROR);
     m_session.Term();
     ASSERT_EQ(m_session.Initialize(), LNNOERROR);
-    EXPECT_EQ(Thrown([&] { body.Export(L(path), LN_EXPORT_FILTER_RTF, start, end, "RTF"); }), LNERR_FILTER_NOT_FOUND);
+    EXPECT_EQ(Thrown([&] { body.Export(L(path), LN_EXPORT_FILTER_RTF, start, end, "RTF"); }),
+              LNERR_FILTER_NOT_FOUND);
     EXPECT_EQ(body.Export(L(path), start, end, "rtf"), LNNOERROR);
 }

@@ -10,7 +10,8 @@
 inline QString RtfFileText(const QString& path, QString* error = nullptr) {
     QProcess unrtf;
     unrtf.start("unrtf", {"--html", path});
-    if (!unrtf.waitForFinished(30000) || unrtf.exitStatus() != QProcess::NormalExit || unrtf.exitCode() != 0) {
+    if (!unrtf.waitForFinished(30000) || unrtf.exitStatus() != QProcess::NormalExit ||
+        unrtf.exitCode() != 0) {
         if (error)
             *error = "unrtf failed: " + QString::fromLocal8Bit(unrtf.readAllStandardError());
         return QString();

@@ -84,7 +84,8 @@ TEST_F(SessionTest, ServersListTheirDatabasesAndKeepPathsInside) {
     EXPECT_EQ(Thrown([&] { m_session.GetDatabases(&databases, "Nowhere/Pavrel"); }), LNERR_SERVER_NOT_FOUND);
     EXPECT_EQ(Thrown([&] { m_session.GetDatabase("../../data/x.nsf", &byPath, "Mail01/Pavrel"); }),
               LNERR_INVALID_PATH);
-    EXPECT_EQ(Thrown([&] { m_session.GetDatabases(&databases, "Mail01/Pavrel", "../.."); }), LNERR_INVALID_PATH);
+    EXPECT_EQ(Thrown([&] { m_session.GetDatabases(&databases, "Mail01/Pavrel", "../.."); }),
+              LNERR_INVALID_PATH);
 }
 
 TEST_F(SessionTest, ThreadInitializationIsCountedPerThread) {
@@ -108,7 +109,8 @@ TEST(LNStringTest, TranslatesBetweenUtf8AndUtf16) {
     ASSERT_EQ(LNStringTranslate(utf8, LNCHARSET_UTF16, buffer, sizeof buffer), LNNOERROR);
     EXPECT_EQ(QString::fromUtf16(buffer), text);
     EXPECT_EQ(LNStringTranslate(utf8, LNCHARSET_UTF16, buffer, 4), LNERR_BUFFER_TOO_SMALL);
-    EXPECT_EQ(LNStringTranslate(LNString("\xff\xfe"), LNCHARSET_UTF16, buffer, sizeof buffer), LNERR_TRANSLATE);
+    EXPECT_EQ(LNStringTranslate(LNString("\xff\xfe"), LNCHARSET_UTF16, buffer, sizeof buffer),
+              LNERR_TRANSLATE);
     const char16_t lone[] = {u'a', 0xD800};
     EXPECT_EQ(LNStringTranslate(lone, 2, LNCHARSET_UTF16, &utf8), LNERR_TRANSLATE);
     EXPECT_EQ(LNStringTranslate(utf8, 7, buffer, sizeof buffer), LNERR_INVALID_ARGUMENT);
@@ -152,8 +154,8 @@ TEST(LNDatetimeTest, TextFormsAndValidation) {
 }
 
 TEST(LNErrorTest, EveryStatusHasAMessageThatFitsItsBuffer) {
-    for (LNSTATUS status : {LNERR_NOT_A_DATABASE, LNERR_DATABASE_DAMAGED, LNERR_NEWER_FORMAT, LNERR_NO_INSTALLATION,
-                            LNERR_FILTER_NOT_FOUND, LNERR_NOTE_DELETED}) {
+    for (LNSTATUS status : {LNERR_NOT_A_DATABASE, LNERR_DATABASE_DAMAGED, LNERR_NEWER_FORMAT,
+                            LNERR_NO_INSTALLATION, LNERR_FILTER_NOT_FOUND, LNERR_NOTE_DELETED}) {
         char buffer[512];
         const LNINT length = LNGetErrorMessageText(status, buffer, sizeof buffer, 0);
         EXPECT_GT(length, 10);

@@ -193,7 +193,8 @@ TEST_F(StorageTest, WrittenDatabaseReadsBackItsViewsDocumentsItemsAndAttachments
     const QString empty = m_dir.filePath("empty.txt");
     EXPECT_EQ(attachments[1].Detach(L(empty)), LNNOERROR);
     EXPECT_EQ(QFileInfo(empty).size(), 0);
-    EXPECT_EQ(Thrown([&] { attachments[0].Detach(L(m_dir.filePath("no/such/folder/x"))); }), LNERR_FILE_WRITE);
+    EXPECT_EQ(Thrown([&] { attachments[0].Detach(L(m_dir.filePath("no/such/folder/x"))); }),
+              LNERR_FILE_WRITE);
 
     // A document by note ID; one that is not there.
     LNDocument byId;

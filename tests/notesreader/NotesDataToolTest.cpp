@@ -81,7 +81,8 @@ TEST_F(NotesDataToolTest, BuiltInSampleHasEveryKindInLocalAndServerDatabases) {
     auto walk = [&](const LNDatabaseArray& databases, const QString& serverName) {
         for (LNINT d = 0; d < databases.GetCount(); ++d) {
             QStringList paths;
-            ASSERT_TRUE(m_reader.OpenDatabase(FromLNString(databases[d].GetFilepath()), serverName, &paths, true))
+            ASSERT_TRUE(
+                m_reader.OpenDatabase(FromLNString(databases[d].GetFilepath()), serverName, &paths, true))
                 << m_reader.GetErrorText().toStdString();
             ASSERT_FALSE(paths.isEmpty());
             QSet<LNNOTEID> seen;
@@ -98,7 +99,8 @@ TEST_F(NotesDataToolTest, BuiltInSampleHasEveryKindInLocalAndServerDatabases) {
                     view[e].GetDocument(&doc);
                     doc.Open();
                     kinds.insert(ClassifyDocument(doc));
-                    const QString subject = GetTextItemText("Subject", doc) + GetTextItemText("FullName", doc);
+                    const QString subject =
+                        GetTextItemText("Subject", doc) + GetTextItemText("FullName", doc);
                     for (QChar c : subject)
                         nonAscii |= c.unicode() > 0x7F;
                     doc.Close();
@@ -110,7 +112,8 @@ TEST_F(NotesDataToolTest, BuiltInSampleHasEveryKindInLocalAndServerDatabases) {
     };
     walk(local, QString());
     walk(remote, server);
-    EXPECT_EQ(kinds, (QSet<int>{ITEM_KIND_MAIL, ITEM_KIND_CALENDAR, ITEM_KIND_TASK, ITEM_KIND_JOURNAL, ITEM_KIND_CONTACT}));
+    EXPECT_EQ(kinds, (QSet<int>{ITEM_KIND_MAIL, ITEM_KIND_CALENDAR, ITEM_KIND_TASK, ITEM_KIND_JOURNAL,
+                                ITEM_KIND_CONTACT}));
     EXPECT_GE(documents, 300);
     EXPECT_TRUE(nonAscii);
     EXPECT_TRUE(userFolder);
@@ -181,7 +184,12 @@ TEST_F(NotesDataToolTest, JsonDescriptionBuildsEveryKindOfValue) {
     EXPECT_DOUBLE_EQ(count[0], 3);
     EXPECT_DOUBLE_EQ(amounts[1], -2);
     EXPECT_EQ(GetDatetimesItemText("Dates", doc), "01/02/2024;12/24/2024 06:00:00 PM");
-    EXPECT_EQ(FromLNString([&] { LNString t; doc.GetCreated().GetText(&t); return t; }()), "03/05/2024 10:30:00 AM");
+    EXPECT_EQ(FromLNString([&] {
+                  LNString t;
+                  doc.GetCreated().GetText(&t);
+                  return t;
+              }()),
+              "03/05/2024 10:30:00 AM");
     EXPECT_EQ(GetRichTextItemText("Body", doc), "First paragraph\r\nbold red plain");
     LNRichText body;
     doc.GetItem("Body", &body);
@@ -227,7 +235,8 @@ TEST_F(NotesDataToolTest, FaultyDescriptionsSayWhatIsWrong) {
     const Case cases[] = {
         {"{ this is not json", "not a JSON object"},
         {R"({"databases": [{"title": "no path"}]})", "needs a \"path\""},
-        {R"({"databases": [{"path": "a.nsf", "documents": [{"in": ["Nowhere"]}]}]})", "no view or folder \"Nowhere\""},
+        {R"({"databases": [{"path": "a.nsf", "documents": [{"in": ["Nowhere"]}]}]})",
+         "no view or folder \"Nowhere\""},
         {R"({"databases": [{"path": "b.nsf", "documents": [{"items": {"When": {"datetime": "soon"}}}]}]})",
          "documents[0].items.When: not a date-time"},
         {R"({"databases": [{"path": "c.nsf", "documents": [{"attachments": [{"name": "x"}]}]}]})",

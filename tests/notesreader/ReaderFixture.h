@@ -14,9 +14,13 @@
 #include <ostream>
 #include <vector>
 
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
-inline LNString L(const QString& text) { return LNString(text.toUtf8()); }
+inline LNString L(const QString& text) {
+    return LNString(text.toUtf8());
+}
 
 struct FakeTree : IFolderTreeCtrl {
     struct Node {
@@ -35,7 +39,9 @@ struct FakeTree : IFolderTreeCtrl {
     }
     void SetItemData(FolderTreeNode node, quintptr itemData) override { nodes.at(node - 1).data = itemData; }
     void Expand(FolderTreeNode node) override { nodes.at(node - 1).expanded = true; }
-    void SetCheck(FolderTreeNode node, bool checked) override { nodes.at(node - 1).checked = checked ? 1 : 0; }
+    void SetCheck(FolderTreeNode node, bool checked) override {
+        nodes.at(node - 1).checked = checked ? 1 : 0;
+    }
 };
 
 struct FakeWait : IDlgPleaseWait {

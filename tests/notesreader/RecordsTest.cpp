@@ -41,8 +41,8 @@ TEST_F(RecordsTest, ClassificationPrecedence) {
             SetText(doc, "Form", QString(c.form).split(';'));
         for (const QString& item : c.items)
             SetText(doc, item, {"x"});
-        EXPECT_EQ(ClassifyDocument(doc), c.kind) << (c.form ? c.form : "(no form)") << " "
-                                                << c.items.join(',').toStdString();
+        EXPECT_EQ(ClassifyDocument(doc), c.kind)
+            << (c.form ? c.form : "(no form)") << " " << c.items.join(',').toStdString();
     }
     // The presence test does not look at the item's type.
     LNDocument dated = NewDocument(m_db);
@@ -151,7 +151,8 @@ TEST_F(RecordsTest, ContactRecordReadsEveryFieldByItsItemName) {
 
 TEST(ContactTextTest, PartsHaveEveryLabelAndTheCommentBlock) {
     ContactRecord record;
-    const QString all = record.FormatPart1() + "\r\n" + record.FormatPart2() + "\r\n" + record.FormatPart3() + "\r\n";
+    const QString all =
+        record.FormatPart1() + "\r\n" + record.FormatPart2() + "\r\n" + record.FormatPart3() + "\r\n";
     const QStringList lines = all.split("\r\n");
     int labelled = 0;
     for (const QString& line : lines)
@@ -160,14 +161,16 @@ TEST(ContactTextTest, PartsHaveEveryLabelAndTheCommentBlock) {
             ++labelled;
     EXPECT_EQ(labelled, 68);
     EXPECT_TRUE(record.FormatPart1().startsWith("From : \r\nFull Name : \r\n"));
-    EXPECT_TRUE(record.FormatPart1().contains("Mail Address : \r\nMail Addresses : " + CONTACT_PLACEHOLDER_ADDRESS));
-    EXPECT_TRUE(record.FormatPart1().endsWith("Phone Number : \r\nComment :<COMMENT_START>\r\n\r\n<COMMENT_END>\r\n"));
+    EXPECT_TRUE(
+        record.FormatPart1().contains("Mail Address : \r\nMail Addresses : " + CONTACT_PLACEHOLDER_ADDRESS));
+    EXPECT_TRUE(record.FormatPart1().endsWith(
+        "Phone Number : \r\nComment :<COMMENT_START>\r\n\r\n<COMMENT_END>\r\n"));
     EXPECT_TRUE(record.FormatPart2().startsWith("Cell Phone Number : \r\n"));
     EXPECT_TRUE(record.FormatPart3().endsWith("Business Address : \r\nAttachments : \r\n"));
 
     record.Comment = "one\r\ntwo: with colon\r\n <comment_end> \r\nthree";
     record.Attachments = "a.doc Size :1 \r\nb.doc Size :2 \r\n";
-    EXPECT_TRUE(record.FormatPart1().endsWith(
-        "Comment :<COMMENT_START>\r\none\r\ntwo: with colon\r\n <comment_end > \r\nthree\r\n<COMMENT_END>\r\n"));
+    EXPECT_TRUE(record.FormatPart1().endsWith("Comment :<COMMENT_START>\r\none\r\ntwo: with colon\r\n "
+                                              "<comment_end > \r\nthree\r\n<COMMENT_END>\r\n"));
     EXPECT_TRUE(record.FormatPart3().endsWith("Attachments : a.doc Size :1 \r\nb.doc Size :2 \r\n\r\n"));
 }

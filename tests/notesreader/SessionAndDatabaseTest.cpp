@@ -47,17 +47,18 @@ TEST(ReaderFolderImageTest, ImagesByNameAndEntryCount) {
         FolderImage image;
     };
     const Case cases[] = {
-        {"($Inbox)", 0, FOLDER_IMAGE_INBOX},     {"($Sent)", 3, FOLDER_IMAGE_SENT},
-        {"($Trash)", 1, FOLDER_IMAGE_TRASH},     {"($JunkMail)", 0, FOLDER_IMAGE_TRASH},
-        {"My Contacts", 5, FOLDER_IMAGE_CONTACTS}, {"($Alarms)", 0, FOLDER_IMAGE_CALENDAR},
-        {"($Calendar)", 2, FOLDER_IMAGE_CALENDAR}, {"($Meetings)", 2, FOLDER_IMAGE_CALENDAR},
-        {"($Drafts)", 9, FOLDER_IMAGE_EMPTY},    {"($ToDo)", 0, FOLDER_IMAGE_TASKS},
+        {"($Inbox)", 0, FOLDER_IMAGE_INBOX},        {"($Sent)", 3, FOLDER_IMAGE_SENT},
+        {"($Trash)", 1, FOLDER_IMAGE_TRASH},        {"($JunkMail)", 0, FOLDER_IMAGE_TRASH},
+        {"My Contacts", 5, FOLDER_IMAGE_CONTACTS},  {"($Alarms)", 0, FOLDER_IMAGE_CALENDAR},
+        {"($Calendar)", 2, FOLDER_IMAGE_CALENDAR},  {"($Meetings)", 2, FOLDER_IMAGE_CALENDAR},
+        {"($Drafts)", 9, FOLDER_IMAGE_EMPTY},       {"($ToDo)", 0, FOLDER_IMAGE_TASKS},
         {"By Diary Date", 1, FOLDER_IMAGE_JOURNAL}, {"Projects", 1, FOLDER_IMAGE_FOLDER},
-        {"Projects", 0, FOLDER_IMAGE_EMPTY},     {"($inbox)", 4, FOLDER_IMAGE_FOLDER},
+        {"Projects", 0, FOLDER_IMAGE_EMPTY},        {"($inbox)", 4, FOLDER_IMAGE_FOLDER},
         {"($All)", 0, FOLDER_IMAGE_EMPTY},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CLotusNotesReader::GetFolderImage(c.name, c.entries), c.image) << c.name << " " << c.entries;
+        EXPECT_EQ(CLotusNotesReader::GetFolderImage(c.name, c.entries), c.image)
+            << c.name << " " << c.entries;
 }
 
 TEST(ReaderScanStatusTest, TextOfTheWaitDialog) {
@@ -96,8 +97,8 @@ protected:
         db.Close();
     }
     std::vector<LNNOTEID> m_ids;
-    const QStringList m_listed = {"($Sent)\\", "($Meetings)\\", "($All)\\", "($Inbox)\\", "Projects\\",
-                                  "Projects\\2024\\"};
+    const QStringList m_listed = {"($Sent)\\",  "($Meetings)\\", "($All)\\",
+                                  "($Inbox)\\", "Projects\\",    "Projects\\2024\\"};
 };
 
 TEST_F(OpenDatabaseTest, ListsFoldersAndTheUsualViewsIntoTheTree) {
@@ -106,7 +107,8 @@ TEST_F(OpenDatabaseTest, ListsFoldersAndTheUsualViewsIntoTheTree) {
     m_reader.m_pFolderTree = &tree;
     m_reader.m_pWaitDialog = &wait;
     QStringList paths;
-    ASSERT_TRUE(m_reader.OpenDatabase("mail/jdoe.nsf", "", &paths, false)) << m_reader.GetErrorText().toStdString();
+    ASSERT_TRUE(m_reader.OpenDatabase("mail/jdoe.nsf", "", &paths, false))
+        << m_reader.GetErrorText().toStdString();
     EXPECT_TRUE(m_reader.m_bDatabaseOpen);
     EXPECT_EQ(paths, m_listed);
 
@@ -206,7 +208,8 @@ TEST_F(OpenDatabaseTest, OpenFolderListsTheNamedFolderWithOrWithoutTrailingSepar
         EXPECT_FALSE(m_reader.m_currentFolder.IsOpen());
     }
     // Only one trailing separator is dropped; unknown names and names of other case list nothing.
-    for (const QString& path : {QString("Projects\\\\"), QString("Nowhere\\"), QString("projects\\"), QString()}) {
+    for (const QString& path :
+         {QString("Projects\\\\"), QString("Nowhere\\"), QString("projects\\"), QString()}) {
         FakeList list;
         m_reader.OpenFolder(&list, path);
         EXPECT_TRUE(list.rows.empty()) << path.toStdString();

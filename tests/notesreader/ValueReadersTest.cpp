@@ -114,13 +114,13 @@ TEST(NameFormsTest, CommonNamesAndAddresses) {
         {"CN=x/O=z", "x", "x/z"},
         {"CN=x/OU=y/O=z", "x/OU=y", "x/OU=y/z"},
         {"CN=Jürgen Weiß/OU=Sales/O=Acme", "Jürgen Weiß/OU=Sales", "Jürgen Weiß/OU=Sales/Acme"},
-        {"x/O=z", "x/O=z", "x/O=z"},                  // no "CN=" at the start
+        {"x/O=z", "x/O=z", "x/O=z"}, // no "CN=" at the start
         {" CN=x/O=z", " CN=x/O=z", " CN=x/O=z"},
-        {"cn=x/o=z", "cn=x/o=z", "cn=x/o=z"},         // case matters
-        {"CN=x", "CN=x", "CN=x"},                      // no "/O="
+        {"cn=x/o=z", "cn=x/o=z", "cn=x/o=z"}, // case matters
+        {"CN=x", "CN=x", "CN=x"},             // no "/O="
         {"Ann Lee <ann@example.org>", "Ann Lee <ann@example.org>", "<ann@example.org>"},
         {"<ann@example.org>", "<ann@example.org>", "<ann@example.org>"},
-        {"a > b < c", "a > b < c", "a > b < c"},      // ">" before "<"
+        {"a > b < c", "a > b < c", "a > b < c"}, // ">" before "<"
         {"ann@example.org", "ann@example.org", "ann@example.org"},
         {"", "", ""},
     };

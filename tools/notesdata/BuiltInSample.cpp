@@ -23,22 +23,34 @@ struct Person {
 };
 
 const Person PEOPLE[] = {
-    {"Jürgen", "Weiß", "Vertrieb", "juergen.weiss@pavrel.example", "Pavrel GmbH", "Vertriebsleiter", "München", "Deutschland"},
+    {"Jürgen", "Weiß", "Vertrieb", "juergen.weiss@pavrel.example", "Pavrel GmbH", "Vertriebsleiter",
+     "München", "Deutschland"},
     {"Ann", "Lee", "Sales", "ann.lee@pavrel.example", "Pavrel Inc.", "Account Manager", "Boston", "USA"},
     {"太郎", "山田", "開発", "taro.yamada@pavrel.example", "Pavrel KK", "エンジニア", "東京", "日本"},
-    {"Chloé", "Dubois", "Marketing", "chloe.dubois@pavrel.example", "Pavrel SARL", "Chef de produit", "Lyon", "France"},
-    {"Søren", "Nielsen", "Finance", "soren.nielsen@pavrel.example", "Pavrel ApS", "Controller", "Aarhus", "Danmark"},
-    {"María José", "García", "Legal", "mariajose.garcia@pavrel.example", "Pavrel S.L.", "Abogada", "Sevilla", "España"},
-    {"Łukasz", "Wiśniewski", "IT", "lukasz.wisniewski@pavrel.example", "Pavrel Sp. z o.o.", "Administrator", "Kraków", "Polska"},
-    {"Ольга", "Петрова", "Support", "olga.petrova@pavrel.example", "Pavrel OOO", "Инженер поддержки", "Санкт-Петербург", "Россия"},
-    {"Mehmet", "Yılmaz", "Logistics", "mehmet.yilmaz@pavrel.example", "Pavrel A.Ş.", "Lojistik Uzmanı", "İzmir", "Türkiye"},
-    {"Björn", "Andersson", "Sales", "bjorn.andersson@pavrel.example", "Pavrel AB", "Key Account", "Göteborg", "Sverige"},
-    {"Priya", "Raman", "Research", "priya.raman@pavrel.example", "Pavrel Pvt Ltd", "Data Scientist", "Bengaluru", "India"},
-    {"Zoë", "Ashford", "HR", "zoe.ashford@pavrel.example", "Pavrel Ltd", "HR Partner", "Leeds", "United Kingdom"},
+    {"Chloé", "Dubois", "Marketing", "chloe.dubois@pavrel.example", "Pavrel SARL", "Chef de produit", "Lyon",
+     "France"},
+    {"Søren", "Nielsen", "Finance", "soren.nielsen@pavrel.example", "Pavrel ApS", "Controller", "Aarhus",
+     "Danmark"},
+    {"María José", "García", "Legal", "mariajose.garcia@pavrel.example", "Pavrel S.L.", "Abogada", "Sevilla",
+     "España"},
+    {"Łukasz", "Wiśniewski", "IT", "lukasz.wisniewski@pavrel.example", "Pavrel Sp. z o.o.", "Administrator",
+     "Kraków", "Polska"},
+    {"Ольга", "Петрова", "Support", "olga.petrova@pavrel.example", "Pavrel OOO", "Инженер поддержки",
+     "Санкт-Петербург", "Россия"},
+    {"Mehmet", "Yılmaz", "Logistics", "mehmet.yilmaz@pavrel.example", "Pavrel A.Ş.", "Lojistik Uzmanı",
+     "İzmir", "Türkiye"},
+    {"Björn", "Andersson", "Sales", "bjorn.andersson@pavrel.example", "Pavrel AB", "Key Account", "Göteborg",
+     "Sverige"},
+    {"Priya", "Raman", "Research", "priya.raman@pavrel.example", "Pavrel Pvt Ltd", "Data Scientist",
+     "Bengaluru", "India"},
+    {"Zoë", "Ashford", "HR", "zoe.ashford@pavrel.example", "Pavrel Ltd", "HR Partner", "Leeds",
+     "United Kingdom"},
 };
 constexpr int PEOPLE_COUNT = int(sizeof PEOPLE / sizeof PEOPLE[0]);
 
-QString FullName(const Person& p) { return QString::fromUtf8(p.first) + " " + QString::fromUtf8(p.last); }
+QString FullName(const Person& p) {
+    return QString::fromUtf8(p.first) + " " + QString::fromUtf8(p.last);
+}
 
 QString Canonical(const Person& p) {
     return "CN=" + FullName(p) + "/OU=" + QString::fromUtf8(p.unit) + "/O=" + ORGANISATION;
@@ -72,7 +84,8 @@ const char* const PARAGRAPHS[] = {
     "Thanks for your note. I have gone through the numbers and they look consistent with last quarter.",
     "Anbei die überarbeitete Fassung. Bitte prüfen Sie insbesondere Abschnitt 3 (Preise & Konditionen).",
     "Could we move the call to Thursday 14:00? Monday is fully booked on my side.",
-    "Voici le compte rendu de la réunion : les décisions sont notées en gras, les questions ouvertes en italique.",
+    "Voici le compte rendu de la réunion : les décisions sont notées en gras, les questions ouvertes en "
+    "italique.",
     "来週の会議の資料を添付します。ご確認ください。",
     "The shipment left the warehouse on time; tracking shows it in Rotterdam right now.",
     "Por favor, revisad el contrato antes del viernes. Gracias de antemano.",
@@ -100,7 +113,9 @@ public:
     }
     QString Day(int days) { return m_now.addDays(-days).date().toString(Qt::ISODate); }
     QString Later(const QString& moment, int minutes) {
-        return QDateTime::fromString(moment, Qt::ISODate).addSecs(60 * minutes).toString("yyyy-MM-ddTHH:mm:ss");
+        return QDateTime::fromString(moment, Qt::ISODate)
+            .addSecs(60 * minutes)
+            .toString("yyyy-MM-ddTHH:mm:ss");
     }
 
     QJsonArray Body(int paragraphs) {
@@ -119,7 +134,8 @@ public:
                 const qsizetype cut = text.indexOf(' ', text.size() / 2);
                 QJsonArray runs;
                 runs.append(text.left(cut));
-                runs.append(QJsonObject{{"text", text.mid(cut)}, {"italic", true}, {"color", COLOURS[Pick(4)]}});
+                runs.append(
+                    QJsonObject{{"text", text.mid(cut)}, {"italic", true}, {"color", COLOURS[Pick(4)]}});
                 body.append(runs);
             } else {
                 body.append(text);
@@ -133,9 +149,10 @@ public:
         const int count = Pick(6) == 0 ? 1 + Pick(2) : 0;
         for (int i = 0; i < count; ++i) {
             if (Pick(2) == 0) {
-                attachments.append(QJsonObject{{"name", stem + QString::fromUtf8(" – notes.txt")},
-                                               {"text", QString::fromUtf8("Notizen / notes / メモ\r\n") +
-                                                            QString("line of text\r\n").repeated(20 + Pick(200))}});
+                attachments.append(
+                    QJsonObject{{"name", stem + QString::fromUtf8(" – notes.txt")},
+                                {"text", QString::fromUtf8("Notizen / notes / メモ\r\n") +
+                                             QString("line of text\r\n").repeated(20 + Pick(200))}});
             } else {
                 QByteArray bytes("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n");
                 const int size = 2000 + Pick(40000);
@@ -181,28 +198,32 @@ public:
 
     QJsonObject Appointment(const Person& owner, int days, const QStringList& in, int serial) {
         static const char* const TOPICS[] = {"Team meeting", "Kundentermin Müller", "Revue de projet",
-                                             "1:1 with %1", "Kick-off Q%1", "定例会議"};
+                                             "1:1 with %1",  "Kick-off Q%1",        "定例会議"};
         static const char* const PLACES[] = {"Room Zugspitze", "Salle Rhône", "会議室 3", "Video call",
                                              "Café Central, Wien"};
         const QString start = Moment(days - 30); // some lie ahead
         QString subject = QString::fromUtf8(TOPICS[serial % 6]);
         if (subject.contains("%1"))
-            subject = subject.arg(serial % 2 ? FullName(PEOPLE[Pick(PEOPLE_COUNT)]) : QString::number(1 + serial % 4));
-        QJsonObject items{{"Form", "Appointment"},
-                          {"Subject", subject},
-                          {"From", QJsonObject{{"names", Canonical(owner)}}},
-                          {"SendTo", QJsonObject{{"names", QJsonArray{Canonical(PEOPLE[Pick(PEOPLE_COUNT)]),
-                                                                       Canonical(PEOPLE[Pick(PEOPLE_COUNT)])}}}},
-                          {"Location", QString::fromUtf8(PLACES[Pick(5)])},
-                          {"STARTDATETIME", QJsonObject{{"datetime", start}}},
-                          {"EndDateTime", QJsonObject{{"datetime", Later(start, 30 + 30 * Pick(4))}}},
-                          {"Body", QJsonObject{{"richtext", Body(1 + Pick(2))}}}};
-        return QJsonObject{{"created", Moment(days + 7)}, {"in", QJsonArray::fromStringList(in)}, {"items", items}};
+            subject = subject.arg(serial % 2 ? FullName(PEOPLE[Pick(PEOPLE_COUNT)])
+                                             : QString::number(1 + serial % 4));
+        QJsonObject items{
+            {"Form", "Appointment"},
+            {"Subject", subject},
+            {"From", QJsonObject{{"names", Canonical(owner)}}},
+            {"SendTo", QJsonObject{{"names", QJsonArray{Canonical(PEOPLE[Pick(PEOPLE_COUNT)]),
+                                                        Canonical(PEOPLE[Pick(PEOPLE_COUNT)])}}}},
+            {"Location", QString::fromUtf8(PLACES[Pick(5)])},
+            {"STARTDATETIME", QJsonObject{{"datetime", start}}},
+            {"EndDateTime", QJsonObject{{"datetime", Later(start, 30 + 30 * Pick(4))}}},
+            {"Body", QJsonObject{{"richtext", Body(1 + Pick(2))}}}};
+        return QJsonObject{
+            {"created", Moment(days + 7)}, {"in", QJsonArray::fromStringList(in)}, {"items", items}};
     }
 
     QJsonObject Task(const Person& owner, int days, const QStringList& in, int serial) {
-        static const char* const TODO[] = {"Angebot schreiben", "Prepare board slides", "Relancer le fournisseur",
-                                           "Review pull requests", "Reisekosten abrechnen", "見積書を送る"};
+        static const char* const TODO[] = {"Angebot schreiben",       "Prepare board slides",
+                                           "Relancer le fournisseur", "Review pull requests",
+                                           "Reisekosten abrechnen",   "見積書を送る"};
         const QString start = Day(days);
         QJsonObject items{{"Form", "Task"},
                           {"Subject", QString::fromUtf8(TODO[serial % 6])},
@@ -211,7 +232,8 @@ public:
                           {"STARTDATETIME", QJsonObject{{"datetime", start}}},
                           {"DueDate", QJsonObject{{"datetime", Day(days - 7 - Pick(14))}}},
                           {"Body", QJsonObject{{"richtext", Body(1)}}}};
-        return QJsonObject{{"created", Moment(days)}, {"in", QJsonArray::fromStringList(in)}, {"items", items}};
+        return QJsonObject{
+            {"created", Moment(days)}, {"in", QJsonArray::fromStringList(in)}, {"items", items}};
     }
 
     QJsonObject Journal(const Person& owner, int days, const QStringList& in, int serial) {
@@ -246,18 +268,22 @@ public:
             {"CompanyName", QString::fromUtf8(p.company)},
             {"JobTitle", QString::fromUtf8(p.job)},
             {"Department", QString::fromUtf8(p.unit)},
-            {"OfficePhoneNumber", QString("+%1 %2 %3").arg(10 + serial * 7 % 80).arg(100 + serial * 37 % 900).arg(
-                                      100000 + serial * 7919 % 900000)},
+            {"OfficePhoneNumber", QString("+%1 %2 %3")
+                                      .arg(10 + serial * 7 % 80)
+                                      .arg(100 + serial * 37 % 900)
+                                      .arg(100000 + serial * 7919 % 900000)},
             {"CellPhoneNumber", QString("+49 170 %1").arg(1000000 + serial * 104729 % 9000000)},
             {"BusinessAddress", QString::fromUtf8(p.city) + ", " + QString::fromUtf8(p.country)},
             {"OfficeCity", QString::fromUtf8(p.city)},
             {"OfficeCountry", QString::fromUtf8(p.country)},
             {"WebSite", "https://www.pavrel.example/team"},
             {"Categories", QJsonArray{"Business"}},
-            {"Comment", QJsonObject{{"richtext", QJsonArray{QString::fromUtf8("Met at the trade fair in Köln."),
-                                                              "Prefers e-mail to phone calls."}}}},
+            {"Comment",
+             QJsonObject{{"richtext", QJsonArray{QString::fromUtf8("Met at the trade fair in Köln."),
+                                                 "Prefers e-mail to phone calls."}}}},
         };
-        return QJsonObject{{"created", Moment(400 + serial)}, {"in", QJsonArray::fromStringList(in)}, {"items", items}};
+        return QJsonObject{
+            {"created", Moment(400 + serial)}, {"in", QJsonArray::fromStringList(in)}, {"items", items}};
     }
 
 private:
@@ -265,16 +291,16 @@ private:
     QRandomGenerator m_random;
 };
 
-const QStringList MAIL_VIEWS = {"($All)", "($Sent)", "($Meetings)", "($Calendar)", "($ToDo)", "($Journal)",
-                                "My Contacts", "($Follow-Up)"};
+const QStringList MAIL_VIEWS = {"($All)",  "($Sent)",    "($Meetings)", "($Calendar)",
+                                "($ToDo)", "($Journal)", "My Contacts", "($Follow-Up)"};
 
 struct MailFileShape {
     int inbox, sent, drafts, trash, junk, followUp, calendar, tasks, journal, contacts;
     QList<QPair<QString, int>> userFolders;
 };
 
-QJsonObject MailDatabase(SampleWriter& writer, const Person& owner, const QString& path, const QString& server,
-                         const MailFileShape& shape, int serialBase) {
+QJsonObject MailDatabase(SampleWriter& writer, const Person& owner, const QString& path,
+                         const QString& server, const MailFileShape& shape, int serialBase) {
     QJsonArray documents;
     int serial = serialBase;
     auto mails = [&](int count, const QString& folder, bool sent) {
@@ -295,7 +321,8 @@ QJsonObject MailDatabase(SampleWriter& writer, const Person& owner, const QStrin
     for (const auto& folder : shape.userFolders)
         mails(folder.second, folder.first, false);
     for (int i = 0; i < shape.calendar; ++i)
-        documents.append(writer.Appointment(owner, 2 + i * 11 % 200, {"($Calendar)", "($Meetings)", "($All)"}, serial++));
+        documents.append(
+            writer.Appointment(owner, 2 + i * 11 % 200, {"($Calendar)", "($Meetings)", "($All)"}, serial++));
     for (int i = 0; i < shape.tasks; ++i)
         documents.append(writer.Task(owner, 3 + i * 9 % 120, {"($ToDo)", "($All)"}, serial++));
     for (int i = 0; i < shape.journal; ++i)
@@ -322,22 +349,34 @@ QJsonObject BuiltInSampleDescription(const QDateTime& now) {
     SampleWriter writer(now);
     QJsonArray databases;
     databases.append(MailDatabase(writer, PEOPLE[0], "mail/jweiss.nsf", QString(),
-                                  {90, 40, 5, 8, 6, 4, 30, 20, 15, 25,
+                                  {90,
+                                   40,
+                                   5,
+                                   8,
+                                   6,
+                                   4,
+                                   30,
+                                   20,
+                                   15,
+                                   25,
                                    {{QString::fromUtf8("Projekte"), 15},
                                     {QString::fromUtf8("Projekte\\Kunde Müller"), 12},
                                     {QString::fromUtf8("Reisen"), 8},
                                     {QString::fromUtf8("Newsletters"), 20}}},
                                   0));
-    databases.append(MailDatabase(writer, PEOPLE[0], "archive/jweiss-2022.nsf", QString(),
-                                  {40, 20, 0, 0, 0, 0, 6, 4, 0, 0, {{QString::fromUtf8("Projekte 2022"), 15}}}, 1000));
+    databases.append(
+        MailDatabase(writer, PEOPLE[0], "archive/jweiss-2022.nsf", QString(),
+                     {40, 20, 0, 0, 0, 0, 6, 4, 0, 0, {{QString::fromUtf8("Projekte 2022"), 15}}}, 1000));
     databases.append(MailDatabase(writer, PEOPLE[1], "mail/alee.nsf", SERVER,
                                   {35, 15, 2, 3, 2, 0, 10, 6, 4, 8, {{"Clients", 10}}}, 2000));
     databases.append(MailDatabase(writer, PEOPLE[2], "mail/tyamada.nsf", SERVER,
-                                  {25, 10, 0, 2, 0, 0, 8, 5, 3, 6, {{QString::fromUtf8("プロジェクト"), 8}}}, 3000));
+                                  {25, 10, 0, 2, 0, 0, 8, 5, 3, 6, {{QString::fromUtf8("プロジェクト"), 8}}},
+                                  3000));
     // The organisation's address book: contacts only.
     QJsonArray people;
     for (int i = 0; i < PEOPLE_COUNT * 3; ++i)
-        people.append(writer.Contact(PEOPLE[4], PEOPLE[i % PEOPLE_COUNT], {"My Contacts", "($All)"}, 4000 + i));
+        people.append(
+            writer.Contact(PEOPLE[4], PEOPLE[i % PEOPLE_COUNT], {"My Contacts", "($All)"}, 4000 + i));
     databases.append(QJsonObject{{"path", "names.nsf"},
                                  {"server", SERVER},
                                  {"title", "Pavrel Directory"},

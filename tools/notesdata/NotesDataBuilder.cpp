@@ -18,7 +18,9 @@ QString StatusText(LNSTATUS status) {
     return QString::fromUtf8(buffer);
 }
 
-LNString L(const QString& text) { return LNString(text.toUtf8()); }
+LNString L(const QString& text) {
+    return LNString(text.toUtf8());
+}
 
 QStringList Strings(const QJsonValue& value, bool* ok) {
     *ok = true;
@@ -70,9 +72,10 @@ bool CNotesDataBuilder::Build(const QJsonObject& description, const QString& ins
         else
             NotesInstallation::Create(installFolder, &installation);
         bool ok = true;
-        const QStringList servers = Strings(description.value("servers").isUndefined() ? QJsonValue(QJsonArray())
-                                                                                        : description.value("servers"),
-                                            &ok);
+        const QStringList servers =
+            Strings(description.value("servers").isUndefined() ? QJsonValue(QJsonArray())
+                                                               : description.value("servers"),
+                    &ok);
         if (!ok)
             Fail("servers", "expected a list of server names");
         for (const QString& server : servers)
@@ -101,7 +104,8 @@ bool CNotesDataBuilder::Build(const QJsonObject& description, const QString& ins
     return m_error.isEmpty();
 }
 
-void CNotesDataBuilder::BuildDatabase(LNNotesSession& session, const QJsonObject& database, const QString& where) {
+void CNotesDataBuilder::BuildDatabase(LNNotesSession& session, const QJsonObject& database,
+                                      const QString& where) {
     const QString path = database.value("path").toString();
     if (path.isEmpty())
         Fail(where, "a database needs a \"path\"");

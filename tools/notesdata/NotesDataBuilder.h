@@ -4,8 +4,8 @@
 #include "LNNotes.h"
 
 #include <QJsonObject>
-#include <QMap>
 #include <QJsonValue>
+#include <QMap>
 #include <QString>
 
 class CNotesDataBuilder {

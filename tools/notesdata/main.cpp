@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
     const QCommandLineOption sampleOption("sample", "Build the built-in sample.");
     parser.addOption(installOption);
     parser.addOption(sampleOption);
-    parser.addPositionalArgument("description", "A JSON description of servers and databases.", "[description]");
+    parser.addPositionalArgument("description", "A JSON description of servers and databases.",
+                                 "[description]");
     parser.process(app);
 
     QTextStream err(stderr);
@@ -52,7 +53,8 @@ int main(int argc, char** argv) {
         QJsonParseError error{};
         const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
         if (error.error != QJsonParseError::NoError || !document.isObject()) {
-            err << file.fileName() << ": not a JSON object (" << error.errorString() << " at " << error.offset << ")\n";
+            err << file.fileName() << ": not a JSON object (" << error.errorString() << " at " << error.offset
+                << ")\n";
             return 1;
         }
         description = document.object();
@@ -64,7 +66,7 @@ int main(int argc, char** argv) {
         err << builder.ErrorText() << "\n";
         return 1;
     }
-    QTextStream(stdout) << "Built " << builder.DatabaseCount() << " databases with " << builder.DocumentCount()
-                        << " documents in " << installFolder << "\n";
+    QTextStream(stdout) << "Built " << builder.DatabaseCount() << " databases with "
+                        << builder.DocumentCount() << " documents in " << installFolder << "\n";
     return 0;
 }
