@@ -34,11 +34,10 @@ GWRESULT CGWMessage::SetProperty(const QString& name, const CGWVariant& value,
 GWRESULT CGWMessage::SetClassName(const QString& className) {
     if (GWFailed(CheckStore()))
         return GW_E_DISCONNECTED;
+    // The class it has already: the store holds it, nothing to write.
     if (className != m_className)
         return GWFail(GW_E_INVALIDARG,
                       QStringLiteral("A message of class %1 cannot become %2.").arg(m_className, className));
-    if (!m_store->Prepare("UPDATE messages SET class_name = ? WHERE id = ?").Bind(1, className).Bind(2, m_id).Run())
-        return m_store->StoreError(QStringLiteral("Cannot set the class"));
     return GW_S_OK;
 }
 

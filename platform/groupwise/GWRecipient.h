@@ -5,8 +5,12 @@
 
 class CGWRecipient : public CGWObject {
 public:
-    using CGWObject::CGWObject;
+    CGWRecipient(std::shared_ptr<CGWStore> store, int64_t id, int64_t type)
+        : CGWObject(std::move(store), id), m_type(type) {}
 
     GWRESULT SetType(const CGWVariant& type); // a 64-bit integer, 0 to 2
     GWRESULT SetDisplayName(const QString& name);
+
+private:
+    int64_t m_type; // as stored
 };

@@ -28,5 +28,5 @@ GWRESULT CGWRecipientCollection::Add(const QString& address, const CGWVariant& t
              .Bind(3, type.ToInteger())
              .Run())
         return m_store->StoreError(QStringLiteral("Cannot add the recipient %1").arg(address));
-    return GWHandOut(recipient, std::make_shared<CGWRecipient>(m_store, m_store->LastInsertId()));
+    return GWHandOut(recipient, std::make_shared<CGWRecipient>(m_store, m_store->LastInsertId(), type.ToInteger()));
 }

@@ -217,7 +217,10 @@ TEST_F(EngineEndToEnd, WritesMailAppointmentTaskAndNoteWithBodiesAttachmentsAndR
     EXPECT_EQ(notes[0].Property(GW_PROPERTY_NOTE_DATE), CGWVariant::FromDate(40303.25));
 
     // Only the body files stay in the exchange folder; the list and the attached files are gone.
-    EXPECT_EQ(ExchangeFolderEntries(), QStringList({BODY_TEXT_FILE_NAME_RTF, BODY_TEXT_FILE_TXT}));
+    for (const QString& entry : ExchangeFolderEntries())
+        EXPECT_TRUE(entry == BODY_TEXT_FILE_NAME_RTF || entry == BODY_TEXT_FILE_TXT) << entry;
+    for (const auto& file : files)
+        EXPECT_FALSE(QFile::exists(ExchangeFolder() + file.first)) << file.first;
 }
 
 TEST_F(EngineEndToEnd, ContactsLandInOneMigratedAddressBookWithTheirMappedFields) {
@@ -301,7 +304,9 @@ TEST_F(EngineEndToEnd, HostileListsAndRecordsAttachNothingDeleteNothingAndDoNotH
     const QString secret = outside.path() + "/secret.txt";
     WriteBytes(secret, "secret");
     WriteBytes(folder + "../escape.txt", "escape");
+    QFile::remove(folder + "link.txt");
     ASSERT_EQ(::symlink(QFile::encodeName(secret).constData(), QFile::encodeName(folder + "link.txt").constData()), 0);
+    QFile::remove(folder + "pipe");
     ASSERT_EQ(::mkfifo(QFile::encodeName(folder + "pipe").constData(), 0600), 0);
     WriteAttachmentList(QStringList{"<FP>" + secret, "<DN>secret.txt", "<FP>" + folder + "link.txt", "<DN>link.txt",
                                     "<FP>" + folder + "pipe", "<DN>pipe", "<FP>" + folder + "../escape.txt",

@@ -151,6 +151,7 @@ TEST(EngineHelpers, BodyFilesAreReadInChunksThatEndAtANul) {
     ASSERT_TRUE(ReadBodyFile(folder + "empty", &body));
     EXPECT_TRUE(body.isEmpty());
 
+    QFile::remove(folder + "pipe");
     ASSERT_EQ(::mkfifo(QFile::encodeName(folder + "pipe").constData(), 0600), 0);
     EXPECT_FALSE(ReadBodyFile(folder + "pipe", &body));
     EXPECT_FALSE(IsReadableRegularFile(folder + "pipe"));
