@@ -192,7 +192,11 @@ LNSTATUS LNNotesSession::GetDatabases(LNDatabaseArray* databases, const LNString
         LNDatabaseArray result;
         for (const QString& relative : relativePaths) {
             LNDatabase db;
-            db.m_impl = MakeDatabase(*installation, relative.toUtf8(), server.GetBytes());
+            try {
+                db.m_impl = MakeDatabase(*installation, relative.toUtf8(), server.GetBytes());
+            } catch (const LNFailure&) {
+                continue; // a link that leads out of the server's folder is not one of its databases
+            }
             result.m_databases.push_back(db);
         }
         *databases = result;

@@ -63,6 +63,15 @@ TEST_F(SessionTest, ServersListTheirDatabasesAndKeepPathsInside) {
     QFile other(QDir(m_installation.GetServerFolder("Mail01/Pavrel")).filePath("readme.txt"));
     other.open(QIODevice::WriteOnly);
     other.close();
+    // A link to a database outside the server's folder is not listed and cannot be opened.
+    LNDatabase outside;
+    m_session.CreateDatabase("outside.nsf", &outside);
+    outside.Close();
+    ASSERT_TRUE(QFile::link(QDir(m_installation.GetDataFolder()).filePath("outside.nsf"),
+                            QDir(m_installation.GetServerFolder("Mail01/Pavrel")).filePath("link.nsf")));
+    LNDatabase linked;
+    EXPECT_EQ(Thrown([&] { m_session.GetDatabase("link.nsf", &linked, "Mail01/Pavrel"); }),
+              LNERR_INVALID_PATH);
 
     LNDatabaseArray databases;
     ASSERT_EQ(m_session.GetDatabases(&databases, "mail01/PAVREL", "", 5), LNNOERROR);
