@@ -61,7 +61,8 @@ void BM_MailItemsWrittenInProcess(benchmark::State& state) {
     }
     CEngineFolderRecord folder;
     folder.FolderPath.Set("Bench\\");
-    engine.DispatchRecord(ENGINE_RECORD_FOLDER, QByteArray(reinterpret_cast<const char*>(&folder), sizeof folder));
+    engine.DispatchRecord(ENGINE_RECORD_FOLDER,
+                          QByteArray(reinterpret_cast<const char*>(&folder), sizeof folder));
     const auto mail = BenchMail();
     const QByteArray bytes(reinterpret_cast<const char*>(mail.get()), sizeof *mail);
     for (auto _ : state)

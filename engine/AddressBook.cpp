@@ -123,12 +123,14 @@ void AddFieldDefinition(const std::shared_ptr<CGWAddressBook>& addressBook, cons
 }
 
 void FillEntryFromContactFile(const std::shared_ptr<CGWAddressBook>& addressBook,
-                              const std::shared_ptr<CGWEntryFieldCollection>& fields, const CEngineContactRecord& record) {
+                              const std::shared_ptr<CGWEntryFieldCollection>& fields,
+                              const CEngineContactRecord& record) {
     if (!fields)
         return;
     QString path;
     bool isRtf = false;
-    if (!ChooseBodyFile(record.BodyPath.Get(), record.RtfBodyPath.Get(), record.TextBodyPath.Get(), &path, &isRtf))
+    if (!ChooseBodyFile(record.BodyPath.Get(), record.RtfBodyPath.Get(), record.TextBodyPath.Get(), &path,
+                        &isRtf))
         return;
     CContactTextReader reader;
     if (!reader.Open(path))
@@ -148,14 +150,16 @@ void FillEntryFromContactFile(const std::shared_ptr<CGWAddressBook>& addressBook
 }
 
 bool AddAddressBookEntry(const std::shared_ptr<CGWAddressBook>& addressBook,
-                         const std::shared_ptr<CGWEntryCollection>& entries, const CEngineContactRecord& record) {
+                         const std::shared_ptr<CGWEntryCollection>& entries,
+                         const CEngineContactRecord& record) {
     if (!entries)
         return false;
     std::shared_ptr<CGWAddressBookEntry> entry;
     const GWRESULT status = GuardedCall([&] {
-        return entries->Add(CGWVariant::FromString(record.FullName.Get()), CGWVariant::FromString(record.MailAddress.Get()),
-                            CGWVariant::FromString(ADDRESS_BOOK_ENTRY_KIND), CGWVariant::FromI4(ADDRESS_BOOK_ENTRY_TYPE),
-                            &entry);
+        return entries->Add(CGWVariant::FromString(record.FullName.Get()),
+                            CGWVariant::FromString(record.MailAddress.Get()),
+                            CGWVariant::FromString(ADDRESS_BOOK_ENTRY_KIND),
+                            CGWVariant::FromI4(ADDRESS_BOOK_ENTRY_TYPE), &entry);
     });
     if (GWFailed(status) || !entry)
         return false;
@@ -175,7 +179,8 @@ bool CEngineDlg::WriteContact(const CEngineContactRecord& record) {
             const GWRESULT status = GuardedCall([&] { return books->GetCount(&count); });
             if (GWSucceeded(status) && count > 0) {
                 std::shared_ptr<CGWAddressBook> book;
-                if (GWSucceeded(GuardedCall([&] { return books->Add(CGWVariant::FromString(MIGRATED_ADDRESS_BOOK), &book); })))
+                if (GWSucceeded(GuardedCall(
+                        [&] { return books->Add(CGWVariant::FromString(MIGRATED_ADDRESS_BOOK), &book); })))
                     m_pAddressBook = book;
             }
         }

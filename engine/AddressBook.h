@@ -32,10 +32,12 @@ const std::vector<ContactLabel>& ContactLabelMap();
 
 // Adds the contact's entry to the collection and fills its fields; true when the entry was added.
 bool AddAddressBookEntry(const std::shared_ptr<CGWAddressBook>& addressBook,
-                         const std::shared_ptr<CGWEntryCollection>& entries, const CEngineContactRecord& record);
+                         const std::shared_ptr<CGWEntryCollection>& entries,
+                         const CEngineContactRecord& record);
 // One field per labelled line of the contact text.
 void FillEntryFromContactFile(const std::shared_ptr<CGWAddressBook>& addressBook,
-                              const std::shared_ptr<CGWEntryFieldCollection>& fields, const CEngineContactRecord& record);
+                              const std::shared_ptr<CGWEntryFieldCollection>& fields,
+                              const CEngineContactRecord& record);
 // One logical line: label (mapped), field type and value; false at the end of the text.
 bool ReadContactLine(CContactTextReader& reader, QString* label, int* fieldType, QString* value);
 // True and the field name when `label` is one of ContactLabelMap.

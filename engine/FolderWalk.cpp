@@ -82,7 +82,8 @@ std::shared_ptr<CGWFolder> CreateSubfolder(const QString& name, const std::share
     if (status != GW_S_OK || !subfolders)
         return nullptr;
     std::shared_ptr<CGWFolder> created;
-    status = GuardedCall([&] { return subfolders->Add(CGWVariant::FromString(name), CGWVariant(), &created); });
+    status =
+        GuardedCall([&] { return subfolders->Add(CGWVariant::FromString(name), CGWVariant(), &created); });
     if (status != GW_S_OK || !created)
         return nullptr;
     return created;

@@ -33,7 +33,8 @@ std::shared_ptr<CGWMessage> CreateByClass(const std::shared_ptr<CGWMessageCollec
                                           const QString& className) {
     std::shared_ptr<CGWMessage> message;
     const GWRESULT status = GuardedCall([&] {
-        return messages->CreateByClass(CGWVariant::FromString(className), CGWVariant::FromI8(CREATE_BY_CLASS_VALUE1),
+        return messages->CreateByClass(CGWVariant::FromString(className),
+                                       CGWVariant::FromI8(CREATE_BY_CLASS_VALUE1),
                                        CGWVariant::FromI8(CREATE_BY_CLASS_VALUE2), &message);
     });
     return GWFailed(status) ? nullptr : message;
@@ -127,8 +128,8 @@ void AddAttachments(const std::shared_ptr<CGWMessage>& message) {
             const QString name = entry.name.isEmpty() ? QFileInfo(entry.path).fileName() : entry.name;
             GuardedStep([&] {
                 std::shared_ptr<CGWAttachment> attachment;
-                attachments->Add(CGWVariant::FromString(entry.path), CGWVariant(), CGWVariant::FromString(name),
-                                 &attachment);
+                attachments->Add(CGWVariant::FromString(entry.path), CGWVariant(),
+                                 CGWVariant::FromString(name), &attachment);
             });
         }
         DeleteAttachmentFile(entry.path);
@@ -158,7 +159,8 @@ void AddRecipients(const std::shared_ptr<CGWMessage>& message, const QStringList
             // A name list shorter than its address list: the address stands for the missing name.
             const QString& name = i < pair.names.size() ? pair.names[i] : address;
             std::shared_ptr<CGWRecipient> recipient;
-            if (GWFailed(GuardedCall([&] { return recipients->Add(address, type, &recipient); })) || !recipient)
+            if (GWFailed(GuardedCall([&] { return recipients->Add(address, type, &recipient); })) ||
+                !recipient)
                 continue;
             GuardedCall([&] { return recipient->SetType(type); });
             GuardedCall([&] { return recipient->SetDisplayName(name); });
@@ -173,7 +175,8 @@ void SplitList(const QString& text, QStringList* entries) {
         ++begin;
     while (end > begin && text.at(end - 1) == RECIPIENT_LIST_SEPARATOR)
         --end;
-    const QStringList pieces = text.mid(begin, end - begin).split(RECIPIENT_LIST_SEPARATOR, Qt::KeepEmptyParts);
+    const QStringList pieces =
+        text.mid(begin, end - begin).split(RECIPIENT_LIST_SEPARATOR, Qt::KeepEmptyParts);
     for (const QString& piece : pieces)
         entries->append(piece);
 }
@@ -214,7 +217,8 @@ bool CEngineDlg::WriteMail(const CEngineMailRecord& record) {
         GuardedCall([&] { return message->SetReplyDays(days); });
     }
     GuardedCall([&] {
-        return SetBodyFromFiles(message, record.BodyPath.Get(), record.RtfBodyPath.Get(), record.TextBodyPath.Get());
+        return SetBodyFromFiles(message, record.BodyPath.Get(), record.RtfBodyPath.Get(),
+                                record.TextBodyPath.Get());
     });
     attachmentList.TakenOver();
     GuardedStep([&] { AddAttachments(message); });
@@ -245,7 +249,8 @@ bool CEngineDlg::WriteAppointment(const CEngineAppointmentRecord& record) {
     GuardedCall([&] { return message->SetClassFlag(ITEM_FURTHER_FLAG); });
     SetSubject(message, record.Subject.Get());
     GuardedCall([&] {
-        return SetBodyFromFiles(message, record.BodyPath.Get(), record.RtfBodyPath.Get(), record.TextBodyPath.Get());
+        return SetBodyFromFiles(message, record.BodyPath.Get(), record.RtfBodyPath.Get(),
+                                record.TextBodyPath.Get());
     });
     attachmentList.TakenOver();
     GuardedStep([&] { AddAttachments(message); });
@@ -267,7 +272,8 @@ bool CEngineDlg::WriteTask(const CEngineTaskRecord& record) {
     GuardedCall([&] { return message->SetClassFlag(ITEM_FURTHER_FLAG); });
     SetSubject(message, record.Subject.Get());
     GuardedCall([&] {
-        return SetBodyFromFiles(message, record.BodyPath.Get(), record.RtfBodyPath.Get(), record.TextBodyPath.Get());
+        return SetBodyFromFiles(message, record.BodyPath.Get(), record.RtfBodyPath.Get(),
+                                record.TextBodyPath.Get());
     });
     attachmentList.TakenOver();
     GuardedStep([&] { AddAttachments(message); });
@@ -287,7 +293,8 @@ bool CEngineDlg::WriteNote(const CEngineNoteRecord& record) {
     GuardedCall([&] { return message->SetClassFlag(ITEM_FURTHER_FLAG); });
     SetSubject(message, record.Subject.Get());
     GuardedCall([&] {
-        return SetBodyFromFiles(message, record.BodyPath.Get(), record.RtfBodyPath.Get(), record.TextBodyPath.Get());
+        return SetBodyFromFiles(message, record.BodyPath.Get(), record.RtfBodyPath.Get(),
+                                record.TextBodyPath.Get());
     });
     attachmentList.TakenOver();
     GuardedStep([&] { AddAttachments(message); });

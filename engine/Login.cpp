@@ -85,14 +85,14 @@ bool CEngineDlg::Login() {
                                                                     : m_settings.NetworkSharePath.Get();
         // A share that cannot be connected does not stop the login: the mailbox may be reachable all
         // the same.
-        GuardedStep([&] {
-            ConnectShare(sharePath, m_settings.NetworkUser.Get(), m_settings.NetworkPassword.Get());
-        });
+        GuardedStep(
+            [&] { ConnectShare(sharePath, m_settings.NetworkUser.Get(), m_settings.NetworkPassword.Get()); });
     }
 
     whenToPrompt = CGWVariant::FromI2(mode == LOGIN_MODE_ASK_USER ? 0 : 1);
     std::shared_ptr<CGWAccount> account;
-    status = GuardedCall([&] { return m_pSession->Login(userId, commandLine, password, whenToPrompt, reserved, &account); });
+    status = GuardedCall(
+        [&] { return m_pSession->Login(userId, commandLine, password, whenToPrompt, reserved, &account); });
     if (GWFailed(status) || !account)
         return false;
     m_pAccount = account;

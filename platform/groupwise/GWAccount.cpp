@@ -27,13 +27,15 @@ GWRESULT CGWAccount::ProxyLogin(const CGWVariant& userId, std::shared_ptr<CGWAcc
     if (GWFailed(status))
         return status;
     if (m_id != m_store->OwnerAccountId())
-        return GWFail(GW_E_ACCESSDENIED, QStringLiteral("Only the mailbox's owner can log into a proxy account."));
-    CGWStatement query =
-        m_store->Prepare("SELECT id FROM accounts WHERE owner = 0 AND proxy_granted = 1 AND user_id = ? COLLATE NOCASE");
+        return GWFail(GW_E_ACCESSDENIED,
+                      QStringLiteral("Only the mailbox's owner can log into a proxy account."));
+    CGWStatement query = m_store->Prepare(
+        "SELECT id FROM accounts WHERE owner = 0 AND proxy_granted = 1 AND user_id = ? COLLATE NOCASE");
     query.Bind(1, userId.ToString());
     if (userId.ToString().isEmpty() || !query.Next())
-        return GWFail(GW_E_ACCESSDENIED,
-                      QStringLiteral("The mailbox grants no proxy access to the account %1.").arg(userId.ToString()));
+        return GWFail(
+            GW_E_ACCESSDENIED,
+            QStringLiteral("The mailbox grants no proxy access to the account %1.").arg(userId.ToString()));
     return GWHandOut(account, std::make_shared<CGWAccount>(m_store, query.Int(0)));
 }
 

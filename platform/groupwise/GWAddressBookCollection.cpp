@@ -31,7 +31,8 @@ GWRESULT CGWAddressBookCollection::Add(const CGWVariant& name, std::shared_ptr<C
         query.Bind(1, m_id);
         while (query.Next())
             if (query.Text(0).compare(text, Qt::CaseInsensitive) == 0)
-                return GWFail(GW_E_EXISTS, QStringLiteral("There is an address book \"%1\" already.").arg(text));
+                return GWFail(GW_E_EXISTS,
+                              QStringLiteral("There is an address book \"%1\" already.").arg(text));
     }
     if (!m_store->Execute("BEGIN"))
         return m_store->StoreError(QStringLiteral("Cannot add the address book"));

@@ -49,7 +49,8 @@ bool ReadRegularFile(const QString& path, QByteArray* content, QString* error) {
 }
 } // namespace
 
-GWRESULT CGWAttachmentCollection::Add(const CGWVariant& path, const CGWVariant& kind, const CGWVariant& displayName,
+GWRESULT CGWAttachmentCollection::Add(const CGWVariant& path, const CGWVariant& kind,
+                                      const CGWVariant& displayName,
                                       std::shared_ptr<CGWAttachment>* attachment) {
     if (GWFailed(CheckStore()))
         return GW_E_DISCONNECTED;
@@ -74,7 +75,8 @@ GWRESULT CGWAttachmentCollection::Add(const CGWVariant& path, const CGWVariant& 
     if (name.isEmpty())
         name = QFileInfo(file).fileName();
     if (!m_store
-             ->Prepare("INSERT INTO attachments (message_id, display_name, source_path, content) VALUES (?, ?, ?, ?)")
+             ->Prepare("INSERT INTO attachments (message_id, display_name, source_path, content) VALUES (?, "
+                       "?, ?, ?)")
              .Bind(1, m_id)
              .Bind(2, name)
              .Bind(3, file)

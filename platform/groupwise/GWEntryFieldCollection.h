@@ -15,7 +15,8 @@ public:
         : CGWObject(std::move(store), id), m_addressBookId(addressBookId) {}
 
     // A text field (GW_FIELD_TYPE_TEXT) takes a string value.
-    GWRESULT Add(const QString& name, int32_t type, const CGWVariant& value, std::shared_ptr<CGWEntryField>* field);
+    GWRESULT Add(const QString& name, int32_t type, const CGWVariant& value,
+                 std::shared_ptr<CGWEntryField>* field);
 
 private:
     int64_t m_addressBookId;

@@ -3,7 +3,8 @@
 #include "GWFieldDefinition.h"
 
 int64_t GWFieldDefinitionId(CGWStore& store, int64_t addressBookId, const QString& name, int32_t type) {
-    CGWStatement query = store.Prepare("SELECT id, name FROM field_definitions WHERE address_book_id = ? AND type = ?");
+    CGWStatement query =
+        store.Prepare("SELECT id, name FROM field_definitions WHERE address_book_id = ? AND type = ?");
     query.Bind(1, addressBookId).Bind(2, int64_t(type));
     while (query.Next())
         if (query.Text(1).compare(name, Qt::CaseInsensitive) == 0)

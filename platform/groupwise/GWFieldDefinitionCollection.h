@@ -13,7 +13,8 @@ public:
     using CGWObject::CGWObject;
 
     // The definition of that name (a string) and type (a 32-bit integer); GW_E_NOT_FOUND when none.
-    GWRESULT Find(const CGWVariant& name, const CGWVariant& type, std::shared_ptr<CGWFieldDefinition>* definition);
+    GWRESULT Find(const CGWVariant& name, const CGWVariant& type,
+                  std::shared_ptr<CGWFieldDefinition>* definition);
     // A new definition; the type is GW_FIELD_TYPE_TEXT.
     GWRESULT Add(const QString& name, int32_t type, std::shared_ptr<CGWFieldDefinition>* definition);
 };

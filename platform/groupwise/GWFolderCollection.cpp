@@ -23,7 +23,8 @@ GWRESULT CGWFolderCollection::ItemByName(const CGWVariant& name, std::shared_ptr
     return GWHandOut(folder, std::make_shared<CGWFolder>(m_store, child, m_accountId));
 }
 
-GWRESULT CGWFolderCollection::Add(const CGWVariant& name, const CGWVariant& kind, std::shared_ptr<CGWFolder>* folder) {
+GWRESULT CGWFolderCollection::Add(const CGWVariant& name, const CGWVariant& kind,
+                                  std::shared_ptr<CGWFolder>* folder) {
     if (GWFailed(CheckStore()))
         return GW_E_DISCONNECTED;
     GWRESULT status = GWCheckKind(name, CGWVariant::VT_BSTR, "name");

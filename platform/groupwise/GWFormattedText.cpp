@@ -6,7 +6,11 @@ GWRESULT CGWFormattedText::Set(const QString& text, GWTextFormat format) {
     const char* sql = m_target == Subject ? "UPDATE messages SET subject = ?, subject_format = ? WHERE id = ?"
                                           : "UPDATE messages SET body = ?, body_format = ? WHERE id = ?";
     // A null text is still a text that was set: it is kept as an empty one.
-    if (!m_store->Prepare(sql).Bind(1, text.isNull() ? QStringLiteral("") : text).Bind(2, int(format)).Bind(3, m_id).Run())
+    if (!m_store->Prepare(sql)
+             .Bind(1, text.isNull() ? QStringLiteral("") : text)
+             .Bind(2, int(format))
+             .Bind(3, m_id)
+             .Run())
         return m_store->StoreError(QStringLiteral("Cannot set the text"));
     return GW_S_OK;
 }

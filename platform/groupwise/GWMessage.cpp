@@ -16,13 +16,15 @@ GWRESULT CGWMessage::SetProperty(const QString& name, const CGWVariant& value,
         for (const QString* className : classes)
             allowed = allowed || *className == m_className;
         if (!allowed)
-            return GWFail(GW_E_INVALIDARG, QStringLiteral("A message of class %1 has no %2.").arg(m_className, name));
+            return GWFail(GW_E_INVALIDARG,
+                          QStringLiteral("A message of class %1 has no %2.").arg(m_className, name));
     }
     if (value.GetKind() == CGWVariant::VT_DATE && !std::isfinite(value.ToDate()))
         return GWFail(GW_E_INVALIDARG, QStringLiteral("%1 must be a finite OLE date.").arg(name));
     if (!m_store
-             ->Prepare("INSERT INTO message_properties (message_id, name, kind, value) VALUES (?, ?, ?, ?) "
-                       "ON CONFLICT (message_id, name) DO UPDATE SET kind = excluded.kind, value = excluded.value")
+             ->Prepare(
+                 "INSERT INTO message_properties (message_id, name, kind, value) VALUES (?, ?, ?, ?) "
+                 "ON CONFLICT (message_id, name) DO UPDATE SET kind = excluded.kind, value = excluded.value")
              .Bind(1, m_id)
              .Bind(2, name)
              .BindVariant(3, 4, value)
@@ -100,7 +102,8 @@ GWRESULT CGWMessage::SetEndDate(double oleDate) {
 }
 
 GWRESULT CGWMessage::SetStartDate(double oleDate) {
-    return SetProperty(GW_PROPERTY_START_DATE, CGWVariant::FromDate(oleDate), {&GW_CLASS_APPOINTMENT, &GW_CLASS_TASK});
+    return SetProperty(GW_PROPERTY_START_DATE, CGWVariant::FromDate(oleDate),
+                       {&GW_CLASS_APPOINTMENT, &GW_CLASS_TASK});
 }
 
 GWRESULT CGWMessage::SetDueDate(double oleDate) {
@@ -122,7 +125,8 @@ GWRESULT CGWMessage::Validate() {
     CGWStatement query = m_store->Prepare("SELECT 1 FROM messages m JOIN folders f ON f.id = m.folder_id "
                                           "WHERE m.id = ? AND f.account_id = ?");
     query.Bind(1, m_id).Bind(2, m_accountId);
-    return query.Next() ? GW_S_OK : GWFail(GW_E_NOT_FOUND, QStringLiteral("The message is not in the store."));
+    return query.Next() ? GW_S_OK
+                        : GWFail(GW_E_NOT_FOUND, QStringLiteral("The message is not in the store."));
 }
 
 GWRESULT CGWMessage::GetFolder(std::shared_ptr<CGWFolder>* folder) {

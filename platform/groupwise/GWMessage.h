@@ -72,7 +72,8 @@ public:
     GWRESULT Refresh();
 
 private:
-    GWRESULT SetProperty(const QString& name, const CGWVariant& value, std::initializer_list<const QString*> classes);
+    GWRESULT SetProperty(const QString& name, const CGWVariant& value,
+                         std::initializer_list<const QString*> classes);
     int64_t m_accountId;
     QString m_className;
 };

@@ -26,8 +26,8 @@ GWRESULT CGWMessageCollection::Insert(const QString& className, int64_t* message
 
 GWRESULT CGWMessageCollection::CreateMail(const QString& text1, const QString& text2, const QString& text3,
                                           double created, int32_t value1, int32_t flags, int32_t value2,
-                                          int32_t value3, const CGWVariant& variant1, const CGWVariant& variant2,
-                                          std::shared_ptr<CGWMessage>* message) {
+                                          int32_t value3, const CGWVariant& variant1,
+                                          const CGWVariant& variant2, std::shared_ptr<CGWMessage>* message) {
     if (GWFailed(CheckStore()))
         return GW_E_DISCONNECTED;
     GWRESULT status = GWCheckKind(variant1, CGWVariant::VT_BSTR, "variant1");

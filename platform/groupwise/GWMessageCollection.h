@@ -18,8 +18,9 @@ public:
     // CreateText1-3, Created, CreateValue1, CreateFlags, CreateValue2, CreateValue3, CreateVariant1
     // and CreateVariant2; `created` is a finite OLE date, `variant1` a string, `variant2` a date.
     GWRESULT CreateMail(const QString& text1, const QString& text2, const QString& text3, double created,
-                        int32_t value1, int32_t flags, int32_t value2, int32_t value3, const CGWVariant& variant1,
-                        const CGWVariant& variant2, std::shared_ptr<CGWMessage>* message);
+                        int32_t value1, int32_t flags, int32_t value2, int32_t value3,
+                        const CGWVariant& variant1, const CGWVariant& variant2,
+                        std::shared_ptr<CGWMessage>* message);
     // A new message of a class (a string naming one of the GW_CLASS_ texts but mail) with two
     // 64-bit values, kept as CreateValue1 and CreateValue2.
     GWRESULT CreateByClass(const CGWVariant& className, const CGWVariant& value1, const CGWVariant& value2,

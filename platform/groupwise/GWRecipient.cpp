@@ -11,7 +11,10 @@ GWRESULT CGWRecipient::SetType(const CGWVariant& type) {
     // The type it has already (as a recipient is added with one): nothing to write.
     if (type.ToInteger() == m_type)
         return GW_S_OK;
-    if (!m_store->Prepare("UPDATE recipients SET type = ? WHERE id = ?").Bind(1, type.ToInteger()).Bind(2, m_id).Run())
+    if (!m_store->Prepare("UPDATE recipients SET type = ? WHERE id = ?")
+             .Bind(1, type.ToInteger())
+             .Bind(2, m_id)
+             .Run())
         return m_store->StoreError(QStringLiteral("Cannot set the recipient's type"));
     m_type = type.ToInteger();
     return GW_S_OK;

@@ -7,7 +7,8 @@ GWRESULT GWCheckRecipientType(const CGWVariant& type) {
     if (GWFailed(status))
         return status;
     if (type.ToInteger() < GW_RECIPIENT_TO || type.ToInteger() > GW_RECIPIENT_BC)
-        return GWFail(GW_E_INVALIDARG, QStringLiteral("There is no recipient type %1.").arg(type.ToInteger()));
+        return GWFail(GW_E_INVALIDARG,
+                      QStringLiteral("There is no recipient type %1.").arg(type.ToInteger()));
     return GW_S_OK;
 }
 
@@ -28,5 +29,6 @@ GWRESULT CGWRecipientCollection::Add(const QString& address, const CGWVariant& t
              .Bind(3, type.ToInteger())
              .Run())
         return m_store->StoreError(QStringLiteral("Cannot add the recipient %1").arg(address));
-    return GWHandOut(recipient, std::make_shared<CGWRecipient>(m_store, m_store->LastInsertId(), type.ToInteger()));
+    return GWHandOut(recipient,
+                     std::make_shared<CGWRecipient>(m_store, m_store->LastInsertId(), type.ToInteger()));
 }

@@ -70,9 +70,9 @@ std::vector<GWClientSwitch> CGWSession::ParseCommandLine(const QString& commandL
     return switches;
 }
 
-GWRESULT CGWSession::Login(const CGWVariant& userId, const CGWVariant& commandLine, const CGWVariant& password,
-                           const CGWVariant& whenToPrompt, const CGWVariant& reserved,
-                           std::shared_ptr<CGWAccount>* account) {
+GWRESULT CGWSession::Login(const CGWVariant& userId, const CGWVariant& commandLine,
+                           const CGWVariant& password, const CGWVariant& whenToPrompt,
+                           const CGWVariant& reserved, std::shared_ptr<CGWAccount>* account) {
     {
         QMutexLocker lock(&g_observerMutex);
         if (g_observer)
@@ -85,7 +85,8 @@ GWRESULT CGWSession::Login(const CGWVariant& userId, const CGWVariant& commandLi
                                       {commandLine, "command line"},
                                       {password, "password"}}) {
         if (!value.IsEmpty() && value.GetKind() != CGWVariant::VT_BSTR)
-            return GWFail(GW_E_INVALIDARG, QStringLiteral("The %1 must be a string or empty.").arg(QLatin1String(name)));
+            return GWFail(GW_E_INVALIDARG,
+                          QStringLiteral("The %1 must be a string or empty.").arg(QLatin1String(name)));
     }
     GWRESULT status = GWCheckKind(whenToPrompt, CGWVariant::VT_I2, "when-to-prompt");
     if (GWFailed(status))
@@ -97,8 +98,9 @@ GWRESULT CGWSession::Login(const CGWVariant& userId, const CGWVariant& commandLi
 
     const std::vector<GWClientSwitch> switches = ParseCommandLine(commandLine.ToString());
     if (FindSwitch(switches, "@u"))
-        return GWFail(GW_E_NO_MAILBOX,
-                      QStringLiteral("The switch /@u asks a person for the user ID, and nobody is there to answer."));
+        return GWFail(
+            GW_E_NO_MAILBOX,
+            QStringLiteral("The switch /@u asks a person for the user ID, and nobody is there to answer."));
     const GWClientSwitch* mailbox = nullptr;
     for (const GWClientSwitch& s : switches) {
         if (s.name.compare(QLatin1String("pr"), Qt::CaseInsensitive) == 0 ||
@@ -109,9 +111,11 @@ GWRESULT CGWSession::Login(const CGWVariant& userId, const CGWVariant& commandLi
     }
     if (!mailbox) {
         if (FindSwitch(switches, "ipa") || FindSwitch(switches, "ipp"))
-            return GWFail(GW_E_NO_MAILBOX, QStringLiteral("Logging in through a post office needs a post office "
-                                                          "server, and there is none here."));
-        return GWFail(GW_E_NO_MAILBOX, QStringLiteral("The command line names no remote or caching mailbox."));
+            return GWFail(GW_E_NO_MAILBOX,
+                          QStringLiteral("Logging in through a post office needs a post office "
+                                         "server, and there is none here."));
+        return GWFail(GW_E_NO_MAILBOX,
+                      QStringLiteral("The command line names no remote or caching mailbox."));
     }
     if (mailbox->value.isEmpty())
         return GWFail(GW_E_NO_MAILBOX, QStringLiteral("The switch /%1 names no folder.").arg(mailbox->name));

@@ -41,7 +41,8 @@ public:
     // User ID and password are strings or empty; when-to-prompt is a 16-bit integer; reserved is
     // empty. A password is checked when the mailbox has one (a new mailbox has none).
     GWRESULT Login(const CGWVariant& userId, const CGWVariant& commandLine, const CGWVariant& password,
-                   const CGWVariant& whenToPrompt, const CGWVariant& reserved, std::shared_ptr<CGWAccount>* account);
+                   const CGWVariant& whenToPrompt, const CGWVariant& reserved,
+                   std::shared_ptr<CGWAccount>* account);
     // Closes the mailbox; every object of this session answers GW_E_DISCONNECTED afterwards.
     GWRESULT Logout();
     bool IsLoggedIn() const;

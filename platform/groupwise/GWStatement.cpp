@@ -36,7 +36,8 @@ CGWStatement& CGWStatement::Bind(int index, const QString& value) {
 
 CGWStatement& CGWStatement::BindBlob(int index, const QByteArray& value) {
     if (m_statement)
-        sqlite3_bind_blob64(m_statement, index, value.constData(), sqlite3_uint64(value.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_blob64(m_statement, index, value.constData(), sqlite3_uint64(value.size()),
+                            SQLITE_TRANSIENT);
     return *this;
 }
 

@@ -13,7 +13,8 @@ struct sqlite3_stmt;
 class CGWStatement {
 public:
     // A borrowed statement is reset when done with; an owned one is finalized.
-    explicit CGWStatement(sqlite3_stmt* statement, bool owned = false) : m_statement(statement), m_owned(owned) {}
+    explicit CGWStatement(sqlite3_stmt* statement, bool owned = false)
+        : m_statement(statement), m_owned(owned) {}
     CGWStatement(CGWStatement&& other) noexcept : m_statement(other.m_statement), m_owned(other.m_owned) {
         other.m_statement = nullptr;
     }

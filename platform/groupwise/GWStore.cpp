@@ -88,12 +88,14 @@ bool CGWStore::CheckMailboxFolder(const QString& mailboxFolder, QString* error) 
     for (const QString& directory : MailboxDirectories()) {
         const QFileInfo info(folder + directory);
         if (!info.isDir() || info.isSymLink())
-            return fail(QStringLiteral("The mailbox folder %1 lacks its directory %2.").arg(mailboxFolder, directory));
+            return fail(QStringLiteral("The mailbox folder %1 lacks its directory %2.")
+                            .arg(mailboxFolder, directory));
     }
     for (const MailboxTemplateFile& file : MailboxTemplateFiles()) {
         const QFileInfo info(folder + file.relativePath);
         if (!info.isFile() || info.isSymLink() || info.size() != file.size)
-            return fail(QStringLiteral("The mailbox file %1 is missing or has the wrong size.").arg(file.relativePath));
+            return fail(QStringLiteral("The mailbox file %1 is missing or has the wrong size.")
+                            .arg(file.relativePath));
         QFile in(info.filePath());
         if (!in.open(QIODevice::ReadOnly) || in.readAll() != MailboxTemplateContent(file))
             return fail(QStringLiteral("The mailbox file %1 is not an empty mailbox file of this system.")
@@ -123,7 +125,8 @@ GWRESULT CGWStore::Open(const QString& mailboxFolder, std::shared_ptr<CGWStore>*
     sqlite3_busy_timeout(opened->m_db, 5000);
     // Write-ahead logging without a sync per commit: every setter commits on its own, and a commit
     // must cost little; what is committed survives the process, and logout checkpoints it.
-    if (!opened->Execute("PRAGMA page_size=1024; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;"))
+    if (!opened->Execute("PRAGMA page_size=1024; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA "
+                         "foreign_keys=ON;"))
         return opened->StoreError(QStringLiteral("Cannot prepare the mailbox store"));
 
     int version = 0;
@@ -137,7 +140,8 @@ GWRESULT CGWStore::Open(const QString& mailboxFolder, std::shared_ptr<CGWStore>*
         if (GWFailed(status))
             return status;
     } else if (version != kSchemaVersion) {
-        return GWFail(GW_E_STORE, QStringLiteral("The mailbox store has an unknown format (%1).").arg(version));
+        return GWFail(GW_E_STORE,
+                      QStringLiteral("The mailbox store has an unknown format (%1).").arg(version));
     }
     {
         CGWStatement owner = opened->Prepare("SELECT id FROM accounts WHERE owner = 1");
@@ -189,7 +193,8 @@ void CGWStore::Close() {
 }
 
 GWRESULT CGWStore::CheckOpen() const {
-    return m_db ? GW_S_OK : GWFail(GW_E_DISCONNECTED, QStringLiteral("The session of this object has logged out."));
+    return m_db ? GW_S_OK
+                : GWFail(GW_E_DISCONNECTED, QStringLiteral("The session of this object has logged out."));
 }
 
 GWRESULT CGWStore::Checkpoint() {
@@ -259,7 +264,8 @@ GWRESULT CGWStore::CreateAccount(const QString& userId, bool owner, bool proxyGr
 
 GWRESULT CGWStore::CreateFolder(int64_t accountId, int64_t parentId, const QString& name, bool system,
                                 int64_t* folderId) {
-    CGWStatement insert = Prepare("INSERT INTO folders (account_id, parent_id, name, system) VALUES (?, ?, ?, ?)");
+    CGWStatement insert =
+        Prepare("INSERT INTO folders (account_id, parent_id, name, system) VALUES (?, ?, ?, ?)");
     insert.Bind(1, accountId).Bind(3, name).Bind(4, int64_t(system));
     if (parentId > 0)
         insert.Bind(2, parentId);
@@ -273,7 +279,10 @@ GWRESULT CGWStore::CreateFolder(int64_t accountId, int64_t parentId, const QStri
 }
 
 GWRESULT CGWStore::CreateAddressBook(int64_t accountId, const QString& name, int64_t* addressBookId) {
-    if (!Prepare("INSERT INTO address_books (account_id, name) VALUES (?, ?)").Bind(1, accountId).Bind(2, name).Run())
+    if (!Prepare("INSERT INTO address_books (account_id, name) VALUES (?, ?)")
+             .Bind(1, accountId)
+             .Bind(2, name)
+             .Run())
         return StoreError(QStringLiteral("Cannot add the address book %1").arg(name));
     const int64_t book = LastInsertId();
     for (const QString& field : GW_STANDARD_FIELD_NAMES) {
@@ -328,7 +337,8 @@ GWRESULT CGWStore::SetPassword(const QString& password) {
     QRandomGenerator::system()->fillRange(words);
     const QByteArray salt(reinterpret_cast<const char*>(words), sizeof words);
     const QString value = QString::fromLatin1(salt.toHex() + '$' + DerivePasswordKey(password, salt).toHex());
-    if (!Prepare("INSERT INTO mailbox (key, value) VALUES (?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value")
+    if (!Prepare("INSERT INTO mailbox (key, value) VALUES (?, ?) ON CONFLICT(key) DO UPDATE SET value = "
+                 "excluded.value")
              .Bind(1, QString::fromLatin1(kPasswordKey))
              .Bind(2, value)
              .Run())

@@ -20,9 +20,9 @@ inline const QString MAILBOX_STORE_FILE_NAME = QStringLiteral("gwstore.db");
 
 // Folders every account has under its root from the start, as a new mailbox of the client has.
 inline const QStringList GW_SYSTEM_FOLDER_NAMES = {
-    QStringLiteral("Mailbox"),   QStringLiteral("Sent Items"),       QStringLiteral("Calendar"),
-    QStringLiteral("Contacts"),  QStringLiteral("Documents"),        QStringLiteral("Checklist"),
-    QStringLiteral("Cabinet"),   QStringLiteral("Work In Progress"), QStringLiteral("Junk Mail"),
+    QStringLiteral("Mailbox"),  QStringLiteral("Sent Items"),       QStringLiteral("Calendar"),
+    QStringLiteral("Contacts"), QStringLiteral("Documents"),        QStringLiteral("Checklist"),
+    QStringLiteral("Cabinet"),  QStringLiteral("Work In Progress"), QStringLiteral("Junk Mail"),
     QStringLiteral("Trash"),
 };
 // The address book every account lists from the start.
@@ -31,11 +31,20 @@ inline const QString GW_DEFAULT_ADDRESS_BOOK = QStringLiteral("Frequent Contacts
 constexpr int32_t GW_FIELD_TYPE_TEXT = 1;
 // Text fields every address book defines from the start.
 inline const QStringList GW_STANDARD_FIELD_NAMES = {
-    QStringLiteral("Name"),           QStringLiteral("First Name"),          QStringLiteral("Middle Name"),
-    QStringLiteral("Last Name"),      QStringLiteral("E-Mail Address"),      QStringLiteral("E-Mail Addresses"),
-    QStringLiteral("Title"),          QStringLiteral("Organization"),        QStringLiteral("Department"),
-    QStringLiteral("Office Phone Number"), QStringLiteral("Home Phone Number"), QStringLiteral("Mobile Phone"),
-    QStringLiteral("Fax Number"),     QStringLiteral("Comments"),
+    QStringLiteral("Name"),
+    QStringLiteral("First Name"),
+    QStringLiteral("Middle Name"),
+    QStringLiteral("Last Name"),
+    QStringLiteral("E-Mail Address"),
+    QStringLiteral("E-Mail Addresses"),
+    QStringLiteral("Title"),
+    QStringLiteral("Organization"),
+    QStringLiteral("Department"),
+    QStringLiteral("Office Phone Number"),
+    QStringLiteral("Home Phone Number"),
+    QStringLiteral("Mobile Phone"),
+    QStringLiteral("Fax Number"),
+    QStringLiteral("Comments"),
 };
 
 class CGWStore {
@@ -75,7 +84,8 @@ public:
     int64_t OwnerAccountId() const { return m_ownerAccountId; }
     // A new account with its root folder, the system folders and the default address book.
     GWRESULT CreateAccount(const QString& userId, bool owner, bool proxyGranted, int64_t* accountId);
-    GWRESULT CreateFolder(int64_t accountId, int64_t parentId, const QString& name, bool system, int64_t* folderId);
+    GWRESULT CreateFolder(int64_t accountId, int64_t parentId, const QString& name, bool system,
+                          int64_t* folderId);
     // A new address book with the standard field definitions.
     GWRESULT CreateAddressBook(int64_t accountId, const QString& name, int64_t* addressBookId);
 

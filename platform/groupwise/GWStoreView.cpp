@@ -41,7 +41,8 @@ bool CGWStoreView::Open(const QString& mailboxFolder) {
         m_error = QStringLiteral("There is no mailbox store in %1.").arg(mailboxFolder);
         return false;
     }
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) !=
+        SQLITE_OK) {
         m_error = QString::fromUtf8(sqlite3_errmsg(m_db));
         Close();
         return false;
@@ -65,8 +66,9 @@ QStringList CGWStoreView::Accounts() {
 }
 
 int64_t CGWStoreView::AccountId(const QString& userId) {
-    CGWStatement query = userId.isEmpty() ? Query(m_db, "SELECT id FROM accounts WHERE owner = 1")
-                                          : Query(m_db, "SELECT id FROM accounts WHERE user_id = ? COLLATE NOCASE");
+    CGWStatement query = userId.isEmpty()
+                             ? Query(m_db, "SELECT id FROM accounts WHERE owner = 1")
+                             : Query(m_db, "SELECT id FROM accounts WHERE user_id = ? COLLATE NOCASE");
     if (!userId.isEmpty())
         query.Bind(1, userId);
     return query.Next() ? query.Int(0) : 0;
@@ -74,7 +76,8 @@ int64_t CGWStoreView::AccountId(const QString& userId) {
 
 void CGWStoreView::FillChildren(GWViewFolder* folder) {
     {
-        CGWStatement query = Query(m_db, "SELECT id, name, system FROM folders WHERE parent_id = ? ORDER BY id");
+        CGWStatement query =
+            Query(m_db, "SELECT id, name, system FROM folders WHERE parent_id = ? ORDER BY id");
         query.Bind(1, folder->id);
         while (query.Next()) {
             GWViewFolder child;
@@ -90,8 +93,8 @@ void CGWStoreView::FillChildren(GWViewFolder* folder) {
 
 GWViewFolder CGWStoreView::FolderTree(const QString& userId) {
     GWViewFolder root;
-    CGWStatement query =
-        Query(m_db, "SELECT f.id, f.name FROM accounts a JOIN folders f ON f.id = a.root_folder_id WHERE a.id = ?");
+    CGWStatement query = Query(
+        m_db, "SELECT f.id, f.name FROM accounts a JOIN folders f ON f.id = a.root_folder_id WHERE a.id = ?");
     query.Bind(1, AccountId(userId));
     if (!query.Next())
         return root;
@@ -146,13 +149,14 @@ std::vector<GWViewMessage> CGWStoreView::Messages(const QString& path, const QSt
         properties.Bind(1, message.id);
         while (properties.Next())
             message.properties.push_back({properties.Text(0), properties.Variant(1, 2)});
-        CGWStatement attachments =
-            Query(m_db, "SELECT display_name, source_path, content FROM attachments WHERE message_id = ? ORDER BY id");
+        CGWStatement attachments = Query(
+            m_db,
+            "SELECT display_name, source_path, content FROM attachments WHERE message_id = ? ORDER BY id");
         attachments.Bind(1, message.id);
         while (attachments.Next())
             message.attachments.push_back({attachments.Text(0), attachments.Text(1), attachments.Blob(2)});
-        CGWStatement recipients =
-            Query(m_db, "SELECT address, type, display_name FROM recipients WHERE message_id = ? ORDER BY id");
+        CGWStatement recipients = Query(
+            m_db, "SELECT address, type, display_name FROM recipients WHERE message_id = ? ORDER BY id");
         recipients.Bind(1, message.id);
         while (recipients.Next())
             message.recipients.push_back({recipients.Text(0), recipients.Int(1), recipients.Text(2)});
@@ -161,8 +165,8 @@ std::vector<GWViewMessage> CGWStoreView::Messages(const QString& path, const QSt
 }
 
 int64_t CGWStoreView::MessageCount(const QString& userId) {
-    CGWStatement query =
-        Query(m_db, "SELECT COUNT(*) FROM messages m JOIN folders f ON f.id = m.folder_id WHERE f.account_id = ?");
+    CGWStatement query = Query(
+        m_db, "SELECT COUNT(*) FROM messages m JOIN folders f ON f.id = m.folder_id WHERE f.account_id = ?");
     query.Bind(1, AccountId(userId));
     return query.Next() ? query.Int(0) : 0;
 }
@@ -171,7 +175,8 @@ std::vector<GWViewAddressBook> CGWStoreView::AddressBooks(const QString& userId)
     std::vector<GWViewAddressBook> books;
     std::vector<int64_t> ids;
     {
-        CGWStatement query = Query(m_db, "SELECT id, name FROM address_books WHERE account_id = ? ORDER BY id");
+        CGWStatement query =
+            Query(m_db, "SELECT id, name FROM address_books WHERE account_id = ? ORDER BY id");
         query.Bind(1, AccountId(userId));
         while (query.Next()) {
             ids.push_back(query.Int(0));
@@ -188,8 +193,9 @@ std::vector<GWViewAddressBook> CGWStoreView::AddressBooks(const QString& userId)
             books[i].fieldDefinitions << definitions.Text(0);
         std::vector<int64_t> entryIds;
         {
-            CGWStatement entries = Query(m_db, "SELECT id, display_name, email_address, entry_kind, entry_type "
-                                               "FROM entries WHERE address_book_id = ? ORDER BY id");
+            CGWStatement entries =
+                Query(m_db, "SELECT id, display_name, email_address, entry_kind, entry_type "
+                            "FROM entries WHERE address_book_id = ? ORDER BY id");
             entries.Bind(1, ids[i]);
             while (entries.Next()) {
                 entryIds.push_back(entries.Int(0));
@@ -198,11 +204,12 @@ std::vector<GWViewAddressBook> CGWStoreView::AddressBooks(const QString& userId)
             }
         }
         for (size_t e = 0; e < entryIds.size(); ++e) {
-            CGWStatement fields =
-                Query(m_db, "SELECT name, type, kind, value FROM entry_fields WHERE entry_id = ? ORDER BY id");
+            CGWStatement fields = Query(
+                m_db, "SELECT name, type, kind, value FROM entry_fields WHERE entry_id = ? ORDER BY id");
             fields.Bind(1, entryIds[e]);
             while (fields.Next())
-                books[i].entries[e].fields.push_back({fields.Text(0), int32_t(fields.Int(1)), fields.Variant(2, 3)});
+                books[i].entries[e].fields.push_back(
+                    {fields.Text(0), int32_t(fields.Int(1)), fields.Variant(2, 3)});
         }
     }
     return books;

@@ -50,7 +50,8 @@ std::vector<Connection> ReadTable(const QString& path) {
     const QJsonArray entries = QJsonDocument::fromJson(file.readAll()).array();
     for (const QJsonValue& value : entries) {
         const QJsonObject entry = value.toObject();
-        table.push_back({entry.value(QStringLiteral("remote")).toString(), entry.value(QStringLiteral("user")).toString()});
+        table.push_back({entry.value(QStringLiteral("remote")).toString(),
+                         entry.value(QStringLiteral("user")).toString()});
     }
     return table;
 }
@@ -68,8 +69,8 @@ bool WriteTable(const QString& path, const std::vector<Connection>& table) {
 }
 } // namespace
 
-int OsAddConnection(const QString& remoteName, const QString& password, const QString& userName, quint64 ownerWindow,
-                    unsigned flags) {
+int OsAddConnection(const QString& remoteName, const QString& password, const QString& userName,
+                    quint64 ownerWindow, unsigned flags) {
     Q_UNUSED(password) // the mount's own credentials decide access; a password is never kept
     Q_UNUSED(ownerWindow)
     Q_UNUSED(flags)
@@ -106,9 +107,10 @@ int OsCancelConnection(const QString& remoteName, unsigned flags, bool force) {
     lock.lock();
     std::vector<Connection> table = ReadTable(path);
     const auto before = table.size();
-    table.erase(std::remove_if(table.begin(), table.end(),
-                               [&](const Connection& connection) { return connection.remoteName == normalized; }),
-                table.end());
+    table.erase(
+        std::remove_if(table.begin(), table.end(),
+                       [&](const Connection& connection) { return connection.remoteName == normalized; }),
+        table.end());
     if (table.size() == before)
         return ERROR_NOT_CONNECTED;
     return WriteTable(path, table) ? NO_ERROR : ERROR_NOT_CONNECTED;

@@ -19,8 +19,8 @@ enum : unsigned { CONNECT_INTERACTIVE = 0x08 };
 // Connects to `remoteName` as `userName` (empty: the session's own credentials). Nothing here asks
 // a person for credentials, so CONNECT_INTERACTIVE and the owner window change nothing. Returns
 // NO_ERROR or an error code.
-int OsAddConnection(const QString& remoteName, const QString& password, const QString& userName, quint64 ownerWindow,
-                    unsigned flags);
+int OsAddConnection(const QString& remoteName, const QString& password, const QString& userName,
+                    quint64 ownerWindow, unsigned flags);
 // Cancels the connection to exactly `remoteName`; ERROR_NOT_CONNECTED when there is none.
 int OsCancelConnection(const QString& remoteName, unsigned flags, bool force);
 // The user name of the connection to exactly `remoteName`.

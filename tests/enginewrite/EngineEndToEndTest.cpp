@@ -2,12 +2,12 @@
 // real mailbox; what it wrote is read back through the store view.
 #include "../groupwise/MailboxFixture.h"
 #include "ContactText.h"
-#include "ItemRecords.h"
 #include "EngineLink.h"
 #include "EngineWriteSupport.h"
 #include "GWMessage.h"
 #include "GWStore.h"
 #include "GWStoreView.h"
+#include "ItemRecords.h"
 #include "Login.h"
 #include "OsMessageBox.h"
 #include "OsProcess.h"
@@ -287,8 +287,9 @@ TEST_F(EngineEndToEnd, ContactsLandInOneMigratedAddressBookWithTheirMappedFields
     QStringList names;
     for (const GWViewField& field : ann.fields)
         names << field.name;
-    EXPECT_EQ(names, QStringList({"Name", "Organization", "First Name", "Last Name", "Suffix", "E-Mail Addresses",
-                                  "Home Phone Number", "Comments", "Fax Number", "WebSite"}));
+    EXPECT_EQ(names,
+              QStringList({"Name", "Organization", "First Name", "Last Name", "Suffix", "E-Mail Addresses",
+                           "Home Phone Number", "Comments", "Fax Number", "WebSite"}));
     EXPECT_TRUE(books[1].fieldDefinitions.contains("Suffix"));
     EXPECT_EQ(books[1].fieldDefinitions.count("Suffix"), 1);
     const GWViewEntry& bob = books[1].entries[1];
@@ -305,12 +306,15 @@ TEST_F(EngineEndToEnd, HostileListsAndRecordsAttachNothingDeleteNothingAndDoNotH
     WriteBytes(secret, "secret");
     WriteBytes(folder + "../escape.txt", "escape");
     QFile::remove(folder + "link.txt");
-    ASSERT_EQ(::symlink(QFile::encodeName(secret).constData(), QFile::encodeName(folder + "link.txt").constData()), 0);
+    ASSERT_EQ(
+        ::symlink(QFile::encodeName(secret).constData(), QFile::encodeName(folder + "link.txt").constData()),
+        0);
     QFile::remove(folder + "pipe");
     ASSERT_EQ(::mkfifo(QFile::encodeName(folder + "pipe").constData(), 0600), 0);
-    WriteAttachmentList(QStringList{"<FP>" + secret, "<DN>secret.txt", "<FP>" + folder + "link.txt", "<DN>link.txt",
-                                    "<FP>" + folder + "pipe", "<DN>pipe", "<FP>" + folder + "../escape.txt",
-                                    "<DN>escape.txt", "<FP>" + folder, "<DN>folder"} +
+    WriteAttachmentList(QStringList{"<FP>" + secret, "<DN>secret.txt", "<FP>" + folder + "link.txt",
+                                    "<DN>link.txt", "<FP>" + folder + "pipe", "<DN>pipe",
+                                    "<FP>" + folder + "../escape.txt", "<DN>escape.txt", "<FP>" + folder,
+                                    "<DN>folder"} +
                         DetachFile("good.txt", "good"));
     auto mail = NewItemRecord<CEngineMailRecord>();
     mail->TextBodyPath.Set(folder + "pipe");
@@ -412,7 +416,8 @@ TEST_F(EngineEndToEnd, AnExplicitCommandLineOpensAPreparedMailboxOnlyWhenItIsThe
     const QString prepared = MakeMailboxFolder(dir.path() + "/Prepared");
     const QString commandLine = CLIENT_SWITCH_REMOTE + "\"" + prepared + "\"";
     auto start = [&](CEngineLink& link) {
-        return link.StartEngine(5, "", "", "", "", commandLine, "", dir.path() + "/Made", "", "", "", 0, "", 0, 0);
+        return link.StartEngine(5, "", "", "", "", commandLine, "", dir.path() + "/Made", "", "", "", 0, "",
+                                0, 0);
     };
     ASSERT_TRUE(start(link));
     ASSERT_TRUE(link.SendFolderName("Explicit\\"));

@@ -19,11 +19,7 @@ TEST(EngineHelpers, SplitListKeepsInnerEmptyEntries) {
         QString text;
         QStringList entries;
     } cases[] = {
-        {";;a;;b;", {"a", "", "b"}},
-        {"", {""}},
-        {";;;", {""}},
-        {"a b ; c", {"a b ", " c"}},
-        {"one", {"one"}},
+        {";;a;;b;", {"a", "", "b"}}, {"", {""}}, {";;;", {""}}, {"a b ; c", {"a b ", " c"}}, {"one", {"one"}},
     };
     for (const auto& c : cases) {
         QStringList entries;
@@ -62,8 +58,12 @@ TEST(EngineHelpers, FolderPathComponents) {
 }
 
 TEST(EngineHelpers, RecordFlags) {
-    for (const auto& [flag, set, priority] : {std::tuple<QString, int, int>{"1", 1, 3}, {"3", 0, 1}, {"2", 0, 2},
-                                              {"H", 0, 2}, {"", 0, 2}, {"0", 0, 2}}) {
+    for (const auto& [flag, set, priority] : {std::tuple<QString, int, int>{"1", 1, 3},
+                                              {"3", 0, 1},
+                                              {"2", 0, 2},
+                                              {"H", 0, 2},
+                                              {"", 0, 2},
+                                              {"0", 0, 2}}) {
         EXPECT_EQ(IsFlagSet(flag), set) << flag;
         EXPECT_EQ(PriorityFromFlag(flag), priority) << flag;
     }

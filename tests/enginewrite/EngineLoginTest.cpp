@@ -65,7 +65,8 @@ TEST_F(EngineLogin, PassesTheClientSwitchesOfEachMode) {
         {2, "10.1.1.1", "1677", caching, "", Text("user"), "/pc-\"" + caching + "\"", Text("pw"), 1, 1},
         {3, "", "", "", "", Text("user"), "", Text("pw"), 1, 0},
         {3, "", "", caching, "", Text("user"), "/pc-\"" + caching + "\"", Text("pw"), 1, 1},
-        {5, "", "", "", "/pr-\"" + prepared + "\"", Text("user"), "/pr-\"" + prepared + "\"", Text("pw"), 1, 1},
+        {5, "", "", "", "/pr-\"" + prepared + "\"", Text("user"), "/pr-\"" + prepared + "\"", Text("pw"), 1,
+         1},
         {5, "", "", "", "/@u-?", Text("user"), "/@u-?", Text("pw"), 1, 0},
         {0, "10.1.1.1", "1677", caching, "/pr-x", CGWVariant(), "", CGWVariant(), 1, 0},
         {6, "", "", "", "", CGWVariant(), "", CGWVariant(), 1, 0},
@@ -128,7 +129,8 @@ TEST_F(EngineLogin, ConnectsTheShareOnlyWithAllThreeNetworkFields) {
         ASSERT_EQ(engine.Settings(settings), 1);
         // The share is the remote mailbox folder, in the UNC form.
         QString user;
-        EXPECT_EQ(OsGetConnectionUser("//" + engine.Mailbox(), &user) == NO_ERROR, c.connected) << c.user << c.share;
+        EXPECT_EQ(OsGetConnectionUser("//" + engine.Mailbox(), &user) == NO_ERROR, c.connected)
+            << c.user << c.share;
         if (c.connected) {
             EXPECT_EQ(user, "netuser");
             EXPECT_EQ(OsCancelConnection("//" + engine.Mailbox(), 0, true), NO_ERROR);
@@ -144,7 +146,8 @@ TEST_F(EngineLogin, ConnectShareAddsTheUncPrefixAndRetriesOnceAfterACredentialCo
     EXPECT_EQ(OsGetConnectionUser("//" + folder, &user), NO_ERROR);
     EXPECT_EQ(user, "alice");
     // The same share under another user: conflict, cancelled by force, connected again.
-    EXPECT_EQ(OsAddConnection("//" + folder, "pw", "bob", 0, CONNECT_INTERACTIVE), ERROR_SESSION_CREDENTIAL_CONFLICT);
+    EXPECT_EQ(OsAddConnection("//" + folder, "pw", "bob", 0, CONNECT_INTERACTIVE),
+              ERROR_SESSION_CREDENTIAL_CONFLICT);
     EXPECT_TRUE(ConnectShare("//" + folder, "bob", "pw"));
     EXPECT_EQ(OsGetConnectionUser("//" + folder, &user), NO_ERROR);
     EXPECT_EQ(user, "bob");

@@ -52,8 +52,8 @@ inline QStringList DetachFile(const QString& name, const QByteArray& content) {
 }
 
 inline QStringList ExchangeFolderEntries() {
-    return QDir(ExchangeFolder()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
-                                            QDir::Name);
+    return QDir(ExchangeFolder())
+        .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 template <typename Record> QByteArray RecordBytes(const Record& record) {

@@ -52,11 +52,10 @@ TEST_F(EngineWriters, MailFlagsPriorityAndReplyDays) {
         bool reply;
         int days;
     } cases[] = {
-        {"1", "1", 0, 0x20, 1, 3, false, 0},
-        {"0", "3", 40002.0, 0, 0, 1, true, 1},    // 1.25 days later: 1
-        {"", "", 39999.0, 0, 0, 2, true, -1},     // 1.75 days before: -1
-        {"x", "2", nan, 0, 0, 2, false, 0},       // not a finite date
-        {"1", "", 1e12, 0x20, 1, 2, false, 0},    // more days than 32 bits hold
+        {"1", "1", 0, 0x20, 1, 3, false, 0},   {"0", "3", 40002.0, 0, 0, 1, true, 1}, // 1.25 days later: 1
+        {"", "", 39999.0, 0, 0, 2, true, -1},                                         // 1.75 days before: -1
+        {"x", "2", nan, 0, 0, 2, false, 0},                                           // not a finite date
+        {"1", "", 1e12, 0x20, 1, 2, false, 0}, // more days than 32 bits hold
     };
     for (const auto& c : cases) {
         WriteMail([&](CEngineMailRecord& mail) {
@@ -191,7 +190,8 @@ TEST_F(EngineWriters, ADroppedItemStillConsumesItsAttachmentList) {
     InProcessEngine fresh;
     ASSERT_EQ(fresh.LoginRemote(dir.path() + "/Other"), 1);
     const QString folder = ExchangeFolder();
-    for (uint32_t type : {ENGINE_RECORD_MAIL, ENGINE_RECORD_APPOINTMENT, ENGINE_RECORD_TASK, ENGINE_RECORD_NOTE}) {
+    for (uint32_t type :
+         {ENGINE_RECORD_MAIL, ENGINE_RECORD_APPOINTMENT, ENGINE_RECORD_TASK, ENGINE_RECORD_NOTE}) {
         WriteAttachmentList(DetachFile("orphan.txt", "orphan"));
         switch (type) {
         case ENGINE_RECORD_MAIL:

@@ -25,7 +25,8 @@ protected:
         EXPECT_EQ(CGWSession::Create(&session), GW_S_OK);
         std::shared_ptr<CGWAccount> account;
         const CGWVariant line = commandLine.isEmpty() ? CGWVariant() : CGWVariant::FromString(commandLine);
-        const GWRESULT status = session->Login(CGWVariant(), line, password, whenToPrompt, CGWVariant(), &account);
+        const GWRESULT status =
+            session->Login(CGWVariant(), line, password, whenToPrompt, CGWVariant(), &account);
         EXPECT_EQ(GWSucceeded(status), account != nullptr) << commandLine;
         return status;
     }
@@ -38,17 +39,17 @@ TEST_F(GroupWiseLogin, OpensOnlyMailboxFoldersNamedByTheRemoteOrCachingSwitch) {
     } cases[] = {
         {"/pr-\"" + box + "\"", true},
         {"/pr-\"" + box.chopped(1) + "\"", true},
-        {"/PC-\"" + box + "\"", true},             // a caching mailbox of the same form
-        {"/pr-" + box, true},                      // an unquoted value ends at a blank
+        {"/PC-\"" + box + "\"", true}, // a caching mailbox of the same form
+        {"/pr-" + box, true},          // an unquoted value ends at a blank
         {"/ipa-\"10.0.0.1\"/pc-\"" + box + "\"", true},
-        {"/@u-?", false},                          // would ask a person at the keyboard
+        {"/@u-?", false}, // would ask a person at the keyboard
         {"/@u-?/pr-\"" + box + "\"", false},
-        {"/ipa-\"10.0.0.1\"/ipp\"1677\"", false},  // needs a post office server
+        {"/ipa-\"10.0.0.1\"/ipp\"1677\"", false}, // needs a post office server
         {"/ipp\"1677\"", false},
         {"", false},
         {"/pr-\"\"", false},
         {"/pr-\"" + dir.path() + "/Missing/\"", false},
-        {"/pr-\"" + dir.path() + "\"", false},     // a folder, but no mailbox
+        {"/pr-\"" + dir.path() + "\"", false}, // a folder, but no mailbox
     };
     for (const auto& c : cases)
         EXPECT_EQ(GWSucceeded(Login(c.commandLine)), c.succeeds) << c.commandLine;
@@ -102,7 +103,8 @@ TEST_F(GroupWiseLogin, ChecksTheKindOfEveryArgument) {
 
 TEST_F(GroupWiseLogin, ChecksThePasswordOnlyWhenTheMailboxHasOneAndNeverKeepsItInClear) {
     const QString commandLine = "/pr-\"" + box + "\"";
-    EXPECT_EQ(Login(commandLine, CGWVariant::FromString("anything")), GW_S_OK) << "a new mailbox has no password";
+    EXPECT_EQ(Login(commandLine, CGWVariant::FromString("anything")), GW_S_OK)
+        << "a new mailbox has no password";
 
     ASSERT_EQ(CGWMailboxAdmin::SetPassword(box, "Secret-Word-42"), GW_S_OK);
     EXPECT_EQ(Login(commandLine), GW_E_ACCESSDENIED);
@@ -165,7 +167,8 @@ TEST_F(GroupWiseLogin, ObjectsOfALoggedOutSessionAnswerDisconnected) {
     std::shared_ptr<CGWFolder> root;
     ASSERT_EQ(account->GetRootFolder(&root), GW_S_OK);
     std::shared_ptr<CGWAccount> second;
-    EXPECT_EQ(session->Login(CGWVariant(), RemoteSwitch(box), CGWVariant(), CGWVariant::FromI2(1), CGWVariant(), &second),
+    EXPECT_EQ(session->Login(CGWVariant(), RemoteSwitch(box), CGWVariant(), CGWVariant::FromI2(1),
+                             CGWVariant(), &second),
               GW_E_FAIL)
         << "one login per session";
 

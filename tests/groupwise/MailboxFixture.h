@@ -34,6 +34,7 @@ inline std::shared_ptr<CGWAccount> LoginToMailbox(const QString& box, std::share
     if (GWFailed(CGWSession::Create(session)))
         return nullptr;
     std::shared_ptr<CGWAccount> account;
-    (*session)->Login(CGWVariant(), RemoteSwitch(box), password, CGWVariant::FromI2(1), CGWVariant(), &account);
+    (*session)->Login(CGWVariant(), RemoteSwitch(box), password, CGWVariant::FromI2(1), CGWVariant(),
+                      &account);
     return account;
 }

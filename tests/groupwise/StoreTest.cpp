@@ -157,15 +157,17 @@ TEST_F(GroupWiseStore, RefusesArgumentsOfTheWrongKindAndPropertiesOfAnotherClass
     ASSERT_EQ(root->GetMessages(&messages), GW_S_OK);
     std::shared_ptr<CGWMessage> message;
     const CGWVariant text = CGWVariant::FromString("GW.MESSAGE.TASK");
-    EXPECT_EQ(messages->CreateByClass(text, CGWVariant::FromI4(3), CGWVariant::FromI8(1), &message), GW_E_INVALIDARG);
+    EXPECT_EQ(messages->CreateByClass(text, CGWVariant::FromI4(3), CGWVariant::FromI8(1), &message),
+              GW_E_INVALIDARG);
     EXPECT_EQ(messages->CreateByClass(CGWVariant::FromString("GW.MESSAGE.OTHER"), CGWVariant::FromI8(3),
                                       CGWVariant::FromI8(1), &message),
               GW_E_INVALIDARG);
-    EXPECT_EQ(messages->CreateMail("", "", "ttt", 1.0, 4, 0, 2, 0, CGWVariant(), CGWVariant::FromDate(1.0), &message),
+    EXPECT_EQ(messages->CreateMail("", "", "ttt", 1.0, 4, 0, 2, 0, CGWVariant(), CGWVariant::FromDate(1.0),
+                                   &message),
               GW_E_INVALIDARG)
         << "an empty variant where a string belongs";
-    EXPECT_EQ(messages->CreateMail("", "", "ttt", 1.0, 4, 0, 2, 0, CGWVariant::FromString(""), CGWVariant::FromI4(1),
-                                   &message),
+    EXPECT_EQ(messages->CreateMail("", "", "ttt", 1.0, 4, 0, 2, 0, CGWVariant::FromString(""),
+                                   CGWVariant::FromI4(1), &message),
               GW_E_INVALIDARG);
     EXPECT_EQ(messages->CreateMail("", "", "ttt", std::nan(""), 4, 0, 2, 0, CGWVariant::FromString(""),
                                    CGWVariant::FromDate(1.0), &message),
@@ -201,10 +203,11 @@ TEST_F(GroupWiseStore, AttachmentsKeepTheirBytesAndRecipientsTheirOrder) {
     out.write(bytes);
     out.close();
     std::shared_ptr<CGWAttachment> attachment;
-    ASSERT_EQ(attachments->Add(CGWVariant::FromString(file), CGWVariant(), CGWVariant::FromString("Report 2009.bin"),
-                               &attachment),
+    ASSERT_EQ(attachments->Add(CGWVariant::FromString(file), CGWVariant(),
+                               CGWVariant::FromString("Report 2009.bin"), &attachment),
               GW_S_OK);
-    ASSERT_EQ(attachments->Add(CGWVariant::FromString(file), CGWVariant(), CGWVariant(), &attachment), GW_S_OK);
+    ASSERT_EQ(attachments->Add(CGWVariant::FromString(file), CGWVariant(), CGWVariant(), &attachment),
+              GW_S_OK);
     ASSERT_TRUE(QFile::remove(file)) << "the bytes are in the store, the file may go";
 
     // Not files: refused at once, never waited on.
@@ -212,13 +215,16 @@ TEST_F(GroupWiseStore, AttachmentsKeepTheirBytesAndRecipientsTheirOrder) {
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     QElapsedTimer timer;
     timer.start();
-    EXPECT_EQ(attachments->Add(CGWVariant::FromString(fifo), CGWVariant(), CGWVariant::FromString("p"), &attachment),
+    EXPECT_EQ(attachments->Add(CGWVariant::FromString(fifo), CGWVariant(), CGWVariant::FromString("p"),
+                               &attachment),
               GW_E_NOT_FOUND);
     EXPECT_EQ(attachments->Add(CGWVariant::FromString(dir.path()), CGWVariant(), CGWVariant(), &attachment),
               GW_E_NOT_FOUND);
-    EXPECT_EQ(attachments->Add(CGWVariant::FromString(file), CGWVariant(), CGWVariant(), &attachment), GW_E_NOT_FOUND);
-    EXPECT_EQ(attachments->Add(CGWVariant::FromString("relative.txt"), CGWVariant(), CGWVariant(), &attachment),
-              GW_E_INVALIDARG);
+    EXPECT_EQ(attachments->Add(CGWVariant::FromString(file), CGWVariant(), CGWVariant(), &attachment),
+              GW_E_NOT_FOUND);
+    EXPECT_EQ(
+        attachments->Add(CGWVariant::FromString("relative.txt"), CGWVariant(), CGWVariant(), &attachment),
+        GW_E_INVALIDARG);
     EXPECT_LT(timer.elapsed(), 1000);
 
     std::shared_ptr<CGWRecipientCollection> recipients;
@@ -227,8 +233,8 @@ TEST_F(GroupWiseStore, AttachmentsKeepTheirBytesAndRecipientsTheirOrder) {
     EXPECT_EQ(recipients->Add("", CGWVariant::FromI8(0), &recipient), GW_E_INVALIDARG);
     EXPECT_EQ(recipients->Add("x@example.com", CGWVariant::FromI4(0), &recipient), GW_E_INVALIDARG);
     EXPECT_EQ(recipients->Add("x@example.com", CGWVariant::FromI8(3), &recipient), GW_E_INVALIDARG);
-    for (const auto& [address, type] : {std::pair<QString, int64_t>{"b@example.com", 1}, {"a@example.com", 0},
-                                        {"c@example.com", 2}}) {
+    for (const auto& [address, type] :
+         {std::pair<QString, int64_t>{"b@example.com", 1}, {"a@example.com", 0}, {"c@example.com", 2}}) {
         ASSERT_EQ(recipients->Add(address, CGWVariant::FromI8(type), &recipient), GW_S_OK);
         ASSERT_EQ(recipient->SetDisplayName(address.left(1).toUpper()), GW_S_OK);
     }
@@ -278,8 +284,10 @@ TEST_F(GroupWiseStore, AddressBookEntriesNeedDefinedFieldsAndKeepThemInOrder) {
     std::shared_ptr<CGWFieldDefinitionCollection> definitions;
     ASSERT_EQ(book->GetFieldDefinitions(&definitions), GW_S_OK);
     std::shared_ptr<CGWFieldDefinition> definition;
-    EXPECT_EQ(definitions->Find(CGWVariant::FromString("suffix"), CGWVariant::FromI4(1), &definition), GW_E_NOT_FOUND);
-    EXPECT_EQ(definitions->Find(CGWVariant::FromString("organization"), CGWVariant::FromI4(1), &definition), GW_S_OK);
+    EXPECT_EQ(definitions->Find(CGWVariant::FromString("suffix"), CGWVariant::FromI4(1), &definition),
+              GW_E_NOT_FOUND);
+    EXPECT_EQ(definitions->Find(CGWVariant::FromString("organization"), CGWVariant::FromI4(1), &definition),
+              GW_S_OK);
     EXPECT_EQ(definitions->Find(CGWVariant::FromString("Organization"), CGWVariant::FromI8(1), &definition),
               GW_E_INVALIDARG);
     EXPECT_EQ(definitions->Add("Suffix", 2, &definition), GW_E_INVALIDARG);
