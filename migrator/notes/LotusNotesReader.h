@@ -17,9 +17,9 @@
 
 #include <atomic>
 
+#include "MigrationOptions.h"
+
 class CEngineLink;
-struct DateFilterSettings; // the run's date filter, defined with the run options
-enum BodyFormat : int;     // the run's body format, defined with the run options (1 is plain text)
 
 inline const QString NOTES_INIT_ERROR = QStringLiteral("Unable to initlise lotus notes");
 
@@ -95,6 +95,34 @@ public:
                               QStringList* sizes = nullptr);
     void ReadMailMessage(LNDocument document, QStringList* names = nullptr, QStringList* sizes = nullptr);
 
+    // Body extraction (LotusNotesReaderBody.cpp). Reads "Body" as plain text and, for an RTF body
+    // format or when `exportOnly`, exports it as RTF into the work file "ExtrateData.rtf".
+    bool GetDocumentBody(LNDocument document, bool* isRtf, QString* rtfText, QString* plainText, bool exportOnly);
+    // The file's lines joined without their line ends, moving the item bar and stopping at the
+    // cancel flag; "" when it cannot be opened.
+    QString ReadTextFileWithProgress(const QString& path);
+
+    // Exchange files (LotusNotesReaderExchange.cpp): detaches the document's attachments into the
+    // exchange folder and writes "AttachmentDetails.txt" naming them.
+    void WriteAttachmentDetails(LNDocument document);
+
+    // Item migrators (LotusNotesReaderMigrators.cpp): one record per item to the engine. False only
+    // when the record was not delivered; an item the date filter leaves out gives true.
+    bool MigrateMailMessage(LNDocument document, int isRtf, QString rtfText, QString plainText);
+    bool MigrateCalendarEntry(LNDocument document, int isRtf, QString rtfText, QString plainText);
+    bool MigrateTask(LNDocument document, int isRtf, QString rtfText, QString plainText);
+    bool MigrateContact(LNDocument document, int isRtf, QString rtfText, QString plainText);
+    bool MigrateJournalEntry(LNDocument document, int isRtf, QString rtfText, QString plainText);
+
+    // Item migration loop (LotusNotesReaderMigration.cpp).
+    void SetEngineLink(CEngineLink* link) { m_pEngineLink = link; }
+    // The options a run reads afresh at every folder; null gives every kind, no date filter.
+    void SetMigrationOptions(const MigrationOptions* options) { m_pRunOptions = options; }
+    bool OpenAndMigrateFolder(const QString& folderPath);
+    bool MigrateItems();
+    bool IsDateInFilter(const QDateTime& date) const;
+    int GetDaysSinceStart(const QDateTime& date) const;
+
     // Members, as the other parts of the program reach them.
     QString m_strErrorText;
     bool m_bSessionInitialised = false;
@@ -108,12 +136,13 @@ public:
     IFolderTreeCtrl* m_pFolderTree = nullptr;
     std::atomic<bool> m_bCancel{false}; // raised by the user-interface thread, polled by every loop
     IDlgPleaseWait* m_pWaitDialog = nullptr;
-    BodyFormat m_bodyFormat;
+    BodyFormat m_bodyFormat = BODY_FORMAT_TEXT;
     bool m_bAskBeforeLargePreview = true;
     bool m_bPreviewLargeBodies = true;
     QString m_strTempFolder; // the private exchange folder, with one trailing separator
     CEngineLink* m_pEngineLink = nullptr;
-    DateFilterSettings* m_pDateFilter = nullptr;
+    const DateFilterSettings* m_pDateFilter = nullptr;
+    const MigrationOptions* m_pRunOptions = nullptr;
     QDateTime m_folderStartTime;
     bool m_bListAllViews = false;
 };
