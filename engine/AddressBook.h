@@ -1,6 +1,8 @@
 #pragma once
 // Address-book entries from contacts: the entry of one contact record, its fields from the contact
 // text in the contact's body file, and the field definitions they need.
+#include "ContactTextMarkers.h"
+
 #include <QString>
 
 #include <memory>
@@ -16,10 +18,8 @@ inline const QString MIGRATED_ADDRESS_BOOK = QStringLiteral("Migrated Address Bo
 inline const QString ADDRESS_BOOK_ENTRY_KIND = QStringLiteral("other");
 constexpr int32_t ADDRESS_BOOK_ENTRY_TYPE = 1;
 constexpr int32_t CONTACT_FIELD_TYPE = 1;
-// The comment block: a line "Comment :<COMMENT_START>", the comment's lines, a line "<COMMENT_END>".
+// The label text before the colon of the line that opens the comment block.
 inline const QString CONTACT_COMMENT_OPEN_LABEL = QStringLiteral("Comment ");
-inline const QString CONTACT_COMMENT_START_MARKER = QStringLiteral("<COMMENT_START>");
-inline const QString CONTACT_COMMENT_END_MARKER = QStringLiteral("<COMMENT_END>");
 // What the lines of a comment are joined with.
 inline const QString CONTACT_COMMENT_LINE_END = QStringLiteral("\n\r");
 

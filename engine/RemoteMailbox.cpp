@@ -73,8 +73,14 @@ QString GetEngineTempFolder() {
 
 bool CEngineDlg::CreateRemoteMailbox(const QString& basePath) {
     QString stem = basePath;
-    while (stem.endsWith('/') && stem.size() > 1 && !(IsUncPath(stem) && stem.size() == 2))
+    while (stem.endsWith('/'))
         stem.chop(1);
+    // Nothing to name a mailbox after: an empty path (or the root alone) would put the mailbox's
+    // folders into the root of the file system, so no mailbox is made and the login fails.
+    if (stem.isEmpty()) {
+        m_strRemoteMailboxPath.clear();
+        return false;
+    }
     // Unique by existence only: a file of the same name takes the name as a folder would.
     QString candidate = stem;
     for (int number = 1; QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink(); ++number)

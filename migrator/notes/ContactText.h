@@ -3,6 +3,7 @@
 // (ContactRecord::FormatPart1, FormatPart2, FormatPart3), with the comment in a marked block. The
 // engine's address-book writer reads it back; the item list shows the three parts in three cells.
 // The labels keep their irregular spellings: the engine maps some of them by their text.
+#include "ContactTextMarkers.h"
 #include "ItemRecords.h"
 
 #include <QString>
@@ -11,8 +12,8 @@ inline const QString CONTACT_LINE_END = QStringLiteral("\r\n");
 // Line 13 of part 1 carries this address for every contact.
 inline const QString CONTACT_PLACEHOLDER_ADDRESS = QStringLiteral("unknown@example.com");
 inline const QString CONTACT_LABEL_MAIL_ADDRESSES = QStringLiteral("Mail Addresses : ");
-inline const QString CONTACT_COMMENT_HEADER = QStringLiteral("Comment :<COMMENT_START>");
-inline const QString CONTACT_COMMENT_END = QStringLiteral("<COMMENT_END>");
+inline const QString CONTACT_COMMENT_HEADER = CONTACT_COMMENT_LABEL + CONTACT_COMMENT_START_MARKER;
+inline const QString CONTACT_COMMENT_END = CONTACT_COMMENT_END_MARKER;
 
 struct ContactTextLine {
     const char* label;

@@ -78,6 +78,13 @@ TEST_F(RemoteMailbox, FailsWhenItsFolderCannotBeMade) {
     file.close();
     EXPECT_FALSE(engine.CreateRemoteMailbox(out.path() + "/file/Box"));
     EXPECT_EQ(engine.GetRemoteMailboxPath(), out.path() + "/file/Box/") << "kept whatever the result";
+
+    // No name at all: nothing is made in the root of the file system.
+    for (const char* empty : {"", "/", "//"}) {
+        EXPECT_FALSE(engine.CreateRemoteMailbox(empty)) << empty;
+        EXPECT_TRUE(engine.GetRemoteMailboxPath().isEmpty()) << empty;
+    }
+    EXPECT_FALSE(QFileInfo::exists("/rofdata"));
 }
 
 TEST(EngineFolders, ChainsDeletionAndTheTemporaryFolder) {
