@@ -8,6 +8,8 @@ int GetDaysSinceStart(const QDateTime& date, const QDateTime& folderStart) {
 }
 
 bool IsDateInFilter(const DateFilterSettings& filter, const QDateTime& date, const QDateTime& folderStart) {
+    if (filter.mode == DATE_FILTER_NONE)
+        return true;
     if (filter.mode == DATE_FILTER_RANGES) {
         for (const DateRange& range : filter.ranges) {
             const QDateTime first(range.from.date(), QTime(0, 0), range.from.timeSpec());

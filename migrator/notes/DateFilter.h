@@ -7,7 +7,7 @@
 // Whole days from `date` to `folderStart`, the fraction cut off; 0 when the date is not earlier.
 int GetDaysSinceStart(const QDateTime& date, const QDateTime& folderStart);
 
-// Ranges: the date lies in at least one range, each range taken from the start of its first day to
+// No filter: every date passes. Ranges: the date lies in at least one range, each range taken from the start of its first day to
 // the end of its last day (the pickers keep a time of day, which must not drop items of the first
 // day). Period: index 0, or an index outside the table, lets every date pass; otherwise the date must
 // be earlier than the folder's start and at most the period's length in whole days older.

@@ -76,7 +76,10 @@ bool CEngineLink::SendRecord(CEngineRecord* record, quint16 type) {
         record->Format = int16_t(ENGINE_RECORD_FORMAT);
         if (type == ENGINE_RECORD_CONTACT)
             g_bContactSent = 1;
-        return SendToEngine(m_strWindowTitle, type, size, record, &m_strErrorText);
+        if (!SendToEngine(m_strWindowTitle, type, size, record, &m_strErrorText))
+            return false;
+        ++m_nItemRecordsDelivered;
+        return true;
     case ENGINE_RECORD_LOGOUT:
         if (size != 0)
             return false;

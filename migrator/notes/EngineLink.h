@@ -53,12 +53,15 @@ public:
     QString GetErrorText() const { return m_strErrorText; }
 
     QString GetWindowTitle() const { return m_strWindowTitle; }
+    // How many item records (mail to note) this link delivered and the engine answered.
+    int GetItemRecordsDelivered() const { return m_nItemRecordsDelivered; }
     QString GetEnginePath() const { return m_strEnginePath; }
 
 private:
     QString m_strErrorText;
     QString m_strWindowTitle;
     QString m_strEnginePath;
+    int m_nItemRecordsDelivered = 0;
 };
 
 // Finds the engine's window by its exact title: one look-up, then up to three more a second apart.
