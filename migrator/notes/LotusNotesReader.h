@@ -7,6 +7,7 @@
 // Operations live in several source files by subject: session, database and folders here
 // (LotusNotesReader.cpp), the record readers (LotusNotesReaderRecords.cpp), the item list
 // (ItemListFill.cpp).
+#include "ItemPreview.h"
 #include "ItemRecords.h"
 #include "LNNotes.h"
 #include "ReaderControls.h"
@@ -122,6 +123,23 @@ public:
     bool MigrateItems();
     bool IsDateInFilter(const QDateTime& date) const;
     int GetDaysSinceStart(const QDateTime& date) const;
+
+    // Item preview (LotusNotesReaderPreview.cpp): the preview text of the document with that note ID
+    // in the open database; `kind` receives its PreviewKind and the lists its attachments' names and
+    // size texts, appended. An item that cannot be previewed gives "" and leaves them untouched.
+    // A rich-text body larger than LARGE_PREVIEW_BODY_BYTES is read only when the user agrees
+    // through m_pLargeItemPrompt, or as the last answer says once asked not to be asked again (with
+    // no prompt set nothing is asked and the last answer holds).
+    QString GetItemPreview(LNNOTEID noteId, PreviewKind* kind, QStringList* names, QStringList* sizes);
+    IDlgLargeItemPrompt* m_pLargeItemPrompt = nullptr;
+
+    // Domino listing (LotusNotesReaderDomino.cpp). Appends the names of the servers the installation
+    // knows; false with an error text when the library fails.
+    bool GetServerList(QStringList* servers);
+    // Appends the path and the file name of every database of `server` ("[LOCAL COMPUTER]": the
+    // local one) to `paths` and `names` in lockstep; false with an error text when the listing
+    // fails, ends at a database that cannot be read, or finds none; true when the cancel flag ends it.
+    bool GetDatabaseList(const QString& server, QStringList* paths, QStringList* names);
 
     // Members, as the other parts of the program reach them.
     QString m_strErrorText;

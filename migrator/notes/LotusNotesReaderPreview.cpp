@@ -1,0 +1,171 @@
+// CLotusNotesReader::GetItemPreview: the preview text of one item of the open database.
+//
+// A preview runs on the user-interface thread, so no library error may leave it: whatever fails
+// outside the reads that keep what they got gives an item without preview (empty text, the
+// caller's kind and lists untouched). The kind and the attachment lists reach the caller only
+// once the whole preview has been made, and the document is closed on every path.
+#include "ItemPreview.h"
+#include "LotusNotesReader.h"
+
+#include <QtEndian>
+
+#include <vector>
+
+namespace {
+
+const LNString BODY_ITEM("Body");
+const LNString TEXT_LIST_SEPARATOR(";");
+
+// The raw value of a type-0x15 body as 16-bit little-endian characters up to the first zero. Read
+// into a zeroed buffer, whole characters only (a last odd byte is left out), never past the value;
+// a size beyond RAW_PREVIEW_BODY_LIMIT_BYTES is refused. Any failure gives "".
+QString ReadRawBodyText(const LNDocument& document) {
+    try {
+        LNItem item;
+        document.GetItem(BODY_ITEM, &item);
+        const LNSIZE size = item.GetValueSize();
+        if (size <= 0 || size > RAW_PREVIEW_BODY_LIMIT_BYTES)
+            return QString();
+        std::vector<uchar> buffer(size_t(size) + 2, 0);
+        if (item.Read(0, size, buffer.data()) != LNNOERROR)
+            return QString();
+        const size_t units = size_t(size) / 2;
+        QString text;
+        text.reserve(qsizetype(units));
+        for (size_t i = 0; i < units; ++i) {
+            const char16_t unit = qFromLittleEndian<quint16>(buffer.data() + 2 * i);
+            if (unit == 0)
+                break;
+            text.append(QChar(unit));
+        }
+        return text;
+    } catch (...) {
+        return QString();
+    }
+}
+
+// One GetText from the start: a body longer than one call delivers is shown as far as it got. A
+// failure keeps what was read.
+void ReadRichTextOnce(const LNRichText& richText, LNString* text) {
+    try {
+        richText.GetText(text);
+    } catch (...) {
+    }
+}
+
+void CloseQuietly(LNDocument& document) {
+    try {
+        if (document.IsOpen())
+            document.Close();
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+QString CLotusNotesReader::GetItemPreview(LNNOTEID noteId, PreviewKind* kind, QStringList* names,
+                                          QStringList* sizes) {
+    if (m_bCancel)
+        return QString();
+    SetErrorText(QString());
+
+    LNDocument document;
+    LNString bodyText;
+    QString rawBody;
+    QString largeMailBody;
+    QString preview;
+    PreviewKind previewKind = PREVIEW_KIND_NONE;
+    QStringList itemNames;
+    QStringList itemSizes;
+    try {
+        if (m_database.GetDocument(noteId, &document) != LNNOERROR)
+            return QString();
+        if (document.Open() != LNNOERROR)
+            return QString();
+
+        if (document.HasItem(BODY_ITEM)) {
+            switch (document.GetItemType(BODY_ITEM)) {
+            case LNITEMTYPE_RICHTEXT: {
+                document.RefreshObjectFromNoteHandle();
+                LNRichText richText;
+                if (document.GetItem(BODY_ITEM, &richText) != LNNOERROR)
+                    break;
+                if (richText.GetValueSize() > LARGE_PREVIEW_BODY_BYTES) {
+                    if (m_bAskBeforeLargePreview && m_pLargeItemPrompt) {
+                        m_bPreviewLargeBodies = true;
+                        m_bPreviewLargeBodies = m_pLargeItemPrompt->DoModal();
+                        m_bAskBeforeLargePreview = !m_pLargeItemPrompt->GetDontShowAgain();
+                    }
+                    if (!m_bPreviewLargeBodies)
+                        break;
+                    if (ClassifyDocument(document) == ITEM_KIND_MAIL) {
+                        // The RTF that the export also writes into the work file is not used here.
+                        try {
+                            bool isRtf = false;
+                            QString rtfText;
+                            GetDocumentBody(document, &isRtf, &rtfText, &largeMailBody, true);
+                        } catch (...) {
+                            largeMailBody.clear();
+                        }
+                    } else {
+                        bodyText = LNString();
+                        richText.GetText(&bodyText);
+                    }
+                } else {
+                    ReadRichTextOnce(richText, &bodyText);
+                }
+                break;
+            }
+            case LNITEMTYPE_TEXT: {
+                LNText values;
+                document.GetItem(BODY_ITEM, &values);
+                values.GetText(&bodyText, TEXT_LIST_SEPARATOR);
+                break;
+            }
+            case LNITEMTYPE_RAW:
+                rawBody = ReadRawBodyText(document);
+                break;
+            default:
+                break;
+            }
+        }
+
+        switch (ClassifyDocument(document)) {
+        case ITEM_KIND_MAIL:
+            ReadMailMessage(document, &itemNames, &itemSizes);
+            preview = largeMailBody;
+            previewKind = PREVIEW_KIND_MAIL;
+            break;
+        case ITEM_KIND_CALENDAR:
+            preview = FormatPreviewRtf(ReadCalendarEntry(document, &itemNames, &itemSizes));
+            previewKind = PREVIEW_KIND_CALENDAR;
+            break;
+        case ITEM_KIND_TASK:
+            preview = FormatPreviewRtf(ReadTask(document, &itemNames, &itemSizes));
+            previewKind = PREVIEW_KIND_TASK;
+            break;
+        case ITEM_KIND_CONTACT:
+            ReadContact(document, &itemNames, &itemSizes);
+            previewKind = PREVIEW_KIND_CONTACT;
+            break;
+        case ITEM_KIND_JOURNAL:
+            preview = FormatPreviewRtf(ReadJournalEntry(document, &itemNames, &itemSizes));
+            previewKind = PREVIEW_KIND_JOURNAL;
+            break;
+        }
+        if (preview.isEmpty())
+            preview = rawBody;
+    } catch (...) {
+        CloseQuietly(document);
+        return QString();
+    }
+    CloseQuietly(document);
+
+    if (kind)
+        *kind = previewKind;
+    if (names)
+        names->append(itemNames);
+    if (sizes)
+        sizes->append(itemSizes);
+    return preview + FromLNString(bodyText);
+}
