@@ -1,0 +1,219 @@
+// CLotusNotesReader: the item migrators. Each turns one open document into one exchange record: it
+// reads the item values, applies the date filter, detaches the attachments, writes the body file,
+// fills a freshly cleared record and sends it through the engine link. A failure of our Notes library
+// outside the guarded spots leaves the migrator without sending; the item loop passes over the item.
+#include "ContactText.h"
+#include "EngineLink.h"
+#include "ExchangeFileWriter.h"
+#include "ItemValueReaders.h"
+#include "LotusNotesReader.h"
+#include "NotesDates.h"
+
+#include <memory>
+
+namespace {
+
+QString Text(const char* item, const LNDocument& document) {
+    return GetTextItemText(QString::fromLatin1(item), document);
+}
+
+// The date of an item: 0 when its date text is empty, else its first value as a record date.
+double ItemDate(const char* item, const LNDocument& document) {
+    const QString name = QString::fromLatin1(item);
+    if (GetDatetimesItemText(name, document).isEmpty())
+        return 0;
+    return RecordDateValue(LNDatetimeToOleDate(GetDatetimeItem(name, document)));
+}
+
+// The first value of a date/time item, its date only. A missing or unreadable item reaches the caller.
+QDateTime FirstValueDate(const char* item, const LNDocument& document) {
+    LNDatetimes values;
+    document.GetItem(LNString(item), &values);
+    return ComposeDate(values[0]);
+}
+
+bool PassesDateFilter(const CLotusNotesReader& reader, const QDateTime& date) {
+    if (!reader.m_pDateFilter || reader.m_pDateFilter->mode == DATE_FILTER_NONE)
+        return true;
+    return reader.IsDateInFilter(date);
+}
+
+// Writes the chosen body text into its file in the exchange folder; the path goes into the record
+// only when the file was written.
+template <typename Record>
+void WriteBodyFile(const QString& folder, const BodyFileChoice& choice, const QString& text, Record* record) {
+    if (folder.isEmpty())
+        return;
+    const QString path = folder + choice.fileName;
+    if (!WriteUnicodeFile(path, text))
+        return;
+    if (choice.rtf)
+        record->RtfBodyPath.Set(path);
+    else
+        record->TextBodyPath.Set(path);
+}
+
+template <typename Record> bool SendItem(CEngineLink* link, Record* record, quint16 type) {
+    record->Header.Size = int32_t(sizeof(Record));
+    if (!link)
+        return false;
+    return link->SendRecord(&record->Header, type);
+}
+
+} // namespace
+
+bool CLotusNotesReader::MigrateMailMessage(LNDocument document, int isRtf, QString rtfText,
+                                           QString plainText) {
+    const QString sendTo = Text("SendTo", document);
+    const QString copyTo = Text("CopyTo", document);
+    const QString blindCopyTo = Text("BlindCopyTo", document);
+    const QString subject = Text("Subject", document);
+    const QString from = Text("From", document);
+    double created = 0, lastModified = 0, replyBy = 0, originalModified = 0;
+    try {
+        created = RecordDateValue(ComposeDateTime(document.GetCreated()));
+    } catch (...) {
+        created = 0;
+    }
+    try {
+        lastModified = RecordDateValue(ComposeDateTime(document.GetLastModified()));
+    } catch (...) {
+        lastModified = 0;
+    }
+    try {
+        replyBy = RecordDateValue(FirstValueDate("ReplyDate", document));
+    } catch (...) {
+        replyBy = 0;
+    }
+    try {
+        const QDateTime original = FirstValueDate("OriginalModTime", document);
+        originalModified = RecordDateValue(original);
+        // Only a mail whose date could be read is filtered.
+        if (!PassesDateFilter(*this, original))
+            return true;
+    } catch (...) {
+        originalModified = 0;
+    }
+    const QString deliveryPriority = Text("DeliveryPriority", document);
+    const QString importance = Text("Importance", document);
+    const QString returnReceipt = Text("ReturnReceipt", document);
+
+    WriteAttachmentDetails(document);
+    const auto record = std::make_unique<CEngineMailRecord>();
+    const BodyFileChoice body = ChooseMailBodyFile(isRtf);
+    WriteBodyFile(m_strTempFolder, body, body.rtf ? rtfText : plainText, record.get());
+    record->SendTo.Set(sendTo);
+    record->SendToNames.Set(sendTo);
+    record->CopyTo.Set(copyTo);
+    record->CopyToNames.Set(copyTo);
+    record->BlindCopyTo.Set(blindCopyTo);
+    record->BlindCopyToNames.Set(blindCopyTo);
+    record->Subject.Set(subject);
+    record->FromName.Set(NameToCommonName(from));
+    record->FromAddress.Set(NameToAddress(from));
+    record->Reserved = 0;
+    record->Created = created;
+    record->LastModified = lastModified;
+    record->ReplyBy = replyBy;
+    record->OriginalModified = originalModified;
+    record->DeliveryPriority.Set(deliveryPriority);
+    record->Importance.Set(importance);
+    record->ReturnReceipt.Set(returnReceipt);
+    return SendItem(m_pEngineLink, record.get(), ENGINE_RECORD_MAIL);
+}
+
+bool CLotusNotesReader::MigrateCalendarEntry(LNDocument document, int /*isRtf*/, QString rtfText,
+                                             QString plainText) {
+    const QString subject = Text("Subject", document);
+    const QString from = Text("From", document);
+    const QString sendTo = Text("SendTo", document);
+    const QString location = Text("Location", document);
+    const double start = ItemDate("STARTDATETIME", document);
+    const double end = ItemDate("EndDateTime", document);
+    const QString returnReceipt = Text("ReturnReceipt", document);
+    const QString confidential = Text("OrgConfidential", document);
+    if (!PassesDateFilter(*this, FilterDate(start)))
+        return true;
+
+    WriteAttachmentDetails(document);
+    const auto record = std::make_unique<CEngineAppointmentRecord>();
+    const BodyFileChoice body = ChooseBodyFileByLength(rtfText, plainText);
+    WriteBodyFile(m_strTempFolder, body, body.rtf ? rtfText : plainText, record.get());
+    record->Subject.Set(subject);
+    record->FromName.Set(NameToCommonName(from));
+    record->FromAddress.Set(NameToAddress(from));
+    record->SendTo.Set(sendTo);
+    record->Location.Set(location);
+    record->Start = start;
+    record->End = end;
+    record->ReturnReceipt.Set(returnReceipt);
+    record->OrgConfidential.Set(confidential);
+    return SendItem(m_pEngineLink, record.get(), ENGINE_RECORD_APPOINTMENT);
+}
+
+bool CLotusNotesReader::MigrateTask(LNDocument document, int /*isRtf*/, QString rtfText, QString plainText) {
+    const QString subject = Text("Subject", document);
+    const QString from = Text("From", document);
+    const QString sendTo = Text("SendTo", document);
+    const double start = ItemDate("STARTDATETIME", document);
+    const double due = ItemDate("DueDate", document);
+    if (!PassesDateFilter(*this, FilterDate(start)))
+        return true;
+
+    WriteAttachmentDetails(document);
+    const auto record = std::make_unique<CEngineTaskRecord>();
+    const BodyFileChoice body = ChooseBodyFileByLength(rtfText, plainText);
+    WriteBodyFile(m_strTempFolder, body, body.rtf ? rtfText : plainText, record.get());
+    record->Subject.Set(subject);
+    record->FromName.Set(NameToCommonName(from));
+    record->FromAddress.Set(NameToAddress(from));
+    record->SendTo.Set(sendTo);
+    record->Start = start;
+    record->Due = due;
+    return SendItem(m_pEngineLink, record.get(), ENGINE_RECORD_TASK);
+}
+
+bool CLotusNotesReader::MigrateJournalEntry(LNDocument document, int /*isRtf*/, QString rtfText,
+                                            QString plainText) {
+    const QString subject = Text("Subject", document);
+    const QString from = Text("From", document);
+    // The filter tests the creation date: it becomes the date the migrated note carries.
+    const double created = ItemDate("TimeCreated", document);
+    const double diaryDate = ItemDate("DiaryDate", document);
+    const double lastModified = RecordDateValue(ComposeDateTime(document.GetLastModified()));
+    const QString categories = Text("Categories", document);
+    if (!PassesDateFilter(*this, FilterDate(created)))
+        return true;
+
+    WriteAttachmentDetails(document);
+    const auto record = std::make_unique<CEngineNoteRecord>();
+    const BodyFileChoice body = ChooseBodyFileByLength(rtfText, plainText);
+    WriteBodyFile(m_strTempFolder, body, body.rtf ? rtfText : plainText, record.get());
+    record->Subject.Set(subject);
+    record->FromName.Set(NameToCommonName(from));
+    record->FromAddress.Set(NameToAddress(from));
+    record->Created = created;
+    record->DiaryDate = diaryDate;
+    record->LastModified = lastModified;
+    record->Categories.Set(categories);
+    return SendItem(m_pEngineLink, record.get(), ENGINE_RECORD_NOTE);
+}
+
+bool CLotusNotesReader::MigrateContact(LNDocument document, int /*isRtf*/, QString rtfText,
+                                       QString plainText) {
+    const ContactRecord contact = ReadContact(document, nullptr, nullptr);
+    try {
+        WriteAttachmentDetails(document);
+    } catch (...) {
+    }
+    const auto record = std::make_unique<CEngineContactRecord>();
+    const BodyFileChoice body = ChooseBodyFileByLength(rtfText, plainText);
+    // The contact text, its three parts each followed by an empty line, directly followed by the body.
+    const QString content = contact.FormatPart1() + CONTACT_LINE_END + contact.FormatPart2() +
+                            CONTACT_LINE_END + contact.FormatPart3() + CONTACT_LINE_END +
+                            (body.rtf ? rtfText : plainText);
+    WriteBodyFile(m_strTempFolder, body, content, record.get());
+    record->FullName.Set(contact.FullName);
+    record->MailAddress.Set(contact.MailAddress);
+    return SendItem(m_pEngineLink, record.get(), ENGINE_RECORD_CONTACT);
+}
