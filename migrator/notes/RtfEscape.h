@@ -6,6 +6,6 @@
 
 // The text escaped for RTF: "\", "{" and "}" get a backslash; every character outside ASCII
 // becomes \uN? (N the signed 16-bit value of each UTF-16 unit, "?" the fallback for readers
-// without Unicode, which the document's \uc1 lets them skip); a line break (CR LF, CR or LF)
-// becomes \line and a tab \tab, so the text keeps its lines; other control characters are dropped.
+// without Unicode, which the document's \uc1 lets them skip). Everything else stays as it is: line
+// breaks are blanks to an RTF reader, as they were before escaping.
 QString RtfEscapeText(const QString& text);
