@@ -272,10 +272,16 @@ TEST_F(PreviewTest, LargeBodyQuestionAndItsAnswer) {
 TEST_F(PreviewTest, ItemWithoutPreviewLeavesTheCallersKindAndLists) {
     const LNNOTEID kept = Add([](LNDocument& doc) { SetRichText(doc, "Body", "kept"); });
     const LNNOTEID deleted = Add([](LNDocument& doc) { SetText(doc, "Subject", {"gone"}); });
+    // A text-list body whose value the library cannot decode: its error ends the preview.
+    const LNNOTEID damaged = Add([](LNDocument& doc) {
+        SetDates(doc, "DiaryDate", {Date(2024, 6, 7)});
+        doc.CreateItem("Body", LNItem(LNITEMTYPE_TEXT, QByteArray("\xff\xff\xff\x7f", 4)));
+        doc.CreateAttachment("a.txt", QByteArray(3, 'a'));
+    });
     m_db.DeleteDocument(deleted);
     ASSERT_EQ(Preview(kept), "kept"); // opens the database
 
-    for (LNNOTEID id : {LNNOTEID(deleted), LNNOTEID(0x7FFFFFF0)}) {
+    for (LNNOTEID id : {LNNOTEID(deleted), LNNOTEID(0x7FFFFFF0), damaged}) {
         PreviewKind kind = PREVIEW_KIND_NONE;
         QStringList names{"n"}, sizes{"s"};
         m_reader.SetErrorText("old");
