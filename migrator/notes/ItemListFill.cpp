@@ -27,7 +27,8 @@ void CLotusNotesReader::FillItemList(IItemListWnd* list) {
             continue; // a document that cannot be fetched or opened gets no row
         }
 
-        // A failure anywhere in one row passes over that entry; the document is closed in any case.
+        // Everything the row shows is read before the row is appended, so that a failure anywhere
+        // passes over the whole entry and never leaves half a row; the document is closed in any case.
         try {
             QString subject = GetTextItemText("Subject", document);
             QString from = NameToCommonName(GetTextItemText("From", document));
@@ -44,34 +45,34 @@ void CLotusNotesReader::FillItemList(IItemListWnd* list) {
             }
             const QString size = QString::number(ShownSize(document.GetSize()));
 
+            int image = ITEM_KIND_MAIL_ROW;
             switch (ClassifyDocument(document)) {
             case ITEM_KIND_CALENDAR:
-                list->AddItemRow(from, ITEM_KIND_CALENDAR);
+                image = ITEM_KIND_CALENDAR;
                 date = GetDatetimesItemText("STARTDATETIME", document);
                 break;
             case ITEM_KIND_CONTACT: {
+                image = ITEM_KIND_CONTACT;
                 const ContactRecord contact = ReadContact(document);
                 from = contact.FormatPart1();
                 subject = contact.FormatPart2();
                 date = contact.FormatPart3();
-                list->AddItemRow(from, ITEM_KIND_CONTACT);
                 break;
             }
             case ITEM_KIND_TASK:
-                list->AddItemRow(from, ITEM_KIND_TASK);
+                image = ITEM_KIND_TASK;
                 date = GetDatetimesItemText("STARTDATETIME", document);
                 break;
             case ITEM_KIND_JOURNAL: {
-                list->AddItemRow(from, ITEM_KIND_JOURNAL);
+                image = ITEM_KIND_JOURNAL;
                 const QString created = GetDatetimesItemText("TimeCreated", document);
                 date = created.isEmpty() ? GetDatetimesItemText("DiaryDate", document) : created;
                 break;
             }
             case ITEM_KIND_MAIL:
-            default:
-                list->AddItemRow(from, ITEM_KIND_MAIL_ROW);
                 break;
             }
+            list->AddItemRow(from, image);
             list->SetLastRowText(1, subject);
             list->SetLastRowText(2, date);
             list->SetLastRowText(3, size);

@@ -101,3 +101,77 @@ TEST_F(ItemListTest, CancelStopsBeforeTheNextEntry) {
     EXPECT_EQ(list.rows[1].cells[1], "Review"); // the row being read when the flag rose is complete
     m_reader.m_bCancel = false;
 }
+
+// Folders of other shapes: progress of the wait dialog's bar by entry count, and the dates and sizes
+// that the cells show.
+class ItemListShapesTest : public ReaderTest {
+protected:
+    void SetUp() override {
+        ReaderTest::SetUp();
+        LNDatabase db = NewDatabase("shapes.nsf");
+        LNViewFolder empty, one, many, dates;
+        db.CreateFolder("Empty", &empty);
+        db.CreateFolder("One", &one);
+        db.CreateFolder("Many", &many);
+        db.CreateFolder("Dates", &dates);
+        auto add = [&](LNViewFolder& folder, const std::function<void(LNDocument&)>& fill) {
+            LNDocument doc = NewDocument(db);
+            fill(doc);
+            doc.Save();
+            folder.AppendDocument(doc);
+            m_sizes.push_back(doc.GetSize());
+        };
+        auto memo = [](LNDocument& doc) { SetText(doc, "Subject", {"memo"}); };
+        add(one, memo);
+        for (int i = 0; i < 96; ++i)
+            add(many, memo);
+        m_sizes.clear();
+        add(dates, [](LNDocument& doc) { SetText(doc, "Subject", {"never sent"}); });
+        add(dates, [](LNDocument& doc) {
+            SetDates(doc, "TimeCreated", {Date(2023, 1, 2, 9, 15, 0)});
+            SetDates(doc, "DiaryDate", {Date(2023, 1, 5)});
+        });
+        add(dates, [](LNDocument& doc) {
+            SetText(doc, "BusinessAddress", {"1 Main St"});
+            SetRichText(doc, "Comment", "a long comment to make the contact larger");
+        });
+        db.Close();
+        QStringList paths;
+        ASSERT_TRUE(m_reader.OpenDatabase("shapes.nsf", "", &paths, true));
+    }
+    std::vector<LNSIZE> m_sizes; // of the documents in "Dates"
+};
+
+TEST_F(ItemListShapesTest, ProgressStaysBelowTheEndByEntryCount) {
+    const struct {
+        const char* folder;
+        size_t rows;
+        std::vector<int> firstAndLast; // empty: the bar is never moved
+    } cases[] = {{"Empty", 0, {}}, {"One", 1, {20, 20}}, {"Many", 96, {1, 96}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        FakeList list;
+        FakeWait wait;
+        m_reader.m_pWaitDialog = &wait;
+        m_reader.OpenFolder(&list, c.folder);
+        EXPECT_EQ(list.rows.size(), c.rows);
+        EXPECT_EQ(wait.positions.size(), c.rows);
+        if (!c.firstAndLast.empty() && !wait.positions.empty()) {
+            EXPECT_EQ(wait.positions.front(), c.firstAndLast[0]);
+            EXPECT_EQ(wait.positions.back(), c.firstAndLast[1]);
+        }
+    }
+    m_reader.m_pWaitDialog = nullptr;
+}
+
+TEST_F(ItemListShapesTest, DateAndSizeCells) {
+    FakeList list;
+    m_reader.OpenFolder(&list, "Dates");
+    ASSERT_EQ(list.rows.size(), 3u);
+    EXPECT_EQ(list.rows[0].cells[2], ""); // a mail without a sent date
+    EXPECT_EQ(list.rows[1].image, ITEM_KIND_JOURNAL);
+    EXPECT_EQ(list.rows[1].cells[2], "01/02/2023 09:15:00 AM"); // the creation time before the diary date
+    EXPECT_EQ(list.rows[2].image, ITEM_KIND_CONTACT);
+    for (size_t i = 0; i < 3; ++i) // the note size, for a contact too
+        EXPECT_EQ(list.rows[i].cells[3], QString::number(m_sizes[i]));
+}
