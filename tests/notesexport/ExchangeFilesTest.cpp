@@ -1,0 +1,206 @@
+// The exchange files of the Notes side: body files, attachment file names, and the attachment list
+// with the detached files.
+#include "ExchangeFiles.h"
+#include "ExchangeFileWriter.h"
+#include "ExportFixture.h"
+
+#include <QFileInfo>
+
+namespace {
+QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The list lines of one detached file, as the engine expects them.
+QByteArray ListEntry(const QString& fileName, const QString& name) {
+    return (ATTACHMENT_TAG_PATH + ExchangeFolder() + fileName + "\r\n" + ATTACHMENT_TAG_NAME + name + "\r\n" +
+            ATTACHMENT_TAG_TYPE + "\r\n")
+        .toUtf8();
+}
+} // namespace
+
+TEST(ExchangeFileWriter, BodyFilesAreUtf16LittleEndianWithoutMarkOrEnd) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("body");
+    struct Case {
+        QString text;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"abc", QByteArray("a\0b\0c\0", 6)},
+        {"", QByteArray()},
+        {QString::fromUtf8("é€\r\n"), QByteArray("\xe9\x00\xac\x20\r\0\n\0", 8)},
+        {QString::fromUtf16(u"\U0001D11E"), QByteArray("\x34\xd8\x1e\xdd", 4)}, // a surrogate pair
+    };
+    // Each write replaces what the file held, also a longer content.
+    ASSERT_TRUE(WriteUnicodeFile(path, QString(500, 'x')));
+    for (const Case& c : cases) {
+        EXPECT_TRUE(WriteUnicodeFile(path, c.text));
+        EXPECT_EQ(ReadFile(path), c.bytes) << c.text;
+    }
+    EXPECT_FALSE(WriteUnicodeFile(dir.filePath("missing/body"), "text"));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("missing")));
+}
+
+TEST(ExchangeFileWriter, AttachmentNamesBecomeFileNamesOfTheFolderOnly) {
+    struct Case {
+        QString name;
+        QString fileName;
+    };
+    const Case cases[] = {
+        {"report.pdf", "report.pdf"},
+        {QString::fromUtf8("naïve résumé.doc"), QString::fromUtf8("naïve résumé.doc")},
+        {"../../outside.txt", "outside.txt"},
+        {"C:\\Users\\ann\\photo.jpg", "photo.jpg"},
+        {"/etc/passwd", "passwd"},
+        {"dir/", "attachment"},
+        {"a:b*c?d\"e<f>g|h.txt", "abcdefgh.txt"},
+        {"line\r\nbreak\t\x01.txt", "linebreak.txt"},
+        {"..", "attachment"},
+        {".", "attachment"},
+        {"", "attachment"},
+        {"...", "..."},
+        {".profile", ".profile"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AttachmentFileName(c.name), c.fileName) << c.name;
+    EXPECT_EQ(AttachmentDisplayName("a\r\n<FP>/etc/x\tb"), "a  <FP>/etc/x b");
+}
+
+TEST(ExchangeFileWriter, EachAttachmentOfAnItemGetsAFileNameOfItsOwn) {
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/";
+    QFile existing(folder + "left over.txt");
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.close();
+    CAttachmentFileNames names(folder);
+    const QStringList taken = {names.Take("report.pdf"),
+                               names.Take("sub/report.pdf"),
+                               names.Take("report.pdf"),
+                               names.Take("left over.txt"),
+                               names.Take("README"),
+                               names.Take("README"),
+                               names.Take(".."),
+                               names.Take(""),
+                               names.Take(ATTACHMENT_LIST_FILE),
+                               names.Take(BODY_TEXT_FILE_TXT),
+                               names.Take(BODY_TEXT_FILE_NAME_RTF),
+                               names.Take(RTF_WORK_FILE)};
+    EXPECT_EQ(taken,
+              (QStringList{"report.pdf", "report (2).pdf", "report (3).pdf", "left over (2).txt", "README",
+                           "README (2)", "attachment", "attachment (2)", "AttachmentDetails (2).txt",
+                           "BodyText (2).txt", "BODY_TEXT_FILE_NAME_RTF (2)", "ExtrateData (2).rtf"}));
+}
+
+TEST(ExchangeFileWriter, BodyFileChoice) {
+    struct Case {
+        int rtfLength, plainLength;
+        QString fileName;
+        bool rtf;
+    };
+    const Case cases[] = {
+        {120, 80, BODY_TEXT_FILE_RTF, true},
+        {80, 80, BODY_TEXT_FILE_TXT, false},
+        {0, 0, BODY_TEXT_FILE_TXT, false},
+        {10, 11, BODY_TEXT_FILE_TXT, false},
+    };
+    for (const Case& c : cases) {
+        const BodyFileChoice choice =
+            ChooseBodyFileByLength(QString(c.rtfLength, 'r'), QString(c.plainLength, 'p'));
+        EXPECT_EQ(choice.fileName, c.fileName) << c.rtfLength << "/" << c.plainLength;
+        EXPECT_EQ(choice.rtf, c.rtf);
+    }
+    EXPECT_EQ(ChooseMailBodyFile(1).fileName, BODY_TEXT_FILE_NAME_RTF);
+    EXPECT_TRUE(ChooseMailBodyFile(1).rtf);
+    for (int isRtf : {0, 2, -1}) {
+        EXPECT_EQ(ChooseMailBodyFile(isRtf).fileName, BODY_TEXT_FILE_NAME_TXT);
+        EXPECT_FALSE(ChooseMailBodyFile(isRtf).rtf);
+    }
+}
+
+class AttachmentListTest : public ExportTest {
+protected:
+    QString ListPath() const { return ExchangeFolder() + ATTACHMENT_LIST_FILE; }
+};
+
+TEST_F(AttachmentListTest, AttachmentsAreDetachedUnderCleanDistinctNamesAndListedInOrder) {
+    struct Attachment {
+        QString name;
+        QByteArray bytes;
+        QString fileName;
+    };
+    const QString hostile = "a\r\n<FP>/etc/passwd";
+    const std::vector<Attachment> attachments = {
+        {"report.pdf", QByteArray(70000, 'A'), "report.pdf"},
+        {"report.pdf", "second report", "report (2).pdf"},
+        {"../../outside.txt", "outside", "outside.txt"},
+        {"C:\\Users\\ann\\photo.jpg", "JPEG", "photo.jpg"},
+        {ATTACHMENT_LIST_FILE, "not the list", "AttachmentDetails (2).txt"},
+        {BODY_TEXT_FILE_TXT, "not a body", "BodyText (2).txt"},
+        {QString::fromUtf8("naïve résumé.doc"), "doc", QString::fromUtf8("naïve résumé.doc")},
+        {hostile, "hostile", "passwd"},
+        {"empty.dat", QByteArray(), "empty.dat"},
+    };
+    LNDocument doc = NewDocument(m_db);
+    for (const Attachment& a : attachments)
+        doc.CreateAttachment(L(a.name), a.bytes);
+    doc.Save();
+
+    m_reader.WriteAttachmentDetails(doc);
+
+    QByteArray expectedList;
+    for (const Attachment& a : attachments) {
+        expectedList += ListEntry(a.fileName, AttachmentDisplayName(a.name));
+        EXPECT_EQ(ReadFile(ExchangeFolder() + a.fileName), a.bytes) << a.fileName;
+    }
+    EXPECT_EQ(ReadFile(ListPath()), expectedList);
+    EXPECT_EQ(ExchangeFiles().size(), attachments.size() + 1) << "the files and the list, nothing else";
+    // Nothing landed beside or above the exchange folder.
+    EXPECT_FALSE(QFileInfo::exists(QDir(ExchangeFolder()).absoluteFilePath("../outside.txt")));
+    EXPECT_FALSE(QFileInfo::exists(QDir(ExchangeFolder()).absoluteFilePath("../../outside.txt")));
+    EXPECT_FALSE(QFileInfo::exists("outside.txt"));
+}
+
+TEST_F(AttachmentListTest, EveryItemWritesItsOwnListAndAStaleOneIsNeverLeft) {
+    LNDocument with = NewDocument(m_db);
+    with.CreateAttachment("a.txt", "a");
+    with.Save();
+    LNDocument without = NewSaved({{"Subject", {"plain"}}});
+
+    m_reader.WriteAttachmentDetails(with);
+    ASSERT_EQ(ReadFile(ListPath()), ListEntry("a.txt", "a.txt"));
+    m_reader.WriteAttachmentDetails(without);
+    EXPECT_TRUE(QFileInfo::exists(ListPath()));
+    EXPECT_EQ(QFileInfo(ListPath()).size(), 0) << "a document without attachments gives an empty list";
+
+    // Attachments that cannot be read give no list at all, not the list of the item before.
+    m_reader.WriteAttachmentDetails(with);
+    ASSERT_EQ(ReadFile(ListPath()), ListEntry("a (2).txt", "a.txt"))
+        << "a.txt of the first item is still there";
+    LNDocument closed = NewSaved();
+    closed.Close();
+    m_reader.WriteAttachmentDetails(closed);
+    EXPECT_FALSE(QFileInfo::exists(ListPath()));
+}
+
+TEST_F(AttachmentListTest, AFailingDetachIsLeftOutAndTheCancelFlagStopsDetaching) {
+    const QString tooLong = QString(300, 'n') + ".txt"; // longer than a file name may be
+    LNDocument doc = NewDocument(m_db);
+    doc.CreateAttachment("first.txt", "1");
+    doc.CreateAttachment(L(tooLong), "never");
+    doc.CreateAttachment("third.txt", "3");
+    doc.Save();
+    m_reader.WriteAttachmentDetails(doc);
+    EXPECT_EQ(ReadFile(ListPath()),
+              ListEntry("first.txt", "first.txt") + ListEntry("third.txt", "third.txt"));
+    EXPECT_EQ(ExchangeFiles().size(), 3u);
+
+    ClearExchangeFolder();
+    m_reader.m_bCancel = true;
+    m_reader.WriteAttachmentDetails(doc);
+    m_reader.m_bCancel = false;
+    EXPECT_TRUE(QFileInfo::exists(ListPath()));
+    EXPECT_EQ(ExchangeFiles().size(), 1u) << "only the empty list";
+    EXPECT_TRUE(ReadFile(ListPath()).isEmpty());
+}

@@ -1,0 +1,457 @@
+// The item migrators, seen from an engine window inside the test process: every record's bytes and
+// the exchange files as they lay in the folder when the record arrived.
+#include "ContactText.h"
+#include "ExchangeFileWriter.h"
+#include "ExchangeFiles.h"
+#include "ExportFixture.h"
+#include "NotesDates.h"
+#include "OleDate.h"
+#include "OsClock.h"
+
+namespace {
+using Migrator = bool (CLotusNotesReader::*)(LNDocument, int, QString, QString);
+
+double Ole(int year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
+    return ToOleDate(QDateTime(QDate(year, month, day), QTime(hour, minute, second), Qt::LocalTime));
+}
+
+QByteArray ListEntry(const QString& fileName) {
+    return (ATTACHMENT_TAG_PATH + ExchangeFolder() + fileName + "\r\n" + ATTACHMENT_TAG_NAME + fileName +
+            "\r\n" + ATTACHMENT_TAG_TYPE + "\r\n")
+        .toUtf8();
+}
+
+QString ContactText(const ContactRecord& contact) {
+    return contact.FormatPart1() + "\r\n" + contact.FormatPart2() + "\r\n" + contact.FormatPart3() + "\r\n";
+}
+} // namespace
+
+class MigratorsTest : public ExportTest {
+protected:
+    void SetUp() override {
+        ExportTest::SetUp();
+        ASSERT_TRUE(m_engine.Attach(&m_link));
+        m_reader.SetEngineLink(&m_link);
+    }
+    void TearDown() override {
+        m_engine.Detach();
+        ExportTest::TearDown();
+    }
+
+    bool Run(Migrator migrator, LNDocument doc, int isRtf = 0, const QString& rtf = QString(),
+             const QString& plain = QString()) {
+        bool result = false;
+        Migrate([&] { result = (m_reader.*migrator)(doc, isRtf, rtf, plain); });
+        return result;
+    }
+
+    CEngineLink m_link;
+    CaptureEngine m_engine;
+};
+
+TEST_F(MigratorsTest, MailRecordCarriesEveryFieldAndItsBodyFileByTheRtfFlag) {
+    LNDocument mail = NewDocument(m_db);
+    SetText(mail, "Subject", {"Quarterly figures"});
+    SetText(mail, "From", {"CN=Ann Lee/OU=Sales/O=Acme"}, LNITEMFLAGS_NAMES);
+    SetText(mail, "SendTo", {"bob@example.com", "carl@example.com"}, LNITEMFLAGS_NAMES);
+    SetText(mail, "CopyTo", {"Dora <dora@example.com>"}, LNITEMFLAGS_NAMES);
+    SetText(mail, "BlindCopyTo", {"eve@example.com"}, LNITEMFLAGS_NAMES);
+    SetText(mail, "DeliveryPriority", {"H"});
+    SetText(mail, "Importance", {"1"});
+    SetText(mail, "ReturnReceipt", {"1"});
+    SetDates(mail, "ReplyDate", {Date(2024, 3, 5, 10, 30), Date(2025, 1, 1)});
+    SetDates(mail, "OriginalModTime", {Date(2024, 2, 1, 17, 45, 12)});
+    mail.SetCreated(Date(2024, 1, 31, 8, 15, 30));
+    mail.SetLastModified(Date(2024, 2, 2, 9, 0, 1));
+    mail.CreateAttachment("figures.xls", "XLS");
+    mail.Save();
+
+    struct Case {
+        int isRtf;
+        QString rtf, plain;
+        QString file;
+        bool rtfPath;
+    };
+    const Case cases[] = {
+        {1, "{\\rtf1 figures}", "figures", BODY_TEXT_FILE_NAME_RTF, true},
+        {0, "{\\rtf1 figures, longer}", "figures", BODY_TEXT_FILE_NAME_TXT, false}, // not exported as RTF
+        {1, "", "figures", BODY_TEXT_FILE_NAME_RTF, true},
+    };
+    for (const Case& c : cases) {
+        ClearExchangeFolder();
+        m_engine.items.clear();
+        ASSERT_TRUE(Run(&CLotusNotesReader::MigrateMailMessage, mail, c.isRtf, c.rtf, c.plain));
+        ASSERT_EQ(m_engine.items.size(), 1u);
+        const CapturedItem& item = m_engine.items[0];
+        EXPECT_EQ(item.type, quint64(ENGINE_RECORD_MAIL));
+        ASSERT_EQ(item.bytes.size(), qsizetype(ENGINE_RECORD_MAIL_SIZE));
+        const auto record = item.As<CEngineMailRecord>();
+        EXPECT_EQ(record->Header.Size, int32_t(ENGINE_RECORD_MAIL_SIZE));
+        EXPECT_EQ(record->Header.Format, int16_t(ENGINE_RECORD_FORMAT));
+        EXPECT_TRUE(record->BodyPath.IsEmpty());
+        const QString path = ExchangeFolder() + c.file;
+        EXPECT_EQ(record->RtfBodyPath.Get(), c.rtfPath ? path : QString());
+        EXPECT_EQ(record->TextBodyPath.Get(), c.rtfPath ? QString() : path);
+        EXPECT_EQ(item.File(c.file), Utf16Bytes(c.rtfPath ? c.rtf : c.plain));
+        EXPECT_EQ(item.File(ATTACHMENT_LIST_FILE), ListEntry("figures.xls"));
+        EXPECT_EQ(item.File("figures.xls"), "XLS");
+
+        EXPECT_EQ(record->SendTo.Get(), "bob@example.com;carl@example.com");
+        EXPECT_EQ(record->SendToNames.Get(), "bob@example.com;carl@example.com");
+        EXPECT_EQ(record->CopyTo.Get(), "Dora <dora@example.com>");
+        EXPECT_EQ(record->CopyToNames.Get(), "Dora <dora@example.com>");
+        EXPECT_EQ(record->BlindCopyTo.Get(), "eve@example.com");
+        EXPECT_EQ(record->BlindCopyToNames.Get(), "eve@example.com");
+        EXPECT_EQ(record->Subject.Get(), "Quarterly figures");
+        EXPECT_EQ(record->FromName.Get(), "Ann Lee/OU=Sales");
+        EXPECT_EQ(record->FromAddress.Get(), "Ann Lee/OU=Sales/Acme");
+        EXPECT_EQ(record->Reserved, 0);
+        EXPECT_EQ(record->Created, Ole(2024, 1, 31, 8, 15, 30));
+        EXPECT_EQ(record->LastModified, Ole(2024, 2, 2, 9, 0, 1));
+        EXPECT_EQ(record->ReplyBy, Ole(2024, 3, 5)) << "the first value, its date only";
+        EXPECT_EQ(record->OriginalModified, Ole(2024, 2, 1));
+        EXPECT_EQ(record->DeliveryPriority.Get(), "H");
+        EXPECT_EQ(record->Importance.Get(), "1");
+        EXPECT_EQ(record->ReturnReceipt.Get(), "1");
+    }
+
+    // A mail without any of the optional items: empty texts and no dates beyond its own two.
+    LNDocument bare = NewSaved();
+    m_engine.items.clear();
+    ASSERT_TRUE(Run(&CLotusNotesReader::MigrateMailMessage, bare));
+    ASSERT_EQ(m_engine.items.size(), 1u);
+    const auto record = m_engine.items[0].As<CEngineMailRecord>();
+    EXPECT_TRUE(record->Subject.IsEmpty() && record->SendTo.IsEmpty() && record->FromName.IsEmpty());
+    EXPECT_EQ(record->ReplyBy, 0.0);
+    EXPECT_EQ(record->OriginalModified, 0.0);
+    EXPECT_NE(record->Created, 0.0);
+    EXPECT_EQ(m_engine.items[0].File(ATTACHMENT_LIST_FILE), QByteArray()) << "an empty list, present";
+    EXPECT_TRUE(m_engine.items[0].HasFile(ATTACHMENT_LIST_FILE));
+}
+
+TEST_F(MigratorsTest, CalendarTaskAndJournalRecords) {
+    LNDocument calendar = NewDocument(m_db);
+    SetText(calendar, "Subject", {"Board meeting"});
+    SetText(calendar, "From", {"CN=Ann Lee/O=Acme"}, LNITEMFLAGS_NAMES);
+    SetText(calendar, "SendTo", {"bob@example.com", "carl@example.com"}, LNITEMFLAGS_NAMES);
+    SetText(calendar, "Location", {"Room\t4"});
+    SetText(calendar, "ReturnReceipt", {"1"});
+    SetText(calendar, "OrgConfidential", {"1"});
+    SetDates(calendar, "STARTDATETIME", {Date(2024, 7, 1, 9, 0, 0)});
+    calendar.Save();
+    ASSERT_TRUE(Run(&CLotusNotesReader::MigrateCalendarEntry, calendar));
+
+    LNDocument task = NewDocument(m_db);
+    SetText(task, "Subject", {"Write report"});
+    SetText(task, "From", {"Ann Lee <ann@example.com>"});
+    SetText(task, "SendTo", {"bob@example.com"});
+    SetDates(task, "STARTDATETIME", {Date(2024, 7, 2, 8, 0, 0)});
+    SetDates(task, "DueDate", {Date(2024, 7, 9, 17, 30, 0)});
+    task.Save();
+    ASSERT_TRUE(Run(&CLotusNotesReader::MigrateTask, task));
+
+    LNDocument journal = NewDocument(m_db);
+    SetText(journal, "Subject", {"Diary"});
+    SetText(journal, "From", {"CN=Ann Lee/O=Acme"}, LNITEMFLAGS_NAMES);
+    SetDates(journal, "TimeCreated", {Date(2024, 7, 3, 6, 15, 0)});
+    SetDates(journal, "DiaryDate", {Date(2024, 7, 4, 0, 0, 0)});
+    SetText(journal, "Categories", {"Work", "Travel"});
+    journal.SetLastModified(Date(2024, 7, 5, 21, 10, 59));
+    journal.Save();
+    ASSERT_TRUE(Run(&CLotusNotesReader::MigrateJournalEntry, journal));
+
+    ASSERT_EQ(m_engine.items.size(), 3u);
+    EXPECT_EQ(m_engine.items[0].type, quint64(ENGINE_RECORD_APPOINTMENT));
+    ASSERT_EQ(m_engine.items[0].bytes.size(), qsizetype(ENGINE_RECORD_APPOINTMENT_SIZE));
+    const auto appointment = m_engine.items[0].As<CEngineAppointmentRecord>();
+    EXPECT_EQ(appointment->Header.Size, int32_t(ENGINE_RECORD_APPOINTMENT_SIZE));
+    EXPECT_EQ(appointment->Subject.Get(), "Board meeting");
+    EXPECT_EQ(appointment->FromName.Get(), "Ann Lee");
+    EXPECT_EQ(appointment->FromAddress.Get(), "Ann Lee/Acme");
+    EXPECT_EQ(appointment->SendTo.Get(), "bob@example.com;carl@example.com");
+    EXPECT_EQ(appointment->Location.Get(), "Room 4");
+    EXPECT_EQ(appointment->Start, Ole(2024, 7, 1, 9));
+    EXPECT_EQ(appointment->End, 0.0) << "no EndDateTime";
+    EXPECT_EQ(appointment->ReturnReceipt.Get(), "1");
+    EXPECT_EQ(appointment->OrgConfidential.Get(), "1");
+
+    EXPECT_EQ(m_engine.items[1].type, quint64(ENGINE_RECORD_TASK));
+    ASSERT_EQ(m_engine.items[1].bytes.size(), qsizetype(ENGINE_RECORD_TASK_SIZE));
+    const auto taskRecord = m_engine.items[1].As<CEngineTaskRecord>();
+    EXPECT_EQ(taskRecord->Subject.Get(), "Write report");
+    EXPECT_EQ(taskRecord->FromName.Get(), "Ann Lee <ann@example.com>");
+    EXPECT_EQ(taskRecord->FromAddress.Get(), "<ann@example.com>");
+    EXPECT_EQ(taskRecord->SendTo.Get(), "bob@example.com");
+    EXPECT_EQ(taskRecord->Start, Ole(2024, 7, 2, 8));
+    EXPECT_EQ(taskRecord->Due, Ole(2024, 7, 9, 17, 30));
+
+    EXPECT_EQ(m_engine.items[2].type, quint64(ENGINE_RECORD_NOTE));
+    ASSERT_EQ(m_engine.items[2].bytes.size(), qsizetype(ENGINE_RECORD_NOTE_SIZE));
+    const auto note = m_engine.items[2].As<CEngineNoteRecord>();
+    EXPECT_EQ(note->Subject.Get(), "Diary");
+    EXPECT_EQ(note->FromName.Get(), "Ann Lee");
+    EXPECT_EQ(note->Created, Ole(2024, 7, 3, 6, 15));
+    EXPECT_EQ(note->DiaryDate, Ole(2024, 7, 4));
+    EXPECT_EQ(note->LastModified, Ole(2024, 7, 5, 21, 10, 59));
+    EXPECT_EQ(note->Categories.Get(), "Work;Travel");
+
+    // A journal entry whose last modification cannot be read is not sent; the failure reaches the loop.
+    LNDocument closed = NewSaved({{"Subject", {"gone"}}});
+    closed.Close();
+    EXPECT_THROW(m_reader.MigrateJournalEntry(closed, 0, "", ""), LNSTATUS);
+    EXPECT_EQ(m_engine.items.size(), 3u);
+}
+
+TEST_F(MigratorsTest, BodyFilesOfTheOtherKindsGoByLength) {
+    LNDocument task = NewSaved({{"Subject", {"t"}}});
+    struct Case {
+        QString rtf, plain;
+        QString file;
+        bool rtfPath;
+    };
+    const Case cases[] = {
+        {QString(120, 'r'), QString(80, 'p'), BODY_TEXT_FILE_RTF, true},
+        {QString(80, 'r'), QString(80, 'p'), BODY_TEXT_FILE_TXT, false},
+        {"", "", BODY_TEXT_FILE_TXT, false},
+        {"", "abc", BODY_TEXT_FILE_TXT, false},
+    };
+    for (Migrator migrator : {&CLotusNotesReader::MigrateTask, &CLotusNotesReader::MigrateCalendarEntry,
+                              &CLotusNotesReader::MigrateJournalEntry}) {
+        for (const Case& c : cases) {
+            ClearExchangeFolder();
+            m_engine.items.clear();
+            // The RTF flag does not matter for these kinds.
+            ASSERT_TRUE(Run(migrator, task, 1, c.rtf, c.plain));
+            ASSERT_EQ(m_engine.items.size(), 1u);
+            const CapturedItem& item = m_engine.items[0];
+            const auto record = item.As<CEngineTaskRecord>(); // the three paths lead every record
+            const QString path = ExchangeFolder() + c.file;
+            EXPECT_EQ(record->RtfBodyPath.Get(), c.rtfPath ? path : QString()) << c.file;
+            EXPECT_EQ(record->TextBodyPath.Get(), c.rtfPath ? QString() : path) << c.file;
+            EXPECT_TRUE(item.HasFile(c.file));
+            EXPECT_EQ(item.File(c.file), Utf16Bytes(c.rtfPath ? c.rtf : c.plain));
+            EXPECT_EQ(item.files.size(), 2u) << "the body file and the empty list";
+        }
+    }
+}
+
+TEST_F(MigratorsTest, ContactTextGoesInFrontOfTheLongerBody) {
+    LNDocument doc = NewDocument(m_db);
+    SetText(doc, "FullName", {"Ann Example"});
+    SetText(doc, "MailAddress", {"ann@example.com"});
+    SetText(doc, "JobTitle", {"Clerk"});
+    SetText(doc, "MiddleInitial", {"Q"});
+    SetRichText(doc, "Comment", "first line\nsecond line");
+    doc.CreateAttachment("photo.jpg", "JPEG");
+    doc.Save();
+    const QString contactText = ContactText(m_reader.ReadContact(doc));
+    ASSERT_TRUE(contactText.startsWith("From : \r\nFull Name : "));
+
+    struct Case {
+        QString rtf, plain;
+        QString file;
+        bool rtfPath;
+    };
+    const Case cases[] = {
+        {"{\\rtf1 a longer body}", "body", BODY_TEXT_FILE_RTF, true},
+        {"{\\rtf1}", "a plain body that is longer", BODY_TEXT_FILE_TXT, false},
+        {"", "", BODY_TEXT_FILE_TXT, false},
+    };
+    for (const Case& c : cases) {
+        ClearExchangeFolder();
+        m_engine.items.clear();
+        g_bContactSent = 0;
+        ASSERT_TRUE(Run(&CLotusNotesReader::MigrateContact, doc, 0, c.rtf, c.plain));
+        ASSERT_EQ(m_engine.items.size(), 1u);
+        const CapturedItem& item = m_engine.items[0];
+        EXPECT_EQ(item.type, quint64(ENGINE_RECORD_CONTACT));
+        ASSERT_EQ(item.bytes.size(), qsizetype(ENGINE_RECORD_CONTACT_SIZE));
+        EXPECT_EQ(g_bContactSent, 1);
+        const auto record = item.As<CEngineContactRecord>();
+        EXPECT_EQ(record->Header.Size, int32_t(ENGINE_RECORD_CONTACT_SIZE));
+        EXPECT_EQ(record->FullName.Get(), "Ann Example");
+        EXPECT_EQ(record->MailAddress.Get(), "ann@example.com");
+        const QString path = ExchangeFolder() + c.file;
+        EXPECT_EQ(record->RtfBodyPath.Get(), c.rtfPath ? path : QString());
+        EXPECT_EQ(record->TextBodyPath.Get(), c.rtfPath ? QString() : path);
+        EXPECT_EQ(item.File(c.file), Utf16Bytes(contactText + (c.rtfPath ? c.rtf : c.plain)));
+        // A contact's attachments are listed like any item's.
+        EXPECT_EQ(item.File(ATTACHMENT_LIST_FILE), ListEntry("photo.jpg"));
+    }
+}
+
+TEST_F(MigratorsTest, TheDateFilterLeavesItemsOutWithoutTouchingTheExchangeFolder) {
+    struct Item {
+        const char* name;
+        Migrator migrator;
+        std::vector<std::pair<QString, LNDatetime>> dates;
+        bool inRanges; // with the ranges of March 2024
+        bool inPeriod; // within one week before the folder start
+    };
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate today = now.date();
+    auto daysAgo = [&](int days) {
+        const QDate d = today.addDays(-days);
+        return Date(d.year(), d.month(), d.day(), 0, 0, 1);
+    };
+    const std::vector<Item> items = {
+        {"mail at the start of the first day",
+         &CLotusNotesReader::MigrateMailMessage,
+         {{"OriginalModTime", Date(2024, 3, 1, 0, 0, 1)}},
+         true,
+         false},
+        {"mail after the ranges",
+         &CLotusNotesReader::MigrateMailMessage,
+         {{"OriginalModTime", Date(2024, 4, 1)}},
+         false,
+         false},
+        {"mail without its date", &CLotusNotesReader::MigrateMailMessage, {}, true, true},
+        {"mail of two days ago",
+         &CLotusNotesReader::MigrateMailMessage,
+         {{"OriginalModTime", daysAgo(2)}},
+         false,
+         true},
+        {"task at the end of the last day",
+         &CLotusNotesReader::MigrateTask,
+         {{"STARTDATETIME", Date(2024, 3, 31, 23, 59, 59)}},
+         true,
+         false},
+        {"task without start",
+         &CLotusNotesReader::MigrateTask,
+         {{"DueDate", Date(2024, 3, 10)}},
+         false,
+         false},
+        {"task of six days ago",
+         &CLotusNotesReader::MigrateTask,
+         {{"STARTDATETIME", daysAgo(6)}},
+         false,
+         true},
+        {"calendar entry before the ranges",
+         &CLotusNotesReader::MigrateCalendarEntry,
+         {{"STARTDATETIME", Date(2024, 2, 29, 23, 0, 0)}},
+         false,
+         false},
+        {"calendar entry of nine days ago",
+         &CLotusNotesReader::MigrateCalendarEntry,
+         {{"STARTDATETIME", daysAgo(9)}},
+         false,
+         false},
+        {"journal created in the ranges",
+         &CLotusNotesReader::MigrateJournalEntry,
+         {{"TimeCreated", Date(2024, 3, 15, 12, 0, 0)}, {"DiaryDate", Date(2024, 5, 1, 12, 0, 0)}},
+         true,
+         false},
+        {"journal created after them",
+         &CLotusNotesReader::MigrateJournalEntry,
+         {{"TimeCreated", Date(2024, 5, 1, 12, 0, 0)}, {"DiaryDate", Date(2024, 3, 15, 12, 0, 0)}},
+         false,
+         false},
+        {"contact", &CLotusNotesReader::MigrateContact, {}, true, true},
+    };
+    std::vector<LNDocument> docs;
+    for (const Item& item : items) {
+        LNDocument doc = NewDocument(m_db);
+        SetText(doc, "Subject", {item.name});
+        for (const auto& date : item.dates)
+            SetDates(doc, date.first, {date.second});
+        doc.CreateAttachment("attached.bin", "bytes");
+        doc.Save();
+        docs.push_back(doc);
+    }
+
+    DateFilterSettings ranges;
+    ranges.mode = DATE_FILTER_RANGES;
+    // The pickers keep a time of day; the ranges still cover their first and last days whole.
+    ranges.ranges = {{QDateTime(QDate(2024, 3, 1), QTime(15, 0), Qt::LocalTime),
+                      QDateTime(QDate(2024, 3, 20), QTime(8, 0), Qt::LocalTime)},
+                     {QDateTime(QDate(2024, 3, 25), QTime(9, 0), Qt::LocalTime),
+                      QDateTime(QDate(2024, 3, 31), QTime(9, 0), Qt::LocalTime)}};
+    DateFilterSettings period;
+    period.mode = DATE_FILTER_PERIOD;
+    period.periodIndex = 1;
+    DateFilterSettings none;
+    none.mode = DATE_FILTER_NONE;
+    none.periodIndex = 1; // not looked at
+
+    struct Filter {
+        const char* name;
+        const DateFilterSettings* settings;
+        bool Item::*passes; // null: every item passes
+    };
+    const Filter filters[] = {{"ranges", &ranges, &Item::inRanges},
+                              {"period", &period, &Item::inPeriod},
+                              {"none", &none, nullptr},
+                              {"no filter at all", nullptr, nullptr}};
+    for (const Filter& filter : filters) {
+        m_reader.m_pDateFilter = filter.settings;
+        m_reader.m_folderStartTime = now;
+        for (size_t i = 0; i < items.size(); ++i) {
+            const Item& item = items[i];
+            const bool passes = !filter.passes || item.*filter.passes;
+            ClearExchangeFolder();
+            m_engine.items.clear();
+            EXPECT_TRUE(Run(item.migrator, docs[i], 0, "", "body")) << filter.name << ": " << item.name;
+            EXPECT_EQ(m_engine.items.size(), passes ? 1u : 0u) << filter.name << ": " << item.name;
+            if (passes)
+                continue;
+            EXPECT_TRUE(ExchangeFiles().empty()) << filter.name << ": " << item.name << " left files behind";
+        }
+    }
+    m_reader.m_pDateFilter = nullptr;
+
+    // The mail without its date is sent with none.
+    m_engine.items.clear();
+    m_reader.m_pDateFilter = &ranges;
+    ASSERT_TRUE(Run(&CLotusNotesReader::MigrateMailMessage, docs[2]));
+    m_reader.m_pDateFilter = nullptr;
+    ASSERT_EQ(m_engine.items.size(), 1u);
+    EXPECT_EQ(m_engine.items[0].As<CEngineMailRecord>()->OriginalModified, 0.0);
+}
+
+TEST_F(MigratorsTest, ARecordThatIsNotDeliveredGivesFalse) {
+    LNDocument doc = NewSaved({{"Subject", {"undelivered"}}});
+    const Migrator migrators[] = {&CLotusNotesReader::MigrateMailMessage,
+                                  &CLotusNotesReader::MigrateCalendarEntry, &CLotusNotesReader::MigrateTask,
+                                  &CLotusNotesReader::MigrateContact,
+                                  &CLotusNotesReader::MigrateJournalEntry};
+    m_engine.answer = 0; // the engine could not write it
+    for (Migrator migrator : migrators)
+        EXPECT_FALSE(Run(migrator, doc));
+    EXPECT_EQ(m_engine.items.size(), 5u);
+    m_engine.answer = 1;
+    for (Migrator migrator : migrators)
+        EXPECT_TRUE(Run(migrator, doc));
+    m_reader.SetEngineLink(nullptr);
+    for (Migrator migrator : migrators)
+        EXPECT_FALSE(Run(migrator, doc));
+    EXPECT_EQ(m_engine.items.size(), 10u);
+}
+
+TEST(NotesDates, LNDatetimeToOleDate) {
+    const QDateTime clock(QDate(2026, 6, 15), QTime(12, 34, 56), Qt::UTC);
+    SetClockOverride([&] { return clock; });
+    LNDatetime full, dateOnly, timeOnly, none;
+    full.SetDate(3, 5, 2024);
+    full.SetTime(10, 30, 15, 50);
+    dateOnly.SetDate(2, 29, 2024);
+    timeOnly.SetTime(10, 30, 0, 0);
+    struct Case {
+        const char* name;
+        LNDatetime value;
+        QDateTime expected;
+    };
+    const Case cases[] = {
+        {"date and time", full, QDateTime(QDate(2024, 3, 5), QTime(10, 30, 15), Qt::LocalTime)},
+        {"date alone is its midnight", dateOnly, QDateTime(QDate(2024, 2, 29), QTime(0, 0), Qt::LocalTime)},
+        {"time alone makes no date", timeOnly, QDateTime()},
+        {"no text form: the current UTC time", none,
+         QDateTime(QDate(2026, 6, 15), QTime(12, 34, 56), Qt::LocalTime)},
+    };
+    for (const Case& c : cases) {
+        const QDateTime result = LNDatetimeToOleDate(c.value);
+        EXPECT_EQ(result, c.expected) << c.name;
+        EXPECT_EQ(RecordDateValue(result), c.expected.isValid() ? ToOleDate(c.expected) : 0.0) << c.name;
+    }
+    SetClockOverride(nullptr);
+    EXPECT_EQ(FilterDate(0), QDateTime(QDate(1899, 12, 30), QTime(0, 0), Qt::LocalTime));
+}
