@@ -1,0 +1,32 @@
+#pragma once
+// Decides into which GroupWise folder each Notes folder goes, and drives the migration of one folder:
+// the target path goes to the engine in a folder record, then the reader migrates the folder's items.
+#include <QString>
+#include <QStringList>
+
+class CEngineLink;
+class CLotusNotesReader;
+
+// The display name of a Notes system folder ("($Inbox)" is "Inbox"); any other name unchanged.
+QString GetFolderDisplayName(const QString& name);
+
+class CFolderMapper {
+public:
+    CFolderMapper();
+    virtual ~CFolderMapper() = default;
+
+    // Reads the user's folder pairs from "UserFolder.txt" in the program's folder, replacing the old.
+    void LoadUserFolderMap();
+    // The GroupWise target path (folder names each followed by "\") for a Notes folder path.
+    QString MapTargetFolder(const QString& notesFolderPath) const;
+    // Sends the target folder, then migrates the folder's items; false on any failure.
+    bool MigrateFolder(const QString& notesFolderPath);
+    // Tells the engine of the current run that the run is finished (which also stops it), then
+    // empties the exchange folder: nothing of the run's bodies and attachments stays behind.
+    void NotifyMigrationFinished();
+
+    CLotusNotesReader* m_pReader = nullptr;
+    CEngineLink* m_pEngineLink = nullptr;
+    QStringList m_notesFolderNames;
+    QStringList m_groupWiseFolderNames;
+};

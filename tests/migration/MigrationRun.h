@@ -1,0 +1,76 @@
+#pragma once
+// Runs the two development tools the way a user's migration would go: pavrel-notesdata builds a
+// Notes installation from a JSON description, pavrel-migrate migrates one of its databases through
+// the real engine into a new mailbox, which the test reads back.
+#include "OsPaths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+struct ToolResult {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+inline ToolResult RunTool(const QString& name, const QStringList& arguments, const QString& notesDir) {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PAVREL_NOTES_DIR", notesDir);
+    process.setProcessEnvironment(env);
+    process.start(QCoreApplication::applicationDirPath() + "/" + name, arguments);
+    ToolResult result;
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+        result.err = "timed out";
+        return result;
+    }
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.out = QString::fromUtf8(process.readAllStandardOutput());
+    result.err = QString::fromUtf8(process.readAllStandardError());
+    return result;
+}
+
+class MigrationRun : public ::testing::Test {
+protected:
+    // Builds the installation from `description` (one database at "mail/test.nsf").
+    void BuildNotes(const QJsonObject& description) {
+        QFile file(dir.path() + "/description.json");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(description).toJson());
+        file.close();
+        const ToolResult built =
+            RunTool("pavrel-notesdata", {"--install", notesDir(), file.fileName()}, notesDir());
+        ASSERT_EQ(built.exitCode, 0) << built.err.toStdString();
+    }
+
+    // Migrates "mail/test.nsf" into <dir>/out/<mailbox>; returns the tool's per-folder counts.
+    QMap<QString, int> Migrate(const QString& mailbox, const QStringList& options = {}) {
+        QDir().mkpath(dir.path() + "/out");
+        const ToolResult run = RunTool(
+            "pavrel-migrate",
+            options + QStringList{"--program-folder", GetExeFolder(), "mail/test.nsf", dir.path() + "/out", mailbox},
+            notesDir());
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        QMap<QString, int> counts;
+        for (const QString& line : run.out.split('\n', Qt::SkipEmptyParts)) {
+            const QStringList parts = line.split('\t');
+            if (parts.size() == 2)
+                counts.insert(parts[0], parts[1].toInt());
+        }
+        return counts;
+    }
+
+    QString mailboxFolder(const QString& mailbox) const { return dir.path() + "/out/" + mailbox + "/"; }
+    QString notesDir() const { return dir.path() + "/notes"; }
+
+    QTemporaryDir dir;
+};
