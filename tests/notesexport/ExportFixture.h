@@ -81,7 +81,7 @@ public:
             return false;
         m_window.SetHandler([this](const OsMessage& message) {
             items.push_back({message.dwData, message.data, ExchangeFiles()});
-            return answer;
+            return onItem ? onItem(items.back()) : answer;
         });
         return true;
     }
@@ -89,6 +89,8 @@ public:
 
     std::vector<CapturedItem> items;
     qint32 answer = 1;
+    // When set, decides the reply to each record instead of `answer` (runs on the test's thread).
+    std::function<qint32(const CapturedItem&)> onItem;
 
 private:
     QTemporaryDir m_noEngine;

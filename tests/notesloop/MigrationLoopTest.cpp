@@ -1,0 +1,166 @@
+// The item loop of one folder: kinds passed over by the mask, a record that is not delivered ending
+// the folder, the stop flag, and the progress the overall bar shows. The engine is a window of this
+// process that keeps every record (see the export fixture).
+#include "../notesexport/ExportFixture.h"
+#include "MigrationOptions.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+struct Bar : IPercentProgressCtrl {
+    bool HasWindow() const override { return true; }
+    void SetPos(int position) override { positions.push_back(position); }
+    void SetWindowText(const QString& text) override { texts.push_back(text); }
+    std::vector<int> positions;
+    std::vector<QString> texts;
+};
+
+// Subjects of the captured records, whatever their kind.
+QStringList Subjects(const std::vector<CapturedItem>& items) {
+    QStringList subjects;
+    for (const CapturedItem& item : items) {
+        switch (item.type) {
+        case ENGINE_RECORD_MAIL:
+            subjects << item.As<CEngineMailRecord>()->Subject.Get();
+            break;
+        case ENGINE_RECORD_NOTE:
+            subjects << item.As<CEngineNoteRecord>()->Subject.Get();
+            break;
+        case ENGINE_RECORD_TASK:
+            subjects << item.As<CEngineTaskRecord>()->Subject.Get();
+            break;
+        default:
+            subjects << QString("type %1").arg(item.type);
+        }
+    }
+    return subjects;
+}
+} // namespace
+
+class MigrationLoop : public ExportTest {
+protected:
+    void SetUp() override {
+        ExportTest::SetUp();
+        ASSERT_TRUE(engine.Attach(&link));
+        m_reader.SetEngineLink(&link);
+        m_reader.m_pOverallProgress = &overall;
+        m_reader.m_pItemProgress = &item;
+        m_db.CreateFolder("Work", &folder);
+        m_db.CreateFolder("Empty", &empty);
+    }
+    void TearDown() override {
+        m_reader.SetEngineLink(nullptr);
+        m_reader.m_pOverallProgress = nullptr;
+        m_reader.m_pItemProgress = nullptr;
+        engine.Detach();
+        ExportTest::TearDown();
+    }
+    // A document in "Work": a mail, or a journal entry (it has a diary date).
+    void Add(const QString& subject, bool journal = false) {
+        std::vector<std::pair<QString, QStringList>> texts = {{"Subject", {subject}}};
+        LNDocument doc = NewSaved(texts);
+        if (journal) {
+            LNDatetime date;
+            date.SetDate(3, 5, 2024);
+            LNDatetimes dates;
+            dates.Append(date);
+            doc.CreateItem("DiaryDate", dates);
+            doc.Save();
+        }
+        folder.AppendDocument(doc);
+    }
+    bool Run(const QString& path, bool stopFirst = false) {
+        m_db.Close();
+        bool opened = false;
+        QStringList paths;
+        m_reader.m_bCancel = false;
+        EXPECT_TRUE(m_reader.OpenDatabase("export.nsf", "", &paths, true)) << m_reader.GetErrorText();
+        m_reader.m_bCancel = stopFirst;
+        bool result = false;
+        Migrate([&] {
+            opened = true;
+            result = m_reader.OpenAndMigrateFolder(path);
+        });
+        EXPECT_TRUE(opened);
+        return result;
+    }
+
+    CEngineLink link;
+    CaptureEngine engine;
+    Bar overall;
+    Bar item;
+    LNViewFolder folder;
+    LNViewFolder empty;
+    MigrationOptions options;
+};
+
+TEST_F(MigrationLoop, AnEmptyFolderIsDoneAndLeavesTheOverallBarAlone) {
+    EXPECT_TRUE(Run("Empty\\"));
+    EXPECT_TRUE(engine.items.empty());
+    EXPECT_TRUE(overall.texts.empty());
+    EXPECT_TRUE(overall.positions.empty());
+}
+
+TEST_F(MigrationLoop, KindsOutsideTheMaskArePassedOver) {
+    Add("first");
+    Add("journal", true);
+    Add("third");
+    options.itemMask = ITEM_MASK_ALL & ~ITEM_MASK_JOURNAL;
+    m_reader.SetMigrationOptions(&options);
+    EXPECT_TRUE(Run("Work"));
+    EXPECT_EQ(Subjects(engine.items), QStringList({"first", "third"}));
+    ASSERT_FALSE(overall.texts.empty());
+    EXPECT_EQ(overall.texts.back(), "Migrating Item 3 of 3 ...");
+    EXPECT_EQ(overall.positions, (std::vector<int>{33, 66, 100}));
+    EXPECT_EQ(item.positions.back(), 100);
+}
+
+TEST_F(MigrationLoop, WithoutOptionsEveryKindGoes) {
+    Add("mail");
+    Add("journal", true);
+    m_reader.SetMigrationOptions(nullptr);
+    EXPECT_TRUE(Run("Work\\"));
+    EXPECT_EQ(Subjects(engine.items), QStringList({"mail", "journal"}));
+}
+
+TEST_F(MigrationLoop, ARecordTheEngineRefusesEndsTheFolder) {
+    for (int i = 1; i <= 5; ++i)
+        Add(QString("item %1").arg(i));
+    engine.onItem = [this](const CapturedItem&) { return engine.items.size() == 2 ? 0 : 1; };
+    EXPECT_FALSE(Run("Work"));
+    EXPECT_EQ(Subjects(engine.items), QStringList({"item 1", "item 2"})) << "nothing after the refused item";
+    ASSERT_FALSE(overall.texts.empty());
+    EXPECT_EQ(overall.texts.back(), "Migrating Item 5 of 5 ...");
+    EXPECT_EQ(overall.positions.back(), 100);
+}
+
+TEST_F(MigrationLoop, TheStopFlagEndsTheLoopBeforeTheNextItem) {
+    Add("one");
+    Add("two");
+    Add("three");
+    // Raised while the first item is with the engine: the loop ends before the second, as done.
+    engine.onItem = [this](const CapturedItem&) {
+        m_reader.m_bCancel = true;
+        return 1;
+    };
+    EXPECT_TRUE(Run("Work"));
+    EXPECT_EQ(Subjects(engine.items), QStringList({"one"}));
+
+    // Raised before the folder starts: nothing is done and the folder reports it.
+    engine.items.clear();
+    EXPECT_FALSE(Run("Work", true));
+    EXPECT_TRUE(engine.items.empty());
+    m_reader.m_bCancel = false;
+}
+
+TEST_F(MigrationLoop, FolderPathsAndFailures) {
+    Add("only");
+    EXPECT_TRUE(Run("Work\\"));
+    EXPECT_TRUE(Run("Work"));
+    EXPECT_EQ(engine.items.size(), 2u);
+
+    EXPECT_FALSE(Run(""));
+    EXPECT_TRUE(m_reader.GetErrorText().isEmpty());
+    EXPECT_FALSE(Run("Missing\\"));
+    EXPECT_EQ(engine.items.size(), 2u);
+}
