@@ -39,7 +39,6 @@ bool CLotusNotesReader::GetServerList(QStringList* servers) {
 bool CLotusNotesReader::GetDatabaseList(const QString& server, QStringList* paths, QStringList* names) {
     const QString serverName =
         server.compare(LOCAL_COMPUTER_SERVER_NAME, Qt::CaseInsensitive) == 0 ? QString() : server;
-    LNDatabase database;
     try {
         SetErrorText(QString());
         LNDatabaseArray databases;
@@ -49,18 +48,39 @@ bool CLotusNotesReader::GetDatabaseList(const QString& server, QStringList* path
             return false;
         }
         const LNINT count = databases.GetCount();
-        for (LNINT i = 0; i < count && !m_bCancel; ++i) {
-            database = databases[i];
-            database.Open();
-            const QString fileName = FromLNString(database.GetFilename());
-            const QString filePath = FromLNString(database.GetFilepath());
-            paths->append(filePath);
-            names->append(fileName);
-            database.Close();
-            database = LNDatabase();
-        }
         if (count == 0) {
             SetErrorText(NO_DATABASE_ON_SERVER_ERROR);
+            return false;
+        }
+        // A database that cannot be opened or read (one the user may not open, a damaged file) is
+        // passed over, so it does not hide the databases after it; its message is kept for the case
+        // that nothing at all could be listed.
+        QString failure;
+        int listed = 0;
+        for (LNINT i = 0; i < count && !m_bCancel; ++i) {
+            LNDatabase database;
+            try {
+                database = databases[i];
+                database.Open();
+                const QString fileName = FromLNString(database.GetFilename());
+                const QString filePath = FromLNString(database.GetFilepath());
+                database.Close();
+                paths->append(filePath);
+                names->append(fileName);
+                ++listed;
+            } catch (LNSTATUS status) {
+                failure = NotesErrorMessage(status);
+            } catch (...) {
+                failure = DATABASE_LIST_ERROR;
+            }
+            try {
+                if (database.IsOpen())
+                    database.Close();
+            } catch (...) {
+            }
+        }
+        if (listed == 0 && !failure.isEmpty()) {
+            SetErrorText(failure);
             return false;
         }
         return true;
@@ -68,13 +88,6 @@ bool CLotusNotesReader::GetDatabaseList(const QString& server, QStringList* path
         SetErrorText(NotesErrorMessage(status));
     } catch (...) {
         SetErrorText(DATABASE_LIST_ERROR);
-    }
-    // One database that cannot be opened or read ends the listing; what was listed before stays,
-    // and the database is not left open.
-    try {
-        if (database.IsOpen())
-            database.Close();
-    } catch (...) {
     }
     return false;
 }

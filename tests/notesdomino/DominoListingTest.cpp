@@ -94,18 +94,27 @@ TEST_F(DominoListingTest, FailuresGiveFalseAndTheirText) {
     AddServers({SERVER, OTHER_SERVER});
     NewServerDatabase("a.nsf", SERVER);
     NewServerDatabase("c.nsf", SERVER);
-    // Between the two: a file that is not a database stops the listing with the library's message;
-    // what came before stays.
+    // Between the two: a file that is not a database is passed over; the databases after it are
+    // still listed.
     QFile broken(ServerFolder(SERVER) + "/b.nsf");
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
     broken.write("not a database");
     broken.close();
 
     QStringList paths, names;
+    EXPECT_TRUE(m_reader.GetDatabaseList(SERVER, &paths, &names));
+    EXPECT_EQ(m_reader.GetErrorText(), "");
+    EXPECT_EQ(paths, QStringList({"a.nsf", "c.nsf"}));
+    EXPECT_EQ(names, QStringList({"a.nsf", "c.nsf"}));
+
+    // When no database at all can be read, the library's message tells why.
+    QFile::remove(ServerFolder(SERVER) + "/a.nsf");
+    QFile::remove(ServerFolder(SERVER) + "/c.nsf");
+    paths.clear();
+    names.clear();
     EXPECT_FALSE(m_reader.GetDatabaseList(SERVER, &paths, &names));
     EXPECT_EQ(m_reader.GetErrorText(), Message(LNERR_NOT_A_DATABASE));
-    EXPECT_EQ(paths, QStringList{"a.nsf"});
-    EXPECT_EQ(names, QStringList{"a.nsf"});
+    EXPECT_TRUE(paths.isEmpty());
 
     paths.clear();
     names.clear();
