@@ -53,8 +53,13 @@ void WriteBodyFile(const QString& folder, const BodyFileChoice& choice, const QS
         record->TextBodyPath.Set(path);
 }
 
-template <typename Record> bool SendItem(CEngineLink* link, Record* record, quint16 type) {
+// A stop raised while the item's attachments were detached leaves the list short: such an item is
+// not sent as if it were whole. It counts as left out; the loop then ends on the raised flag.
+template <typename Record>
+bool SendItem(const std::atomic<bool>& cancel, CEngineLink* link, Record* record, quint16 type) {
     record->Header.Size = int32_t(sizeof(Record));
+    if (cancel)
+        return true;
     if (!link)
         return false;
     return link->SendRecord(&record->Header, type);
@@ -119,7 +124,7 @@ bool CLotusNotesReader::MigrateMailMessage(LNDocument document, int isRtf, QStri
     record->DeliveryPriority.Set(deliveryPriority);
     record->Importance.Set(importance);
     record->ReturnReceipt.Set(returnReceipt);
-    return SendItem(m_pEngineLink, record.get(), ENGINE_RECORD_MAIL);
+    return SendItem(m_bCancel, m_pEngineLink, record.get(), ENGINE_RECORD_MAIL);
 }
 
 bool CLotusNotesReader::MigrateCalendarEntry(LNDocument document, int /*isRtf*/, QString rtfText,
@@ -148,7 +153,7 @@ bool CLotusNotesReader::MigrateCalendarEntry(LNDocument document, int /*isRtf*/,
     record->End = end;
     record->ReturnReceipt.Set(returnReceipt);
     record->OrgConfidential.Set(confidential);
-    return SendItem(m_pEngineLink, record.get(), ENGINE_RECORD_APPOINTMENT);
+    return SendItem(m_bCancel, m_pEngineLink, record.get(), ENGINE_RECORD_APPOINTMENT);
 }
 
 bool CLotusNotesReader::MigrateTask(LNDocument document, int /*isRtf*/, QString rtfText, QString plainText) {
@@ -170,7 +175,7 @@ bool CLotusNotesReader::MigrateTask(LNDocument document, int /*isRtf*/, QString 
     record->SendTo.Set(sendTo);
     record->Start = start;
     record->Due = due;
-    return SendItem(m_pEngineLink, record.get(), ENGINE_RECORD_TASK);
+    return SendItem(m_bCancel, m_pEngineLink, record.get(), ENGINE_RECORD_TASK);
 }
 
 bool CLotusNotesReader::MigrateJournalEntry(LNDocument document, int /*isRtf*/, QString rtfText,
@@ -196,7 +201,7 @@ bool CLotusNotesReader::MigrateJournalEntry(LNDocument document, int /*isRtf*/, 
     record->DiaryDate = diaryDate;
     record->LastModified = lastModified;
     record->Categories.Set(categories);
-    return SendItem(m_pEngineLink, record.get(), ENGINE_RECORD_NOTE);
+    return SendItem(m_bCancel, m_pEngineLink, record.get(), ENGINE_RECORD_NOTE);
 }
 
 bool CLotusNotesReader::MigrateContact(LNDocument document, int /*isRtf*/, QString rtfText,
@@ -215,5 +220,5 @@ bool CLotusNotesReader::MigrateContact(LNDocument document, int /*isRtf*/, QStri
     WriteBodyFile(m_strTempFolder, body, content, record.get());
     record->FullName.Set(contact.FullName);
     record->MailAddress.Set(contact.MailAddress);
-    return SendItem(m_pEngineLink, record.get(), ENGINE_RECORD_CONTACT);
+    return SendItem(m_bCancel, m_pEngineLink, record.get(), ENGINE_RECORD_CONTACT);
 }

@@ -427,6 +427,22 @@ TEST_F(MigratorsTest, ARecordThatIsNotDeliveredGivesFalse) {
     EXPECT_EQ(m_engine.items.size(), 10u);
 }
 
+TEST_F(MigratorsTest, AStopWhileAttachmentsAreDetachedSendsNothing) {
+    LNDocument doc = NewSaved({{"Subject", {"stopped"}}});
+    doc.CreateAttachment("a.txt", "alpha");
+    doc.CreateAttachment("b.txt", "beta");
+    doc.Save();
+    const Migrator migrators[] = {&CLotusNotesReader::MigrateMailMessage,
+                                  &CLotusNotesReader::MigrateCalendarEntry, &CLotusNotesReader::MigrateTask,
+                                  &CLotusNotesReader::MigrateContact,
+                                  &CLotusNotesReader::MigrateJournalEntry};
+    m_reader.m_bCancel = true;
+    for (Migrator migrator : migrators)
+        EXPECT_TRUE(Run(migrator, doc)) << "left out, not failed";
+    m_reader.m_bCancel = false;
+    EXPECT_TRUE(m_engine.items.empty()) << "an item whose attachments were cut short is not sent";
+}
+
 TEST(NotesDates, LNDatetimeToOleDate) {
     const QDateTime clock(QDate(2026, 6, 15), QTime(12, 34, 56), Qt::UTC);
     SetClockOverride([&] { return clock; });
