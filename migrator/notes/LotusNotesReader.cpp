@@ -10,9 +10,6 @@
 
 namespace {
 
-// The buffer FromLNString translates into: 65,535 characters and a terminating zero.
-constexpr LNINT TRANSLATE_BUFFER_BYTES = 0x20000;
-
 const QString TRAILING_SEPARATOR = QStringLiteral("\\");
 
 bool IsListedView(const QString& name) {
@@ -45,9 +42,9 @@ LNString ToLNString(const QString& text) {
 QString FromLNString(const LNString& text) {
     const LNINT length = text.GetBufLength();
     if (length > 0) {
-        // Room for every character of the text (never more units than bytes) and a zero.
-        const LNINT bufferBytes = qMax<LNINT>(TRANSLATE_BUFFER_BYTES, length * 2 + 2);
-        std::vector<char16_t> buffer(size_t(bufferBytes / 2), 0);
+        // Room for every character of the text (never more units than bytes) and a zero; sized to
+        // the text, as this runs for every field of every document.
+        std::vector<char16_t> buffer(size_t(length) + 1, 0);
         try {
             if (LNStringTranslate(text, LNCHARSET_UTF16, buffer.data(), length * 2) == LNNOERROR)
                 return QString::fromUtf16(buffer.data());

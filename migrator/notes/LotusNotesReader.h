@@ -51,8 +51,7 @@ inline const QString UNCHECKED_VIEW_NAME_PART = QStringLiteral("$All");
 
 // Conversions between the library's text and ours (character set 0 of LNStringTranslate).
 // ToLNString gives an empty text when the translation fails. FromLNString handles texts of any
-// length (up to 65,535 bytes in one buffer of 0x20000 bytes, longer ones in a buffer of their
-// size) and falls back to the raw bytes as 8-bit text when the translation fails.
+// length and falls back to the raw bytes as 8-bit text when the translation fails.
 LNString ToLNString(const QString& text);
 QString FromLNString(const LNString& text);
 
