@@ -31,6 +31,8 @@ std::shared_ptr<CGWMessageCollection> MessagesOf(const std::shared_ptr<CGWFolder
 
 std::shared_ptr<CGWMessage> CreateByClass(const std::shared_ptr<CGWMessageCollection>& messages,
                                           const QString& className) {
+    if (!messages)
+        return nullptr;
     std::shared_ptr<CGWMessage> message;
     const GWRESULT status = GuardedCall([&] {
         return messages->CreateByClass(CGWVariant::FromString(className),
@@ -47,6 +49,20 @@ void SetSubject(const std::shared_ptr<CGWMessage>& message, const QString& subje
             return;
         text->SetPlainText(subject);
     });
+}
+
+// Subject, body and attachments: how an appointment, a task and a note end, in this order. The
+// attachment list is handed over to the attachment step, which consumes it.
+template <typename Record>
+void SetSubjectBodyAndAttachments(const std::shared_ptr<CGWMessage>& message, const Record& record,
+                                  CAttachmentListConsumer& attachmentList) {
+    SetSubject(message, record.Subject.Get());
+    GuardedCall([&] {
+        return SetBodyFromFiles(message, record.BodyPath.Get(), record.RtfBodyPath.Get(),
+                                record.TextBodyPath.Get());
+    });
+    attachmentList.TakenOver();
+    GuardedStep([&] { AddAttachments(message); });
 }
 
 // The three closing calls of mail and notes; their results are not used.
@@ -231,10 +247,7 @@ bool CEngineDlg::WriteMail(const CEngineMailRecord& record) {
 
 bool CEngineDlg::WriteAppointment(const CEngineAppointmentRecord& record) {
     CAttachmentListConsumer attachmentList;
-    const std::shared_ptr<CGWMessageCollection> messages = MessagesOf(m_pFolder);
-    if (!messages)
-        return false;
-    const std::shared_ptr<CGWMessage> message = CreateByClass(messages, GW_CLASS_APPOINTMENT);
+    const std::shared_ptr<CGWMessage> message = CreateByClass(MessagesOf(m_pFolder), GW_CLASS_APPOINTMENT);
     if (!message)
         return false;
     GuardedCall([&] { return message->SetClassName(GW_CLASS_APPOINTMENT); });
@@ -247,22 +260,13 @@ bool CEngineDlg::WriteAppointment(const CEngineAppointmentRecord& record) {
     GuardedCall([&] { return message->SetEndDate(record.End); });
     GuardedCall([&] { return message->SetReturnReceipt(IsFlagSet(record.ReturnReceipt.Get())); });
     GuardedCall([&] { return message->SetClassFlag(ITEM_FURTHER_FLAG); });
-    SetSubject(message, record.Subject.Get());
-    GuardedCall([&] {
-        return SetBodyFromFiles(message, record.BodyPath.Get(), record.RtfBodyPath.Get(),
-                                record.TextBodyPath.Get());
-    });
-    attachmentList.TakenOver();
-    GuardedStep([&] { AddAttachments(message); });
+    SetSubjectBodyAndAttachments(message, record, attachmentList);
     return true;
 }
 
 bool CEngineDlg::WriteTask(const CEngineTaskRecord& record) {
     CAttachmentListConsumer attachmentList;
-    const std::shared_ptr<CGWMessageCollection> messages = MessagesOf(m_pFolder);
-    if (!messages)
-        return false;
-    const std::shared_ptr<CGWMessage> message = CreateByClass(messages, GW_CLASS_TASK);
+    const std::shared_ptr<CGWMessage> message = CreateByClass(MessagesOf(m_pFolder), GW_CLASS_TASK);
     if (!message)
         return false;
     GuardedCall([&] { return message->SetClassName(GW_CLASS_TASK); });
@@ -270,34 +274,19 @@ bool CEngineDlg::WriteTask(const CEngineTaskRecord& record) {
     GuardedCall([&] { return message->SetStartDate(record.Start); });
     GuardedCall([&] { return message->SetDueDate(record.Due); });
     GuardedCall([&] { return message->SetClassFlag(ITEM_FURTHER_FLAG); });
-    SetSubject(message, record.Subject.Get());
-    GuardedCall([&] {
-        return SetBodyFromFiles(message, record.BodyPath.Get(), record.RtfBodyPath.Get(),
-                                record.TextBodyPath.Get());
-    });
-    attachmentList.TakenOver();
-    GuardedStep([&] { AddAttachments(message); });
+    SetSubjectBodyAndAttachments(message, record, attachmentList);
     return true;
 }
 
 bool CEngineDlg::WriteNote(const CEngineNoteRecord& record) {
     CAttachmentListConsumer attachmentList;
-    const std::shared_ptr<CGWMessageCollection> messages = MessagesOf(m_pFolder);
-    if (!messages)
-        return false;
-    const std::shared_ptr<CGWMessage> message = CreateByClass(messages, GW_CLASS_NOTE);
+    const std::shared_ptr<CGWMessage> message = CreateByClass(MessagesOf(m_pFolder), GW_CLASS_NOTE);
     if (!message)
         return false;
     GuardedCall([&] { return message->SetFromText(record.FromName.Get()); });
     GuardedCall([&] { return message->SetNoteDate(record.Created); });
     GuardedCall([&] { return message->SetClassFlag(ITEM_FURTHER_FLAG); });
-    SetSubject(message, record.Subject.Get());
-    GuardedCall([&] {
-        return SetBodyFromFiles(message, record.BodyPath.Get(), record.RtfBodyPath.Get(),
-                                record.TextBodyPath.Get());
-    });
-    attachmentList.TakenOver();
-    GuardedStep([&] { AddAttachments(message); });
+    SetSubjectBodyAndAttachments(message, record, attachmentList);
     CloseMessage(message);
     return true;
 }
