@@ -65,6 +65,22 @@ bool SendItem(const std::atomic<bool>& cancel, CEngineLink* link, Record* record
     return link->SendRecord(&record->Header, type);
 }
 
+// How a calendar entry, a task and a journal entry begin once the date filter let them pass: the
+// attachments detached and listed, a fresh record with its body file chosen by length, and the
+// subject and sender that all three carry.
+template <typename Record>
+std::unique_ptr<Record> StartItemRecord(CLotusNotesReader& reader, LNDocument document, const QString& rtfText,
+                                        const QString& plainText, const QString& subject, const QString& from) {
+    reader.WriteAttachmentDetails(document);
+    auto record = std::make_unique<Record>();
+    const BodyFileChoice body = ChooseBodyFileByLength(rtfText, plainText);
+    WriteBodyFile(reader.m_strTempFolder, body, body.rtf ? rtfText : plainText, record.get());
+    record->Subject.Set(subject);
+    record->FromName.Set(NameToCommonName(from));
+    record->FromAddress.Set(NameToAddress(from));
+    return record;
+}
+
 } // namespace
 
 bool CLotusNotesReader::MigrateMailMessage(LNDocument document, int isRtf, QString rtfText,
@@ -140,13 +156,7 @@ bool CLotusNotesReader::MigrateCalendarEntry(LNDocument document, int /*isRtf*/,
     if (!PassesDateFilter(*this, FilterDate(start)))
         return true;
 
-    WriteAttachmentDetails(document);
-    const auto record = std::make_unique<CEngineAppointmentRecord>();
-    const BodyFileChoice body = ChooseBodyFileByLength(rtfText, plainText);
-    WriteBodyFile(m_strTempFolder, body, body.rtf ? rtfText : plainText, record.get());
-    record->Subject.Set(subject);
-    record->FromName.Set(NameToCommonName(from));
-    record->FromAddress.Set(NameToAddress(from));
+    const auto record = StartItemRecord<CEngineAppointmentRecord>(*this, document, rtfText, plainText, subject, from);
     record->SendTo.Set(sendTo);
     record->Location.Set(location);
     record->Start = start;
@@ -165,13 +175,7 @@ bool CLotusNotesReader::MigrateTask(LNDocument document, int /*isRtf*/, QString 
     if (!PassesDateFilter(*this, FilterDate(start)))
         return true;
 
-    WriteAttachmentDetails(document);
-    const auto record = std::make_unique<CEngineTaskRecord>();
-    const BodyFileChoice body = ChooseBodyFileByLength(rtfText, plainText);
-    WriteBodyFile(m_strTempFolder, body, body.rtf ? rtfText : plainText, record.get());
-    record->Subject.Set(subject);
-    record->FromName.Set(NameToCommonName(from));
-    record->FromAddress.Set(NameToAddress(from));
+    const auto record = StartItemRecord<CEngineTaskRecord>(*this, document, rtfText, plainText, subject, from);
     record->SendTo.Set(sendTo);
     record->Start = start;
     record->Due = due;
@@ -190,13 +194,7 @@ bool CLotusNotesReader::MigrateJournalEntry(LNDocument document, int /*isRtf*/, 
     if (!PassesDateFilter(*this, FilterDate(created)))
         return true;
 
-    WriteAttachmentDetails(document);
-    const auto record = std::make_unique<CEngineNoteRecord>();
-    const BodyFileChoice body = ChooseBodyFileByLength(rtfText, plainText);
-    WriteBodyFile(m_strTempFolder, body, body.rtf ? rtfText : plainText, record.get());
-    record->Subject.Set(subject);
-    record->FromName.Set(NameToCommonName(from));
-    record->FromAddress.Set(NameToAddress(from));
+    const auto record = StartItemRecord<CEngineNoteRecord>(*this, document, rtfText, plainText, subject, from);
     record->Created = created;
     record->DiaryDate = diaryDate;
     record->LastModified = lastModified;
