@@ -42,3 +42,8 @@ QString ContactRecord::FormatPart2() const {
 QString ContactRecord::FormatPart3() const {
     return FormatLines(*this, CONTACT_TEXT_PART3);
 }
+
+QString FormatContactText(const ContactRecord& contact) {
+    return contact.FormatPart1() + CONTACT_LINE_END + contact.FormatPart2() + CONTACT_LINE_END +
+           contact.FormatPart3() + CONTACT_LINE_END;
+}

@@ -96,3 +96,7 @@ inline const ContactTextLine CONTACT_TEXT_PART3[] = {
     {"Business Address : ", &ContactRecord::BusinessAddress},
     {"Attachments : ", &ContactRecord::Attachments},
 };
+
+// The whole contact text: part 1, part 2 and part 3, each followed by an empty line. The contact
+// migrator writes it in front of the contact's body.
+QString FormatContactText(const ContactRecord& contact);

@@ -211,10 +211,8 @@ bool CLotusNotesReader::MigrateContact(LNDocument document, int /*isRtf*/, QStri
     }
     const auto record = std::make_unique<CEngineContactRecord>();
     const BodyFileChoice body = ChooseBodyFileByLength(rtfText, plainText);
-    // The contact text, its three parts each followed by an empty line, directly followed by the body.
-    const QString content = contact.FormatPart1() + CONTACT_LINE_END + contact.FormatPart2() +
-                            CONTACT_LINE_END + contact.FormatPart3() + CONTACT_LINE_END +
-                            (body.rtf ? rtfText : plainText);
+    // The contact text directly followed by the body.
+    const QString content = FormatContactText(contact) + (body.rtf ? rtfText : plainText);
     WriteBodyFile(m_strTempFolder, body, content, record.get());
     record->FullName.Set(contact.FullName);
     record->MailAddress.Set(contact.MailAddress);

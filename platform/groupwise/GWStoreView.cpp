@@ -214,3 +214,17 @@ std::vector<GWViewAddressBook> CGWStoreView::AddressBooks(const QString& userId)
     }
     return books;
 }
+
+QStringList GWViewFolder::ChildNames() const {
+    QStringList names;
+    for (const GWViewFolder& child : children)
+        names << child.name;
+    return names;
+}
+
+QString GWViewEntry::FieldValue(const QString& name) const {
+    for (const GWViewField& field : fields)
+        if (field.name == name)
+            return field.value.ToString();
+    return QString();
+}

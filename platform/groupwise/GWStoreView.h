@@ -20,6 +20,8 @@ struct GWViewFolder {
     QString name;
     bool system = false;
     std::vector<GWViewFolder> children;
+
+    QStringList ChildNames() const;
 };
 
 struct GWViewProperty {
@@ -67,6 +69,9 @@ struct GWViewEntry {
     QString kind;
     int64_t type = 0;
     std::vector<GWViewField> fields;
+
+    // The text of the first field of that name, or an empty text.
+    QString FieldValue(const QString& name) const;
 };
 
 struct GWViewAddressBook {

@@ -22,13 +22,6 @@
 #include <unistd.h>
 
 namespace {
-QStringList ChildNames(const GWViewFolder& folder) {
-    QStringList names;
-    for (const GWViewFolder& child : folder.children)
-        names << child.name;
-    return names;
-}
-
 const GWViewFolder* Child(const GWViewFolder& folder, const QString& name) {
     for (const GWViewFolder& child : folder.children)
         if (child.name == name)
@@ -53,17 +46,6 @@ bool StartRemote(CEngineLink& link, const QString& base) {
     return link.StartEngine(4, "", "", "", "", "", "", base, "", "", "", 0, "", 0, 0);
 }
 
-// The contact text as the Notes side writes it in front of a contact's body.
-QString ContactText(const ContactRecord& contact) {
-    return contact.FormatPart1() + "\r\n" + contact.FormatPart2() + "\r\n" + contact.FormatPart3() + "\r\n";
-}
-
-QString FieldValue(const GWViewEntry& entry, const QString& name) {
-    for (const GWViewField& field : entry.fields)
-        if (field.name == name)
-            return field.value.ToString();
-    return QString();
-}
 } // namespace
 
 class EngineEndToEnd : public ::testing::Test {
@@ -95,14 +77,14 @@ TEST_F(EngineEndToEnd, FolderRecordsMakeExactlyTheExpectedTreeAndReuseIt) {
     CGWStoreView view;
     ASSERT_TRUE(view.Open(box)) << view.ErrorText();
     const GWViewFolder tree = view.FolderTree();
-    EXPECT_EQ(ChildNames(tree), GW_SYSTEM_FOLDER_NAMES + QStringList{"Inbox"});
+    EXPECT_EQ(tree.ChildNames(), GW_SYSTEM_FOLDER_NAMES + QStringList{"Inbox"});
     const GWViewFolder* inbox = Child(tree, "Inbox");
     ASSERT_TRUE(inbox);
-    ASSERT_EQ(ChildNames(*inbox), QStringList{"Projects"});
-    ASSERT_EQ(ChildNames(inbox->children[0]), QStringList{"2009"});
+    ASSERT_EQ(inbox->ChildNames(), QStringList{"Projects"});
+    ASSERT_EQ(inbox->children[0].ChildNames(), QStringList{"2009"});
     EXPECT_TRUE(inbox->children[0].children[0].children.empty());
-    EXPECT_EQ(ChildNames(*Child(tree, "Mailbox")), QStringList{"Drafts"});
-    EXPECT_EQ(ChildNames(Child(tree, "Mailbox")->children[0]), QStringList{"Old"});
+    EXPECT_EQ(Child(tree, "Mailbox")->ChildNames(), QStringList{"Drafts"});
+    EXPECT_EQ(Child(tree, "Mailbox")->children[0].ChildNames(), QStringList{"Old"});
     for (const char* empty : {"Trash", "Calendar", "Sent Items"})
         EXPECT_TRUE(Child(tree, empty)->children.empty()) << empty;
 
@@ -240,7 +222,7 @@ TEST_F(EngineEndToEnd, ContactsLandInOneMigratedAddressBookWithTheirMappedFields
     auto contact = NewItemRecord<CEngineContactRecord>();
     contact->FullName.Set("Ann Example");
     contact->MailAddress.Set("ann@example.com");
-    contact->RtfBodyPath.Set(WriteBodyFile(BODY_TEXT_FILE_RTF, ContactText(annContact) + "{\\rtf1 body}"));
+    contact->RtfBodyPath.Set(WriteBodyFile(BODY_TEXT_FILE_RTF, FormatContactText(annContact) + "{\\rtf1 body}"));
     // A contact's attachments are consumed, never attached, and never reach the next item.
     WriteAttachmentList(DetachFile("photo.jpg", "JPEG") + DetachFile("card.vcf", "VCARD"));
     ASSERT_TRUE(Send(link, *contact, ENGINE_RECORD_CONTACT));
@@ -250,7 +232,7 @@ TEST_F(EngineEndToEnd, ContactsLandInOneMigratedAddressBookWithTheirMappedFields
     second->MailAddress.Set("bob@example.com");
     ContactRecord bobContact;
     bobContact.JobTitle = "Clerk";
-    second->TextBodyPath.Set(WriteBodyFile(BODY_TEXT_FILE_TXT, ContactText(bobContact)));
+    second->TextBodyPath.Set(WriteBodyFile(BODY_TEXT_FILE_TXT, FormatContactText(bobContact)));
     ASSERT_TRUE(Send(link, *second, ENGINE_RECORD_CONTACT));
     EXPECT_FALSE(QFile::exists(ExchangeFolder() + "photo.jpg"));
     EXPECT_FALSE(QFile::exists(ExchangeFolder() + ATTACHMENT_LIST_FILE));
@@ -273,16 +255,16 @@ TEST_F(EngineEndToEnd, ContactsLandInOneMigratedAddressBookWithTheirMappedFields
     EXPECT_EQ(ann.emailAddress, "ann@example.com");
     EXPECT_EQ(ann.kind, "other");
     EXPECT_EQ(ann.type, 1);
-    EXPECT_EQ(FieldValue(ann, "Name"), "Ann Example");
-    EXPECT_EQ(FieldValue(ann, "Organization"), "Example Ltd");
-    EXPECT_EQ(FieldValue(ann, "First Name"), "Ann");
-    EXPECT_EQ(FieldValue(ann, "Last Name"), "Example");
-    EXPECT_EQ(FieldValue(ann, "Suffix"), "Jr.");
-    EXPECT_EQ(FieldValue(ann, "E-Mail Addresses"), CONTACT_PLACEHOLDER_ADDRESS);
-    EXPECT_EQ(FieldValue(ann, "Home Phone Number"), "555-1234");
-    EXPECT_EQ(FieldValue(ann, "Fax Number"), "555-9999");
-    EXPECT_EQ(FieldValue(ann, "WebSite"), "http://example.com:8080/");
-    EXPECT_EQ(FieldValue(ann, "Comments"), "first line\n\rsecond line\n\r");
+    EXPECT_EQ(ann.FieldValue("Name"), "Ann Example");
+    EXPECT_EQ(ann.FieldValue("Organization"), "Example Ltd");
+    EXPECT_EQ(ann.FieldValue("First Name"), "Ann");
+    EXPECT_EQ(ann.FieldValue("Last Name"), "Example");
+    EXPECT_EQ(ann.FieldValue("Suffix"), "Jr.");
+    EXPECT_EQ(ann.FieldValue("E-Mail Addresses"), CONTACT_PLACEHOLDER_ADDRESS);
+    EXPECT_EQ(ann.FieldValue("Home Phone Number"), "555-1234");
+    EXPECT_EQ(ann.FieldValue("Fax Number"), "555-9999");
+    EXPECT_EQ(ann.FieldValue("WebSite"), "http://example.com:8080/");
+    EXPECT_EQ(ann.FieldValue("Comments"), "first line\n\rsecond line\n\r");
     // Empty contact fields add nothing; the fields keep the order of the contact text.
     QStringList names;
     for (const GWViewField& field : ann.fields)
@@ -293,8 +275,8 @@ TEST_F(EngineEndToEnd, ContactsLandInOneMigratedAddressBookWithTheirMappedFields
     EXPECT_TRUE(books[1].fieldDefinitions.contains("Suffix"));
     EXPECT_EQ(books[1].fieldDefinitions.count("Suffix"), 1);
     const GWViewEntry& bob = books[1].entries[1];
-    EXPECT_EQ(FieldValue(bob, "Title"), "Clerk");
-    EXPECT_EQ(FieldValue(bob, "Comments"), "\n\r");
+    EXPECT_EQ(bob.FieldValue("Title"), "Clerk");
+    EXPECT_EQ(bob.FieldValue("Comments"), "\n\r");
 }
 
 TEST_F(EngineEndToEnd, HostileListsAndRecordsAttachNothingDeleteNothingAndDoNotHang) {
@@ -424,7 +406,7 @@ TEST_F(EngineEndToEnd, AnExplicitCommandLineOpensAPreparedMailboxOnlyWhenItIsThe
     Finish(link);
     CGWStoreView view;
     ASSERT_TRUE(view.Open(prepared));
-    EXPECT_TRUE(ChildNames(view.FolderTree()).contains("Explicit"));
+    EXPECT_TRUE(view.FolderTree().ChildNames().contains("Explicit"));
     view.Close();
 
     // A template file altered, then one missing: the login fails, the reply is 0 and the engine ends.

@@ -30,12 +30,6 @@ CGWVariant Text(const QString& text) {
     return CGWVariant::FromString(text);
 }
 
-QStringList ChildNames(const GWViewFolder& folder) {
-    QStringList names;
-    for (const GWViewFolder& child : folder.children)
-        names << child.name;
-    return names;
-}
 } // namespace
 
 class EngineLogin : public ::testing::Test {
@@ -175,8 +169,8 @@ TEST_F(EngineLogin, ProxyLoginReplacesTheAccountOnlyWhenTheMailboxGrantsIt) {
     }
     CGWStoreView view;
     ASSERT_TRUE(view.Open(prepared));
-    EXPECT_TRUE(ChildNames(view.FolderTree("Assistant")).contains("Delegated"));
-    EXPECT_FALSE(ChildNames(view.FolderTree()).contains("Delegated"));
+    EXPECT_TRUE(view.FolderTree("Assistant").ChildNames().contains("Delegated"));
+    EXPECT_FALSE(view.FolderTree().ChildNames().contains("Delegated"));
 }
 
 TEST_F(EngineLogin, AMailboxWithAPasswordNeedsIt) {
@@ -210,10 +204,10 @@ TEST_F(EngineLogin, ASecondSettingsRecordLogsOutOfTheFirstMailboxFirst) {
     CGWStoreView firstView, secondView;
     ASSERT_TRUE(firstView.Open(first));
     ASSERT_TRUE(secondView.Open(second));
-    EXPECT_TRUE(ChildNames(firstView.FolderTree()).contains("First"));
-    EXPECT_FALSE(ChildNames(firstView.FolderTree()).contains("Second"));
+    EXPECT_TRUE(firstView.FolderTree().ChildNames().contains("First"));
+    EXPECT_FALSE(firstView.FolderTree().ChildNames().contains("Second"));
     EXPECT_EQ(firstView.MessageCount(), 0);
-    EXPECT_FALSE(ChildNames(secondView.FolderTree()).contains("First"));
+    EXPECT_FALSE(secondView.FolderTree().ChildNames().contains("First"));
     ASSERT_EQ(secondView.Messages("Second").size(), 1u);
 }
 
@@ -228,8 +222,8 @@ TEST_F(EngineLogin, LogoutTwiceIsHarmlessAndNothingIsWrittenAfterIt) {
     engine.Item(ENGINE_RECORD_NOTE, *note);
     CGWStoreView view;
     ASSERT_TRUE(view.Open(engine.Mailbox()));
-    EXPECT_TRUE(ChildNames(view.FolderTree()).contains("Kept"));
-    EXPECT_FALSE(ChildNames(view.FolderTree()).contains("AfterLogout"));
+    EXPECT_TRUE(view.FolderTree().ChildNames().contains("Kept"));
+    EXPECT_FALSE(view.FolderTree().ChildNames().contains("AfterLogout"));
     EXPECT_EQ(view.MessageCount(), 0);
 }
 

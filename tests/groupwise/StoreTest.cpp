@@ -32,12 +32,6 @@
 #include <sys/stat.h>
 
 namespace {
-QStringList ChildNames(const GWViewFolder& folder) {
-    QStringList names;
-    for (const GWViewFolder& child : folder.children)
-        names << child.name;
-    return names;
-}
 } // namespace
 
 class GroupWiseStore : public ::testing::Test {
@@ -80,7 +74,7 @@ TEST_F(GroupWiseStore, ANewMailboxHasTheSystemFoldersAndOneAddressBook) {
     ASSERT_TRUE(view.Open(box));
     const GWViewFolder tree = view.FolderTree();
     EXPECT_EQ(tree.name, "Box");
-    EXPECT_EQ(ChildNames(tree), GW_SYSTEM_FOLDER_NAMES);
+    EXPECT_EQ(tree.ChildNames(), GW_SYSTEM_FOLDER_NAMES);
     std::shared_ptr<CGWAddressBookCollection> books;
     ASSERT_EQ(account->GetAddressBooks(&books), GW_S_OK);
     int32_t count = 0;
@@ -109,7 +103,7 @@ TEST_F(GroupWiseStore, FolderNamesAreFoundWithoutRegardToCaseAndAreUnique) {
     const GWViewFolder tree = view.FolderTree();
     ASSERT_EQ(tree.children.size(), size_t(GW_SYSTEM_FOLDER_NAMES.size() + 1));
     EXPECT_EQ(tree.children.back().name, "Projects");
-    EXPECT_EQ(ChildNames(tree.children.back()), QStringList{"2009"});
+    EXPECT_EQ(tree.children.back().ChildNames(), QStringList{"2009"});
 }
 
 TEST_F(GroupWiseStore, AMailKeepsItsCreateValuesPropertiesAndTextsWithTheirKinds) {

@@ -10,12 +10,6 @@
 #include "OsProcess.h"
 
 namespace {
-QString FieldValue(const GWViewEntry& entry, const QString& name) {
-    for (const GWViewField& field : entry.fields)
-        if (field.name == name)
-            return field.value.ToString();
-    return QString();
-}
 } // namespace
 
 class MigratorsEngineTest : public ExportTest {
@@ -191,7 +185,7 @@ TEST_F(MigratorsEngineTest, EveryKindArrivesWithItsBodyAttachmentsAndFields) {
     const GWViewEntry& ann = books[1].entries[0];
     EXPECT_EQ(ann.displayName, "Ann Example");
     EXPECT_EQ(ann.emailAddress, "ann@example.com");
-    EXPECT_EQ(FieldValue(ann, "First Name"), "Ann");
-    EXPECT_EQ(FieldValue(ann, "Last Name"), "Example");
-    EXPECT_TRUE(FieldValue(ann, "Comments").startsWith("met at the fair"));
+    EXPECT_EQ(ann.FieldValue("First Name"), "Ann");
+    EXPECT_EQ(ann.FieldValue("Last Name"), "Example");
+    EXPECT_TRUE(ann.FieldValue("Comments").startsWith("met at the fair"));
 }

@@ -21,9 +21,6 @@ QByteArray ListEntry(const QString& fileName) {
         .toUtf8();
 }
 
-QString ContactText(const ContactRecord& contact) {
-    return contact.FormatPart1() + "\r\n" + contact.FormatPart2() + "\r\n" + contact.FormatPart3() + "\r\n";
-}
 } // namespace
 
 class MigratorsTest : public ExportTest {
@@ -244,7 +241,7 @@ TEST_F(MigratorsTest, ContactTextGoesInFrontOfTheLongerBody) {
     SetRichText(doc, "Comment", "first line\nsecond line");
     doc.CreateAttachment("photo.jpg", "JPEG");
     doc.Save();
-    const QString contactText = ContactText(m_reader.ReadContact(doc));
+    const QString contactText = FormatContactText(m_reader.ReadContact(doc));
     ASSERT_TRUE(contactText.startsWith("From : \r\nFull Name : "));
 
     struct Case {
