@@ -49,6 +49,14 @@ bool WindowGoneWithin(const QString& title, int ms) {
     return WaitFor([&] { return FindWindow(QString(), title).isNull(); }, ms);
 }
 
+// A subject that fills a mail record's subject array, with characters outside ASCII.
+QString LongestSubject() {
+    QString subject;
+    for (int i = 0; i < 65535; ++i)
+        subject += QChar(u"abcdéfgh€"[i % 9]);
+    return subject;
+}
+
 struct StopFlag : ISaveStepStop {
     std::atomic<bool> raised{false};
     void RaiseStopFlag() override { raised = true; }
@@ -247,9 +255,7 @@ TEST(EngineLink, AMailRecordWithTheLongestSubjectArrivesIntact) {
 
     auto mail = std::make_unique<CEngineMailRecord>();
     mail->Header.Size = int32_t(ENGINE_RECORD_MAIL_SIZE);
-    QString subject;
-    for (int i = 0; i < 65535; ++i)
-        subject += QChar(u"abcdéfgh€"[i % 9]);
+    const QString subject = LongestSubject();
     mail->Subject.Set(subject);
     mail->SendTo.Set("a@b.c;d@e.f");
     mail->SendToNames.Set("a@b.c;d@e.f");
@@ -281,9 +287,7 @@ TEST(EngineLink, ARunWritesIntoANewMailboxAndTheFinishRecordClosesTheEngine) {
 
     auto mail = std::make_unique<CEngineMailRecord>();
     mail->Header.Size = int32_t(ENGINE_RECORD_MAIL_SIZE);
-    QString subject;
-    for (int i = 0; i < 65535; ++i)
-        subject += QChar(u"abcdéfgh€"[i % 9]);
+    const QString subject = LongestSubject();
     mail->Subject.Set(subject);
     EXPECT_TRUE(link.SendRecord(&mail->Header, ENGINE_RECORD_MAIL));
 
