@@ -69,7 +69,18 @@ QString GetRuntimeFolder(QString* error) {
         folder = !xdg.isEmpty() && QFileInfo(xdg).isDir() ? xdg + QStringLiteral("/pavrel")
                                                           : QStringLiteral("/tmp/pavrel-run-%1").arg(::getuid());
     }
+    // Every send looks its window up here, so a folder once found private is not checked again
+    // while it stays the one configured.
+    static QMutex verifiedMutex;
+    static QString verified;
+    {
+        QMutexLocker lock(&verifiedMutex);
+        if (folder == verified)
+            return WithTrailingSeparator(folder);
+    }
     if (!EnsurePrivateFolder(folder, error))
         return QString();
+    QMutexLocker lock(&verifiedMutex);
+    verified = folder;
     return WithTrailingSeparator(folder);
 }

@@ -457,8 +457,10 @@ OsWindowHandle FindWindow(const QString& className, const QString& title) {
     if (folder.isEmpty())
         return {};
     QDir dir(folder);
-    const QStringList infos = dir.entryList({QStringLiteral("*") + kInfoSuffix}, QDir::Files, QDir::Name);
-    for (const QString& infoName : infos) {
+    const QStringList entries = dir.entryList(QDir::Files, QDir::Name);
+    for (const QString& infoName : entries) {
+        if (!infoName.endsWith(kInfoSuffix))
+            continue;
         WindowInfo info;
         if (!ReadInfo(folder + infoName, &info))
             continue;
