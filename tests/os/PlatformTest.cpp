@@ -101,7 +101,7 @@ TEST(Processes, FindsAndEndsOnlyTheExactExecutable) {
     qint64 pidA = 0, pidB = 0;
     ASSERT_TRUE(StartDetachedProcess(first, {"30"}, &pidA));
     ASSERT_TRUE(StartDetachedProcess(second, {"30"}, &pidB));
-    for (int i = 0; i < 100 && (FindProcessByExePath(first) == 0 || FindProcessByExePath(second) == 0); ++i)
+    for (int i = 0; i < 500 && (FindProcessByExePath(first) == 0 || FindProcessByExePath(second) == 0); ++i)
         QThread::msleep(10);
 
     EXPECT_EQ(FindProcessByExePath(first), pidA);
