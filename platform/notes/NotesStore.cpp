@@ -275,8 +275,8 @@ LNINT NotesStore::EntryCount(qint64 viewFolderId) {
     return rc == SQLITE_ROW ? LNINT(sqlite3_column_int64(statement, 0)) : 0;
 }
 
-void NotesStore::CheckNote(LNNOTEID id) {
-    std::lock_guard<std::mutex> lock(m_mutex);
+// The note's row; fails for a note that is missing or deleted. The caller holds the lock.
+NotesStore::NoteRow NotesStore::ReadNoteRow(LNNOTEID id) {
     sqlite3_stmt* statement =
         Statement(S_NOTE, "SELECT created, modified, size, deleted FROM notes WHERE note_id = ?");
     StatementUse use{statement};
@@ -287,26 +287,21 @@ void NotesStore::CheckNote(LNNOTEID id) {
         LNFail(LNERR_NOTE_NOT_FOUND);
     if (sqlite3_column_int(statement, 3) != 0)
         LNFail(LNERR_NOTE_DELETED);
+    NoteRow note;
+    note.created = ColumnBytes(statement, 0);
+    note.modified = ColumnBytes(statement, 1);
+    note.size = sqlite3_column_int64(statement, 2);
+    return note;
+}
+
+void NotesStore::CheckNote(LNNOTEID id) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ReadNoteRow(id);
 }
 
 NotesStore::NoteRow NotesStore::LoadNote(LNNOTEID id, std::vector<ItemRow>* items) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    NoteRow note;
-    {
-        sqlite3_stmt* statement =
-            Statement(S_NOTE, "SELECT created, modified, size, deleted FROM notes WHERE note_id = ?");
-        StatementUse use{statement};
-        sqlite3_bind_int64(statement, 1, id);
-        const int rc = sqlite3_step(statement);
-        Check(rc);
-        if (rc != SQLITE_ROW)
-            LNFail(LNERR_NOTE_NOT_FOUND);
-        if (sqlite3_column_int(statement, 3) != 0)
-            LNFail(LNERR_NOTE_DELETED);
-        note.created = ColumnBytes(statement, 0);
-        note.modified = ColumnBytes(statement, 1);
-        note.size = sqlite3_column_int64(statement, 2);
-    }
+    const NoteRow note = ReadNoteRow(id);
     sqlite3_stmt* statement =
         Statement(S_ITEMS, "SELECT name, type, flags, value, rich FROM items WHERE note_id = ? ORDER BY seq");
     StatementUse use{statement};

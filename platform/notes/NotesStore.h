@@ -86,6 +86,7 @@ public:
     void Commit();
 
 private:
+    NoteRow ReadNoteRow(LNNOTEID id);
     NotesStore(sqlite3* db, bool writable);
     sqlite3_stmt* Statement(int slot, const char* sql);
     [[noreturn]] void FailFromSqlite(int rc);
