@@ -61,7 +61,7 @@ QString NotesErrorMessage(LNSTATUS status) {
 }
 
 CLotusNotesReader::CLotusNotesReader()
-    : m_bodyFormat(BodyFormat(1)), m_strTempFolder(GetPrivateTempFolder()),
+    : m_strTempFolder(GetPrivateTempFolder()),
       m_folderStartTime(FromOleDate(0)) {}
 
 CLotusNotesReader::~CLotusNotesReader() {
