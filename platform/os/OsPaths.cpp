@@ -5,6 +5,12 @@
 #include <QFileInfo>
 #include <QMutex>
 
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,25 +68,125 @@ QString GetPrivateTempFolder(QString* error) {
     return WithTrailingSeparator(folder);
 }
 
+namespace {
+QString ModeText(mode_t mode) {
+    return QStringLiteral("0%1").arg(unsigned(mode & 07777), 3, 8, QLatin1Char('0'));
+}
+
+QString ErrnoText() {
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// Nobody but this user may be able to rename, replace or redirect the runtime folder, so every folder
+// above it must be writable by its owner only (or sticky), and owned by root or this user. The walk
+// follows the resolved path and stops at the first such folder that this user owns or at a sticky one
+// of root's (a shared temporary folder): what lies above those cannot reach the runtime folder.
+bool CheckFoldersAbove(const QString& resolvedParent, QString* reason) {
+    const uid_t me = ::geteuid();
+    QString dir = resolvedParent;
+    for (;;) {
+        struct stat st {};
+        if (::lstat(QFile::encodeName(dir).constData(), &st) != 0) {
+            *reason = QStringLiteral("the folder %1 above it cannot be read (%2)").arg(dir, ErrnoText());
+            return false;
+        }
+        if (st.st_uid != me && st.st_uid != 0) {
+            *reason = QStringLiteral("the folder %1 above it belongs to user %2").arg(dir).arg(st.st_uid);
+            return false;
+        }
+        const bool sticky = (st.st_mode & S_ISVTX) != 0;
+        if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0 && !sticky) {
+            *reason = QStringLiteral("the folder %1 above it can be written by other users (mode %2)")
+                          .arg(dir, ModeText(st.st_mode));
+            return false;
+        }
+        if (st.st_uid == me || sticky || dir == QStringLiteral("/"))
+            return true;
+        dir = QFileInfo(dir).path();
+    }
+}
+
+// Creates what is missing of `folder` (each new level private), then takes the folder only when it
+// is a real folder of this user with mode 0700 below safe folders. An existing folder is never
+// changed into use: a wrong owner or mode is a refusal. Returns the resolved path of the folder.
+QString EnsureRuntimeFolder(const QString& configured, QString* error) {
+    const QString folder = QDir::cleanPath(QDir::current().absoluteFilePath(configured));
+    const auto refuse = [&](const QString& reason) {
+        if (error)
+            *error = QStringLiteral("The runtime folder %1 cannot be used: %2.").arg(folder, reason);
+        return QString();
+    };
+
+    QStringList missing;
+    QString existing = folder;
+    struct stat st {};
+    while (::lstat(QFile::encodeName(existing).constData(), &st) != 0) {
+        if (errno != ENOENT || existing == QStringLiteral("/"))
+            return refuse(QStringLiteral("%1 cannot be read (%2)").arg(existing, ErrnoText()));
+        missing.prepend(existing);
+        existing = QFileInfo(existing).path();
+    }
+    for (const QString& level : std::as_const(missing)) {
+        const QByteArray native = QFile::encodeName(level);
+        if (::mkdir(native.constData(), 0700) != 0) {
+            if (errno == EEXIST)
+                continue; // made meanwhile by someone else: judged below like any existing folder
+            return refuse(QStringLiteral("%1 cannot be created (%2)").arg(level, ErrnoText()));
+        }
+        // Our own new folder: the umask may have taken more than the others' bits.
+        ::chmod(native.constData(), 0700);
+    }
+
+    const QByteArray native = QFile::encodeName(folder);
+    if (::lstat(native.constData(), &st) != 0)
+        return refuse(QStringLiteral("it cannot be read (%1)").arg(ErrnoText()));
+    if (S_ISLNK(st.st_mode))
+        return refuse(QStringLiteral("it is a symbolic link"));
+    if (!S_ISDIR(st.st_mode))
+        return refuse(QStringLiteral("it is not a folder"));
+    if (st.st_uid != ::geteuid())
+        return refuse(QStringLiteral("it belongs to user %1").arg(st.st_uid));
+    if ((st.st_mode & 0777) != 0700)
+        return refuse(QStringLiteral("its mode is %1, not 0700").arg(ModeText(st.st_mode)));
+
+    const QString parent = QFileInfo(folder).path();
+    char resolved[PATH_MAX];
+    if (!::realpath(QFile::encodeName(parent).constData(), resolved))
+        return refuse(
+            QStringLiteral("the folder %1 above it cannot be resolved (%2)").arg(parent, ErrnoText()));
+    const QString resolvedParent = QFile::decodeName(resolved);
+    QString reason;
+    if (!CheckFoldersAbove(resolvedParent, &reason))
+        return refuse(reason);
+    // The resolved path is the one used from now on, so a link above the folder that is changed later
+    // cannot move the windows elsewhere.
+    return QDir::cleanPath(resolvedParent + QLatin1Char('/') + QFileInfo(folder).fileName());
+}
+} // namespace
+
 QString GetRuntimeFolder(QString* error) {
     QString folder = qEnvironmentVariable("PAVREL_RUNTIME_DIR");
     if (folder.isEmpty()) {
         const QString xdg = qEnvironmentVariable("XDG_RUNTIME_DIR");
-        folder = !xdg.isEmpty() && QFileInfo(xdg).isDir() ? xdg + QStringLiteral("/pavrel")
-                                                          : QStringLiteral("/tmp/pavrel-run-%1").arg(::getuid());
+        folder = !xdg.isEmpty() && QFileInfo(xdg).isDir()
+                     ? xdg + QStringLiteral("/pavrel")
+                     : QStringLiteral("/tmp/pavrel-run-%1").arg(::geteuid());
     }
-    // Every send looks its window up here, so a folder once found private is not checked again
-    // while it stays the one configured.
+    // Every send looks its window up here, so a folder once found safe is not checked again while it
+    // stays the one configured.
     static QMutex verifiedMutex;
-    static QString verified;
+    static QString verifiedConfigured;
+    static QString verifiedResolved;
     {
         QMutexLocker lock(&verifiedMutex);
-        if (folder == verified)
-            return WithTrailingSeparator(folder);
+        if (folder == verifiedConfigured)
+            return WithTrailingSeparator(verifiedResolved);
     }
-    if (!EnsurePrivateFolder(folder, error))
+    const QString resolved = EnsureRuntimeFolder(folder, error);
+    if (resolved.isEmpty())
         return QString();
     QMutexLocker lock(&verifiedMutex);
-    verified = folder;
-    return WithTrailingSeparator(folder);
+    verifiedConfigured = folder;
+    verifiedResolved = resolved;
+    return WithTrailingSeparator(resolved);
 }

@@ -13,9 +13,13 @@ void SetExeFolderOverride(const QString& folder); // empty restores the real fol
 // be made private.
 QString GetPrivateTempFolder(QString* error = nullptr);
 
-// The private per-user folder of the window sockets. PAVREL_RUNTIME_DIR overrides the place (tests
-// give every process tree its own), else XDG_RUNTIME_DIR/pavrel, else /tmp/pavrel-run-<uid>.
-// Same rules as the temporary folder: owned by the user and mode 0700, or refused.
+// The private per-user folder of the window sockets, resolved, with one trailing separator.
+// PAVREL_RUNTIME_DIR overrides the place (tests give every process tree its own), else
+// XDG_RUNTIME_DIR/pavrel, else /tmp/pavrel-run-<uid>. Missing levels are made with mode 0700. An
+// existing folder is used only when it is a folder of this user with mode 0700, and every folder
+// above it, up to one of this user's or a sticky one of root's, is owned by root or this user and
+// writable by its owner only (or sticky). Otherwise nothing is changed: the result is empty and
+// *error names the folder and the reason.
 QString GetRuntimeFolder(QString* error = nullptr);
 
 // Makes `path` (and its parents) and checks that it is owned by this user with no access for others.

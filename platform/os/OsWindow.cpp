@@ -20,6 +20,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/uio.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -30,6 +31,7 @@ constexpr quint32 kReplyMagic = 0x52575650;   // "PVWR"
 constexpr int kRequestHeaderSize = 4 + 4 + 8 + 8 + 4;
 constexpr int kReplySize = 8;
 constexpr quint32 kMaxPayload = 64u * 1024u * 1024u;
+constexpr off_t kMaxInfoSize = 64 * 1024;
 const QString kInfoSuffix = QStringLiteral(".win");
 const QString kSocketSuffix = QStringLiteral(".sock");
 
@@ -62,17 +64,51 @@ struct WindowInfo {
     QString title;
 };
 
+// Reads a window description. Only a plain file of this user counts: a description that another
+// user placed (or linked) here never names a window, and a look-up never removes it.
 bool ReadInfo(const QString& path, WindowInfo* info) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    const QJsonObject object = QJsonDocument::fromJson(file.readAll()).object();
+    struct stat st {};
+    QByteArray bytes;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+        st.st_size <= kMaxInfoSize) {
+        bytes.resize(qsizetype(st.st_size));
+        qsizetype got = 0;
+        while (got < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += n;
+        }
+        bytes.truncate(got);
+    }
+    ::close(fd);
+    const QJsonObject object = QJsonDocument::fromJson(bytes).object();
     if (object.isEmpty())
         return false;
     info->pid = object.value(QStringLiteral("pid")).toInteger();
     info->className = object.value(QStringLiteral("class")).toString();
     info->title = object.value(QStringLiteral("title")).toString();
     return true;
+}
+
+bool OwnedByMe(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && st.st_uid == ::geteuid();
+}
+
+// The user of the process at the other end of a connected local socket (the listener's user as it
+// was when it started listening, or the connecting process's user).
+bool PeerIsMe(int fd) {
+    ucred credentials{};
+    socklen_t length = sizeof credentials;
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0 &&
+           credentials.uid == ::geteuid();
 }
 
 bool WriteAll(int fd, const void* data, size_t size) {
@@ -115,7 +151,9 @@ int Connect(const OsWindowHandle& window) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return -1;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    // A socket of another user's process is not one of our windows, whoever made the file: nothing
+    // is written to it.
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || !PeerIsMe(fd)) {
         ::close(fd);
         return -1;
     }
@@ -264,10 +302,7 @@ struct COsWindow::Private {
                 return;
             // The folder is private already; the peer's user is checked all the same, so nothing
             // but this user's own processes can deliver a message.
-            ucred credentials{};
-            socklen_t length = sizeof credentials;
-            if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 ||
-                credentials.uid != ::getuid()) {
+            if (!PeerIsMe(fd)) {
                 ::close(fd);
                 continue;
             }
@@ -307,8 +342,8 @@ struct COsWindow::Private {
                     }
                 }
             } else {
-                n = ::recv(fd, c.message.data.data() + c.payloadBytes, size_t(c.message.data.size()) - c.payloadBytes,
-                           0);
+                n = ::recv(fd, c.message.data.data() + c.payloadBytes,
+                           size_t(c.message.data.size()) - c.payloadBytes, 0);
                 if (n > 0)
                     c.payloadBytes += quint32(n);
             }
@@ -388,14 +423,16 @@ bool COsWindow::Create(const QString& className, const QString& title) {
     const QString socketPath = d->folder + d->name + kSocketSuffix;
     sockaddr_un address{};
     if (!FillSocketAddress(socketPath, &address)) {
-        d->error = QStringLiteral("The runtime folder path %1 is too long for a local socket.").arg(d->folder);
+        d->error =
+            QStringLiteral("The runtime folder path %1 is too long for a local socket.").arg(d->folder);
         return false;
     }
     QFile::remove(socketPath);
     d->listenFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (d->listenFd < 0 || ::bind(d->listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(d->listenFd, 64) != 0) {
-        d->error = QStringLiteral("Cannot listen on %1: %2").arg(socketPath, QString::fromLocal8Bit(std::strerror(errno)));
+        d->error = QStringLiteral("Cannot listen on %1: %2")
+                       .arg(socketPath, QString::fromLocal8Bit(std::strerror(errno)));
         Destroy();
         return false;
     }
@@ -468,7 +505,8 @@ OsWindowHandle FindWindow(const QString& className, const QString& title) {
         if (!IsProcessAlive(info.pid)) {
             // Left behind by a process that ended without cleaning up: not a window.
             dir.remove(infoName);
-            dir.remove(name + kSocketSuffix);
+            if (OwnedByMe(folder + name + kSocketSuffix))
+                dir.remove(name + kSocketSuffix);
             continue;
         }
         if ((className.isEmpty() || info.className == className) && (title.isEmpty() || info.title == title))
@@ -481,8 +519,8 @@ bool SendMessage(const OsWindowHandle& window, quint32 message, quint64 wParam, 
     return Transact(window, message, wParam, 0, nullptr, 0, result);
 }
 
-bool SendCopyData(const OsWindowHandle& window, quint64 wParam, quint64 dwData, const void* data, quint32 size,
-                  qint32* result) {
+bool SendCopyData(const OsWindowHandle& window, quint64 wParam, quint64 dwData, const void* data,
+                  quint32 size, qint32* result) {
     return Transact(window, WM_COPYDATA, wParam, dwData, data, size, result);
 }
 

@@ -3,11 +3,15 @@
 //
 // A "window" is a listening local socket in the private runtime folder (GetRuntimeFolder), described
 // by a small file beside it that names its class, its title and the owning process. FindWindow reads
-// those files; a file whose process is gone is stale and removed. SendMessage connects to the socket,
-// writes one request and blocks, with no time-out, until the receiver's handler has run to its end
-// on the receiver's thread and its 32-bit result has come back. A receiver that closes or dies makes
-// every waiting send fail at once. Requests to one window are handled one at a time in arrival order,
-// also when a handler opens a nested event loop (a message box): what arrives meanwhile waits.
+// those files; a file whose process is gone is stale and removed. Only this user's windows exist: a
+// description file of another user is ignored (and left alone), a sender refuses a socket whose
+// listener runs as another user, and a window refuses a sender of another user.
+//
+// SendMessage connects to the socket, writes one request and blocks, with no time-out, until the
+// receiver's handler has run to its end on the receiver's thread and its 32-bit result has come back.
+// A receiver that closes or dies makes every waiting send fail at once. Requests to one window are
+// handled one at a time in arrival order, also when a handler opens a nested event loop (a message
+// box): what arrives meanwhile waits.
 //
 // Wire form of a request (little-endian): magic "PVWM", message u32, wParam u64, dwData u64, byte
 // count u32, then the bytes. Reply: magic "PVWR", result i32.
@@ -76,8 +80,8 @@ OsWindowHandle FindWindow(const QString& className, const QString& title);
 // Sends one message and waits for the handler's result. False when the window is gone or goes away
 // before it answers.
 bool SendMessage(const OsWindowHandle& window, quint32 message, quint64 wParam, qint32* result = nullptr);
-bool SendCopyData(const OsWindowHandle& window, quint64 wParam, quint64 dwData, const void* data, quint32 size,
-                  qint32* result = nullptr);
+bool SendCopyData(const OsWindowHandle& window, quint64 wParam, quint64 dwData, const void* data,
+                  quint32 size, qint32* result = nullptr);
 
 // Closes the connections this thread keeps open to windows (each thread keeps one per window so a
 // run of sends does not reconnect every time). Called when a thread is done with a window.
