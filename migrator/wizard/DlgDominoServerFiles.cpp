@@ -1,0 +1,383 @@
+#include "DlgDominoServerFiles.h"
+
+#include "DlgSelectDatabaseFiles.h"
+#include "MailboxNameCombo.h"
+#include "WizardTypes.h"
+
+#include "LNNotesSession.h"
+#include "LotusNotesReaderDomino.h"
+#include "OsMessageBox.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QThread>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+QString g_strDominoServer;
+
+namespace {
+IDominoServerListing* g_pProgramListing = nullptr;
+
+void ShowMessage(const QString& text) {
+    OsMessageBox(text, QString(), MB_OK | MB_ICONEXCLAMATION);
+}
+
+QPushButton* NewButton(const QString& text) {
+    auto* button = new QPushButton(text);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QTreeWidget* NewList(const QString& heading) {
+    auto* list = new QTreeWidget;
+    list->setHeaderLabels({heading});
+    list->setColumnWidth(0, 200);
+    list->setRootIsDecorated(false);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    return list;
+}
+
+bool ListHolds(const QTreeWidget* list, const QString& upper) {
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (list->topLevelItem(i)->text(0).toUpper() == upper)
+            return true;
+    return false;
+}
+
+// Each worker thread makes itself known to the Notes library for the time of its work.
+class NotesThreadScope {
+public:
+    NotesThreadScope() { m_session.InitThread(); }
+    ~NotesThreadScope() { m_session.TermThread(); }
+
+private:
+    LNNotesSession m_session;
+};
+} // namespace
+
+void SetDominoServerListing(IDominoServerListing* listing) {
+    g_pProgramListing = listing;
+}
+
+IDominoServerListing* GetDominoServerListing() {
+    return g_pProgramListing;
+}
+
+CDlgDominoServerFiles::CDlgDominoServerFiles(QWidget* parent)
+    : QDialog(parent), m_pListing(g_pProgramListing) {
+    setWindowTitle(DOMINO_FILES_TITLE);
+    m_editServer = new QLineEdit;
+    m_buttonAddServer = NewButton(QStringLiteral("Add &Domino Server"));
+    m_listServers = NewList(QStringLiteral("Domino Server Name(s)"));
+    m_buttonSearch = NewButton(QStringLiteral("&Search Domino Server"));
+    m_buttonStop = NewButton(QStringLiteral("Stop"));
+    m_buttonStop->hide();
+    m_labelStatus = new QLabel;
+    m_labelStatus->setTextFormat(Qt::PlainText);
+    m_animation = new QProgressBar;
+    m_animation->setTextVisible(false);
+    m_animation->setRange(0, 1);
+    m_listDatabases = NewList(QStringLiteral("Domino Server nsf Files"));
+    m_buttonSelectAll = NewButton(QStringLiteral("Select A&ll"));
+    m_buttonUnselectAll = NewButton(QStringLiteral("&Un Select All"));
+    m_checkMailboxName = new QCheckBox(MAILBOX_NAME_CHECK_TEXT);
+    m_comboMailboxName = new CMailboxNameCombo;
+    m_comboMailboxName->AddString(MAILBOX_NAME_PLACEHOLDER);
+    m_buttonAdd = NewButton(QStringLiteral("&Add"));
+    m_buttonFinish = NewButton(QStringLiteral("&Finish"));
+
+    auto* serverRow = new QHBoxLayout;
+    serverRow->addWidget(m_editServer, 1);
+    serverRow->addWidget(m_buttonAddServer);
+    auto* searchRow = new QHBoxLayout;
+    searchRow->addWidget(m_buttonSearch);
+    searchRow->addWidget(m_buttonStop);
+    searchRow->addWidget(m_labelStatus, 1);
+    searchRow->addWidget(m_animation);
+    auto* lists = new QHBoxLayout;
+    lists->addWidget(m_listServers);
+    lists->addWidget(m_listDatabases);
+    auto* checkRow = new QHBoxLayout;
+    checkRow->addStretch();
+    checkRow->addWidget(m_buttonSelectAll);
+    checkRow->addWidget(m_buttonUnselectAll);
+    auto* endRow = new QHBoxLayout;
+    endRow->addStretch();
+    endRow->addWidget(m_buttonAdd);
+    endRow->addWidget(m_buttonFinish);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(serverRow);
+    layout->addLayout(searchRow);
+    layout->addLayout(lists);
+    layout->addLayout(checkRow);
+    layout->addWidget(m_checkMailboxName);
+    layout->addWidget(m_comboMailboxName);
+    layout->addLayout(endRow);
+
+    connect(m_buttonAddServer, &QPushButton::clicked, this, &CDlgDominoServerFiles::OnAddDominoServer);
+    connect(m_buttonSearch, &QPushButton::clicked, this, &CDlgDominoServerFiles::OnSearchDominoServer);
+    connect(m_buttonStop, &QPushButton::clicked, this, &CDlgDominoServerFiles::OnStop);
+    connect(m_listServers, &QTreeWidget::itemClicked, this, &CDlgDominoServerFiles::OnServerClick);
+    connect(m_buttonSelectAll, &QPushButton::clicked, this, [this] { OnSelectAll(true); });
+    connect(m_buttonUnselectAll, &QPushButton::clicked, this, [this] { OnSelectAll(false); });
+    connect(m_buttonAdd, &QPushButton::clicked, this, &CDlgDominoServerFiles::OnAdd);
+    connect(m_buttonFinish, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_checkMailboxName, &QCheckBox::toggled, m_comboMailboxName, &QWidget::setEnabled);
+    connect(m_comboMailboxName, &CMailboxNameCombo::DropDownOpening, this,
+            &CDlgDominoServerFiles::OnMailboxDropDown);
+}
+
+CDlgDominoServerFiles::~CDlgDominoServerFiles() {
+    EndWorker();
+}
+
+void CDlgDominoServerFiles::EndWorker() {
+    if (!m_pWorker)
+        return;
+    if (m_work == Work::Listing && m_pListing)
+        m_pListing->ReaderCancelFlag() = true; // ends the listing at its next database
+    m_pWorker->wait();
+    if (m_work == Work::Listing && m_pListing)
+        m_pListing->ReaderCancelFlag() = false;
+    m_pWorker.reset();
+}
+
+void CDlgDominoServerFiles::SetOwner(IDominoFileGroupOwner* view) {
+    m_pOwnerView = view;
+    m_pOwnerDialog = nullptr;
+    m_nOwnerKind = 1;
+}
+
+void CDlgDominoServerFiles::SetOwner(CDlgSelectDatabaseFiles* dialog) {
+    m_pOwnerDialog = dialog;
+    m_pOwnerView = nullptr;
+    m_nOwnerKind = 0;
+}
+
+void CDlgDominoServerFiles::showEvent(QShowEvent* event) {
+    if (!m_bInitialised) {
+        m_bInitialised = true;
+        OnInitDialog();
+    }
+    QDialog::showEvent(event);
+}
+
+void CDlgDominoServerFiles::OnInitDialog() {
+    m_editServer->setText(LOCAL_COMPUTER_SERVER_NAME);
+    if (m_pGroupNames)
+        for (const QString& name : *m_pGroupNames)
+            if (!IsDefaultGroupName(name))
+                m_comboMailboxName->AddMissingNames({name});
+    m_comboMailboxName->SelectPlaceholder();
+    m_checkMailboxName->setChecked(false);
+    m_comboMailboxName->setEnabled(false);
+    m_checkMailboxName->setEnabled(m_nOwnerKind != 0);
+}
+
+void CDlgDominoServerFiles::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+        event->accept();
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
+
+void CDlgDominoServerFiles::closeEvent(QCloseEvent* event) {
+    if (m_bBusy) {
+        ShowMessage(DOMINO_WAIT_FOR_SEARCH);
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void CDlgDominoServerFiles::reject() {
+    if (m_bBusy) {
+        ShowMessage(DOMINO_WAIT_FOR_SEARCH);
+        return;
+    }
+    QDialog::reject();
+}
+
+void CDlgDominoServerFiles::SetBusyLook(bool busy) {
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{m_editServer, m_buttonFinish, m_buttonAdd, m_buttonAddServer,
+                                         m_buttonSearch, m_animation, m_listServers, m_listDatabases})
+        control->setEnabled(!busy);
+    m_labelStatus->clear();
+    m_buttonStop->setVisible(busy);
+    m_buttonSearch->setVisible(!busy);
+    if (!busy)
+        m_animation->setRange(0, 1); // stopped
+}
+
+void CDlgDominoServerFiles::OnAddDominoServer() {
+    const QString text = m_editServer->text();
+    if (text.isEmpty()) {
+        ShowMessage(DOMINO_NO_SERVER_NAME);
+        return;
+    }
+    const QString upper = text.toUpper();
+    if (ListHolds(m_listServers, upper)) {
+        ShowMessage(upper + DOMINO_SERVER_LISTED);
+        return;
+    }
+    m_listServers->insertTopLevelItem(0, new QTreeWidgetItem({upper}));
+}
+
+void CDlgDominoServerFiles::OnSearchDominoServer() {
+    SetBusyLook(true);
+    if (OsMessageBox(DOMINO_SEARCH_QUESTION, QString(), MB_YESNO | MB_ICONEXCLAMATION) != IDYES) {
+        SetBusyLook(false);
+        return;
+    }
+    m_labelStatus->setText(DOMINO_SEARCHING);
+    StartWorker(Work::Search);
+}
+
+void CDlgDominoServerFiles::OnServerClick() {
+    m_listDatabases->clear();
+    m_strListedServer.clear();
+    const QList<QTreeWidgetItem*> selected = m_listServers->selectedItems();
+    if (selected.isEmpty() || selected.first()->text(0).isEmpty())
+        return;
+    SetBusyLook(true);
+    g_strDominoServer = selected.first()->text(0);
+    m_strListedServer = g_strDominoServer;
+    m_labelStatus->setText(DOMINO_LISTING);
+    StartWorker(Work::Listing);
+}
+
+void CDlgDominoServerFiles::StartWorker(Work work) {
+    if (m_pWorker) { // an earlier worker has reported; let its thread end before the next one starts
+        m_pWorker->wait();
+        m_pWorker.reset();
+    }
+    m_bBusy = true;
+    m_work = work;
+    m_animation->setRange(0, 0); // playing
+    m_bResult = false;
+    m_results.clear();
+    IDominoServerListing* listing = m_pListing;
+    const QString server = g_strDominoServer;
+    m_pWorker.reset(QThread::create([this, listing, work, server] {
+        NotesThreadScope notes;
+        if (!listing)
+            return;
+        if (work == Work::Search) {
+            m_bResult = listing->EnumerateDominoServers(&m_results);
+        } else {
+            QStringList names;
+            m_bResult = listing->EnumerateServerFiles(server, &m_results, &names);
+        }
+    }));
+    // Runs on this dialog's thread once the worker has ended, so everything it wrote is complete.
+    connect(m_pWorker.get(), &QThread::finished, this, &CDlgDominoServerFiles::OnWorkerFinished);
+    m_pWorker->start();
+}
+
+void CDlgDominoServerFiles::OnWorkerFinished() {
+    const Work work = m_work;
+    m_animation->setRange(0, 1);
+    if (work == Work::Search) {
+        if (!m_results.isEmpty()) {
+            for (const QString& name : std::as_const(m_results)) {
+                const QString upper = name.toUpper();
+                if (!ListHolds(m_listServers, upper))
+                    m_listServers->insertTopLevelItem(0, new QTreeWidgetItem({upper}));
+            }
+        } else if (m_pListing) {
+            const QString error = m_pListing->GetLastErrorText();
+            if (!error.isEmpty())
+                ShowMessage(error);
+        }
+    } else if (work == Work::Listing) {
+        // A stop ends this listing only; the main reader's next user goes on unstopped.
+        if (m_pListing)
+            m_pListing->ReaderCancelFlag() = false;
+        for (const QString& path : std::as_const(m_results)) {
+            auto* row = new QTreeWidgetItem({path});
+            row->setCheckState(0, Qt::Checked);
+            m_listDatabases->insertTopLevelItem(0, row);
+        }
+        if (m_results.isEmpty())
+            ShowMessage(m_pListing ? m_pListing->GetReaderErrorText() : QString());
+    }
+    m_bBusy = false;
+    m_work = Work::None;
+    SetBusyLook(false);
+}
+
+void CDlgDominoServerFiles::OnStop() {
+    const int answer = OsMessageBox(DOMINO_STOP_QUESTION, QString(), MB_YESNO | MB_ICONEXCLAMATION);
+    // Only a listing on the main reader can be stopped; the server search runs on a reader of its own.
+    // While the question was open the listing may have ended, and then there is nothing to stop.
+    if (answer == IDYES && m_bBusy && m_work == Work::Listing && m_pListing)
+        m_pListing->ReaderCancelFlag() = true;
+}
+
+void CDlgDominoServerFiles::OnSelectAll(bool check) {
+    for (int i = 0; i < m_listDatabases->topLevelItemCount(); ++i)
+        m_listDatabases->topLevelItem(i)->setCheckState(0, check ? Qt::Checked : Qt::Unchecked);
+}
+
+void CDlgDominoServerFiles::OnMailboxDropDown() {
+    m_comboMailboxName->clear();
+    m_comboMailboxName->AddString(MAILBOX_NAME_PLACEHOLDER);
+    for (int i = m_listDatabases->topLevelItemCount() - 1; i >= 0; --i) {
+        const QTreeWidgetItem* row = m_listDatabases->topLevelItem(i);
+        if (row->checkState(0) == Qt::Checked)
+            m_comboMailboxName->AddString(MailboxNameFromPath(row->text(0)));
+    }
+    if (m_pGroupNames)
+        m_comboMailboxName->AddMissingNames(*m_pGroupNames);
+    m_comboMailboxName->SelectPlaceholder();
+}
+
+void CDlgDominoServerFiles::OnAdd() {
+    QStringList paths;
+    for (int i = 0; i < m_listDatabases->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = m_listDatabases->topLevelItem(i);
+        if (row->checkState(0) == Qt::Checked)
+            paths.append(row->text(0));
+    }
+    if (paths.isEmpty()) {
+        ShowMessage(DOMINO_NO_FILE_CHECKED);
+        return;
+    }
+    QString name = DEFAULT_GROUP_NAME;
+    if (m_checkMailboxName->isChecked()) {
+        QString text, message;
+        m_comboMailboxName->GetEditText(text);
+        if (CheckGroupName(text, true, &name, &message) != GroupNameRule::Accepted) {
+            ShowMessage(message);
+            return;
+        }
+    }
+    // The databases shown belong to the server they were listed for, whichever server row is
+    // current now.
+    QString server = m_strListedServer;
+    if (server.compare(LOCAL_COMPUTER_SERVER_NAME, Qt::CaseInsensitive) == 0)
+        server.clear();
+    if (m_nOwnerKind == 1) {
+        if (m_pOwnerView)
+            m_pOwnerView->AddDominoFileGroup(name, server, paths);
+    } else if (m_pOwnerDialog) {
+        m_pOwnerDialog->AddServerFiles(server, paths);
+    }
+    ShowMessage(DOMINO_FILES_ADDED);
+    m_listDatabases->clear();
+}

@@ -1,0 +1,375 @@
+// The Domino server dialog on a Notes installation with servers, driven through its real widgets:
+// adding and searching servers, listing a server's databases on the worker, Stop, and handing the
+// checked databases to either owner.
+#include "OptionsDialogSupport.h"
+
+#include "DlgDominoServerFiles.h"
+#include "DlgSelectDatabaseFiles.h"
+#include "LotusNotesReader.h"
+#include "LotusNotesReaderDomino.h"
+#include "MailboxNameCombo.h"
+#include "NotesInstallation.h"
+#include "WizardTypes.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+const QString SERVER = QStringLiteral("Mail01/Pavrel");
+const QString EMPTY_SERVER = QStringLiteral("Mail02/Pavrel");
+
+LNString L(const QString& text) {
+    return LNString(text.toUtf8());
+}
+
+// The server and database listing as the main frame offers it: a reader of its own for the server
+// search, the main reader (its stop flag cleared first) for a server's databases. `gate`, when set,
+// holds a listing after that clearing, so a test can press Stop while it runs.
+class ReaderListing : public IDominoServerListing {
+public:
+    explicit ReaderListing(CLotusNotesReader* reader) : m_reader(reader) {}
+    bool EnumerateDominoServers(QStringList* servers) override {
+        CLotusNotesReader reader;
+        reader.InitSession();
+        const bool listed = reader.GetServerList(servers);
+        if (!listed)
+            m_lastError = reader.GetErrorText();
+        reader.CloseSession();
+        ++searches;
+        return listed;
+    }
+    bool EnumerateServerFiles(const QString& server, QStringList* paths, QStringList* names) override {
+        m_reader->m_bCancel = false;
+        if (gate) {
+            listingStarted.release();
+            gate->acquire();
+        }
+        return m_reader->GetDatabaseList(server, paths, names);
+    }
+    QString GetLastErrorText() override { return m_lastError; }
+    QString GetReaderErrorText() override { return m_reader->GetErrorText(); }
+    std::atomic<bool>& ReaderCancelFlag() override { return m_reader->m_bCancel; }
+
+    QSemaphore* gate = nullptr;
+    QSemaphore listingStarted;
+    std::atomic<int> searches{0};
+
+private:
+    CLotusNotesReader* m_reader;
+    QString m_lastError;
+};
+
+struct RecordingOwner : IDominoFileGroupOwner {
+    struct Call {
+        QString group, server;
+        QStringList paths;
+    };
+    std::vector<Call> calls;
+    void AddDominoFileGroup(const QString& group, const QString& server, const QStringList& paths) override {
+        calls.push_back({group, server, paths});
+    }
+};
+
+QStringList Texts(const QTreeWidget* list) {
+    QStringList texts;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        texts.append(list->topLevelItem(i)->text(0));
+    return texts;
+}
+
+void Click(QAbstractButton* button) {
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+} // namespace
+
+class DominoServerDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        NotesInstallation installation;
+        ASSERT_EQ(NotesInstallation::Create(m_dir.filePath("notes"), &installation), LNNOERROR);
+        ASSERT_EQ(installation.AddServer(SERVER), LNNOERROR);
+        ASSERT_EQ(installation.AddServer(EMPTY_SERVER), LNNOERROR);
+        NotesInstallation::SetLocationOverride(m_dir.filePath("notes"));
+        ASSERT_TRUE(m_reader.InitSession());
+        for (const char* path : {"mail/alee.nsf", "mail/tyamada.nsf", "names.nsf"})
+            NewDatabase(path, SERVER);
+        NewDatabase("mail/jweiss.nsf", "");
+
+        m_dialog.SetListing(&m_listing);
+        m_dialog.SetGroupNames(&m_groupNames);
+        m_dialog.SetOwner(&m_owner);
+        m_dialog.show();
+    }
+    void TearDown() override {
+        m_reader.CloseSession();
+        NotesInstallation::SetLocationOverride(QString());
+    }
+    void NewDatabase(const QString& path, const QString& server) {
+        LNDatabase db;
+        ASSERT_EQ(m_reader.m_session.CreateDatabase(L(path), &db, L(server)), LNNOERROR);
+        db.Close();
+    }
+    void AddServer(const QString& name) {
+        m_dialog.m_editServer->setText(name);
+        Click(m_dialog.m_buttonAddServer);
+    }
+    // Clicks the server row and waits until its listing has ended.
+    void ListServer(const QString& name) {
+        const QList<QTreeWidgetItem*> rows = m_dialog.m_listServers->findItems(name, Qt::MatchExactly);
+        ASSERT_EQ(rows.size(), 1) << name;
+        ClickRow(rows.first());
+        ASSERT_TRUE(WaitFor([&] { return !m_dialog.IsBusy(); }, 20000));
+    }
+    void ClickRow(QTreeWidgetItem* row) {
+        QTreeWidget* list = row->treeWidget();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(row).center());
+    }
+    // The controls of the busy look are disabled and Stop stands where Search was.
+    void ExpectBusyLook(bool busy) {
+        for (QWidget* control : std::initializer_list<QWidget*>{
+                 m_dialog.m_editServer, m_dialog.m_buttonFinish, m_dialog.m_buttonAdd,
+                 m_dialog.m_buttonAddServer, m_dialog.m_buttonSearch, m_dialog.m_listServers,
+                 m_dialog.m_listDatabases})
+            EXPECT_EQ(control->isEnabled(), !busy);
+        EXPECT_EQ(m_dialog.m_buttonStop->isVisible(), busy);
+        EXPECT_EQ(m_dialog.m_buttonSearch->isVisible(), !busy);
+    }
+
+    QTemporaryDir m_dir;
+    CLotusNotesReader m_reader;
+    ReaderListing m_listing{&m_reader};
+    QStringList m_groupNames{"SALES", "pavrel_group", ""};
+    RecordingOwner m_owner;
+    MessageBoxRecorder m_boxes;
+    CDlgDominoServerFiles m_dialog;
+};
+
+TEST_F(DominoServerDialogTest, StartsIdleWithTheLocalComputerAndTheGroupNames) {
+    EXPECT_EQ(m_dialog.m_editServer->text(), LOCAL_COMPUTER_SERVER_NAME);
+    ExpectBusyLook(false);
+    EXPECT_EQ(m_dialog.m_labelStatus->text(), "");
+    QStringList combo;
+    for (int i = 0; i < m_dialog.m_comboMailboxName->count(); ++i)
+        combo.append(m_dialog.m_comboMailboxName->itemText(i));
+    EXPECT_EQ(combo, (QStringList{MAILBOX_NAME_PLACEHOLDER, "SALES"})); // never the default group
+    EXPECT_EQ(m_dialog.m_comboMailboxName->currentText(), MAILBOX_NAME_PLACEHOLDER);
+    EXPECT_FALSE(m_dialog.m_checkMailboxName->isChecked());
+    EXPECT_TRUE(m_dialog.m_checkMailboxName->isEnabled());
+    EXPECT_FALSE(m_dialog.m_comboMailboxName->isEnabled());
+}
+
+TEST_F(DominoServerDialogTest, AddingServersByNameUpperCasedAndOnce) {
+    AddServer("");
+    EXPECT_EQ(m_boxes.Take(), QStringList{DOMINO_NO_SERVER_NAME});
+    AddServer("[Local Computer]");
+    AddServer("mail01/pavrel");
+    AddServer("Mail01/PAVREL");
+    EXPECT_EQ(m_boxes.Take(), QStringList{"MAIL01/PAVREL Domino Server already exist in the list."});
+    EXPECT_EQ(Texts(m_dialog.m_listServers), (QStringList{"MAIL01/PAVREL", "[LOCAL COMPUTER]"}));
+}
+
+TEST_F(DominoServerDialogTest, SearchAsksFirstAndAddsTheServersItDoesNotHold) {
+    m_boxes.questionReply = IDNO;
+    Click(m_dialog.m_buttonSearch);
+    EXPECT_EQ(m_boxes.Take(), QStringList{DOMINO_SEARCH_QUESTION});
+    EXPECT_FALSE(m_dialog.IsBusy());
+    ExpectBusyLook(false);
+    EXPECT_EQ(m_listing.searches, 0);
+
+    AddServer("mail01/pavrel");
+    m_boxes.questionReply = IDYES;
+    QString labelDuringQuestion;
+    m_boxes.onBox = [&](const QString&) { labelDuringQuestion = m_dialog.m_labelStatus->text(); };
+    Click(m_dialog.m_buttonSearch);
+    EXPECT_TRUE(m_dialog.IsBusy());
+    EXPECT_EQ(m_dialog.m_labelStatus->text(), DOMINO_SEARCHING);
+    ExpectBusyLook(true);
+    ASSERT_TRUE(WaitFor([&] { return !m_dialog.IsBusy(); }));
+    EXPECT_EQ(m_boxes.Take(), QStringList{DOMINO_SEARCH_QUESTION});
+    EXPECT_EQ(labelDuringQuestion, "");
+    EXPECT_EQ(m_listing.searches, 1);
+    EXPECT_EQ(Texts(m_dialog.m_listServers), (QStringList{"MAIL02/PAVREL", "MAIL01/PAVREL"}));
+    ExpectBusyLook(false);
+    EXPECT_EQ(m_dialog.m_labelStatus->text(), "");
+    EXPECT_FALSE(m_reader.m_bCancel); // the search never touches the main reader's stop flag
+}
+
+TEST_F(DominoServerDialogTest, ListingShowsTheDatabasesReversedAndChecked) {
+    AddServer(LOCAL_COMPUTER_SERVER_NAME);
+    AddServer(SERVER);
+    AddServer(EMPTY_SERVER);
+    ListServer(SERVER.toUpper());
+    EXPECT_EQ(Texts(m_dialog.m_listDatabases),
+              (QStringList{"names.nsf", "mail/tyamada.nsf", "mail/alee.nsf"}));
+    for (int i = 0; i < m_dialog.m_listDatabases->topLevelItemCount(); ++i)
+        EXPECT_EQ(m_dialog.m_listDatabases->topLevelItem(i)->checkState(0), Qt::Checked);
+    EXPECT_TRUE(m_boxes.Take().isEmpty());
+    ExpectBusyLook(false);
+
+    Click(m_dialog.m_buttonUnselectAll);
+    EXPECT_EQ(m_dialog.m_listDatabases->topLevelItem(1)->checkState(0), Qt::Unchecked);
+    Click(m_dialog.m_buttonSelectAll);
+    EXPECT_EQ(m_dialog.m_listDatabases->topLevelItem(1)->checkState(0), Qt::Checked);
+
+    ListServer(LOCAL_COMPUTER_SERVER_NAME);
+    EXPECT_EQ(Texts(m_dialog.m_listDatabases), QStringList{"mail/jweiss.nsf"});
+
+    ListServer(EMPTY_SERVER.toUpper());
+    EXPECT_TRUE(Texts(m_dialog.m_listDatabases).isEmpty());
+    EXPECT_EQ(m_boxes.Take(), QStringList{NO_DATABASE_ON_SERVER_ERROR});
+}
+
+TEST_F(DominoServerDialogTest, AddHandsTheCheckedDatabasesToTheStep) {
+    AddServer(LOCAL_COMPUTER_SERVER_NAME);
+    AddServer(SERVER);
+    Click(m_dialog.m_buttonAdd);
+    EXPECT_EQ(m_boxes.Take(), QStringList{DOMINO_NO_FILE_CHECKED});
+
+    ListServer(SERVER.toUpper());
+    m_dialog.m_listDatabases->topLevelItem(0)->setCheckState(0, Qt::Unchecked); // names.nsf
+    // The combo shows a name, but without the check box the default group is used.
+    m_dialog.m_comboMailboxName->setEditText("SALES");
+    // Another server row becomes current without a click: the databases still belong to the
+    // server they were listed for.
+    m_dialog.m_listServers->setCurrentItem(m_dialog.m_listServers->topLevelItem(1));
+    Click(m_dialog.m_buttonAdd);
+    EXPECT_EQ(m_boxes.Take(), QStringList{DOMINO_FILES_ADDED});
+    EXPECT_TRUE(Texts(m_dialog.m_listDatabases).isEmpty());
+    ASSERT_EQ(m_owner.calls.size(), 1u);
+    EXPECT_EQ(m_owner.calls[0].group, DEFAULT_GROUP_NAME);
+    EXPECT_EQ(m_owner.calls[0].server, SERVER.toUpper());
+    EXPECT_EQ(m_owner.calls[0].paths, (QStringList{"mail/tyamada.nsf", "mail/alee.nsf"}));
+
+    // From the local computer, into a named group typed in lower case.
+    ListServer(LOCAL_COMPUTER_SERVER_NAME);
+    QTest::mouseClick(m_dialog.m_checkMailboxName, Qt::LeftButton, {},
+                      QPoint(6, m_dialog.m_checkMailboxName->height() / 2));
+    ASSERT_TRUE(m_dialog.m_comboMailboxName->isEnabled());
+    m_dialog.m_comboMailboxName->setEditText("a|b");
+    Click(m_dialog.m_buttonAdd);
+    EXPECT_EQ(m_boxes.Take(), QStringList{GROUP_NAME_BAD_CHARACTER});
+    m_dialog.m_comboMailboxName->setEditText("sales");
+    Click(m_dialog.m_buttonAdd);
+    EXPECT_EQ(m_boxes.Take(), QStringList{DOMINO_FILES_ADDED});
+    ASSERT_EQ(m_owner.calls.size(), 2u);
+    EXPECT_EQ(m_owner.calls[1].group, "SALES");
+    EXPECT_EQ(m_owner.calls[1].server, ""); // the local computer
+    EXPECT_EQ(m_owner.calls[1].paths, QStringList{"mail/jweiss.nsf"});
+}
+
+TEST_F(DominoServerDialogTest, OpeningTheMailboxDropDownOffersTheCheckedDatabasesNames) {
+    AddServer(SERVER);
+    ListServer(SERVER.toUpper());
+    m_dialog.m_listDatabases->topLevelItem(0)->setCheckState(0, Qt::Unchecked); // names.nsf
+    m_dialog.m_checkMailboxName->setChecked(true);
+    m_dialog.m_comboMailboxName->setEditText("typed");
+    m_dialog.m_comboMailboxName->showPopup();
+    QStringList combo;
+    for (int i = 0; i < m_dialog.m_comboMailboxName->count(); ++i)
+        combo.append(m_dialog.m_comboMailboxName->itemText(i));
+    m_dialog.m_comboMailboxName->hidePopup();
+    EXPECT_EQ(combo, (QStringList{MAILBOX_NAME_PLACEHOLDER, "alee", "pavrel_group", "SALES", "tyamada"}));
+    EXPECT_EQ(m_dialog.m_comboMailboxName->currentText(), MAILBOX_NAME_PLACEHOLDER);
+}
+
+TEST_F(DominoServerDialogTest, StopEndsTheListingAndNeverLeavesTheReaderStopped) {
+    AddServer(SERVER);
+    QSemaphore gate;
+    m_listing.gate = &gate;
+    for (const int reply : {IDNO, IDYES}) {
+        SCOPED_TRACE(reply);
+        const QList<QTreeWidgetItem*> rows =
+            m_dialog.m_listServers->findItems(SERVER.toUpper(), Qt::MatchExactly);
+        ClickRow(rows.first());
+        ASSERT_TRUE(m_listing.listingStarted.tryAcquire(1, 10000));
+        EXPECT_EQ(m_dialog.m_labelStatus->text(), DOMINO_LISTING);
+        ExpectBusyLook(true);
+
+        // Neither closing nor the keys end the dialog while the worker runs.
+        m_dialog.close();
+        EXPECT_EQ(m_boxes.Take(), QStringList{DOMINO_WAIT_FOR_SEARCH});
+        QTest::keyClick(&m_dialog, Qt::Key_Escape);
+        EXPECT_TRUE(m_dialog.isVisible());
+
+        m_boxes.questionReply = reply;
+        Click(m_dialog.m_buttonStop);
+        EXPECT_EQ(m_boxes.Take(), QStringList{DOMINO_STOP_QUESTION});
+        EXPECT_EQ(m_reader.m_bCancel.load(), reply == IDYES);
+        gate.release();
+        ASSERT_TRUE(WaitFor([&] { return !m_dialog.IsBusy(); }, 20000));
+        EXPECT_FALSE(m_reader.m_bCancel);
+        ExpectBusyLook(false);
+        if (reply == IDNO) {
+            EXPECT_EQ(Texts(m_dialog.m_listDatabases).size(), 3);
+            EXPECT_TRUE(m_boxes.Take().isEmpty());
+        } else {
+            // Stopped before the first database: nothing listed, and the reader's (empty) error.
+            EXPECT_TRUE(Texts(m_dialog.m_listDatabases).isEmpty());
+            EXPECT_EQ(m_boxes.Take(), QStringList{""});
+        }
+    }
+}
+
+TEST_F(DominoServerDialogTest, EnterAndEscapeDoNotEndTheDialogAndFinishDoes) {
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        QTest::keyClick(m_dialog.m_editServer, key);
+        QTest::keyClick(&m_dialog, key);
+    }
+    EXPECT_TRUE(m_dialog.isVisible());
+    EXPECT_TRUE(Texts(m_dialog.m_listServers).isEmpty()); // Enter did not press a button either
+    Click(m_dialog.m_buttonFinish);
+    EXPECT_FALSE(m_dialog.isVisible());
+    EXPECT_EQ(m_dialog.result(), QDialog::Accepted);
+}
+
+TEST_F(DominoServerDialogTest, ClosingTheDialogWhileAListingRunsWaitsForItAndClearsTheStop) {
+    QSemaphore gate;
+    m_listing.gate = &gate;
+    {
+        CDlgDominoServerFiles dialog;
+        dialog.SetListing(&m_listing);
+        dialog.show();
+        dialog.m_editServer->setText(SERVER);
+        Click(dialog.m_buttonAddServer);
+        ClickRow(dialog.m_listServers->topLevelItem(0));
+        ASSERT_TRUE(m_listing.listingStarted.tryAcquire(1, 10000));
+        gate.release(); // the worker goes on into the listing while the dialog is destroyed
+    }
+    EXPECT_FALSE(m_reader.m_bCancel);
+}
+
+// Opened from the database file dialog, the Domino dialog adds rows there and offers no mailbox
+// name of its own.
+TEST_F(DominoServerDialogTest, FromTheDatabaseFileDialogTheFilesBecomeItsRows) {
+    SetDominoServerListing(&m_listing);
+    CDlgSelectDatabaseFiles files;
+    files.show();
+    bool checkBoxEnabled = true;
+    WhenModal<CDlgDominoServerFiles>([&](CDlgDominoServerFiles* dialog) {
+        checkBoxEnabled = dialog->m_checkMailboxName->isEnabled();
+        dialog->m_editServer->setText(SERVER);
+        Click(dialog->m_buttonAddServer);
+        ClickRow(dialog->m_listServers->topLevelItem(0));
+        ASSERT_TRUE(WaitFor([&] { return !dialog->IsBusy(); }, 20000));
+        Click(dialog->m_buttonAdd);
+        Click(dialog->m_buttonFinish);
+    });
+    Click(files.m_buttonAddDomino);
+    SetDominoServerListing(nullptr);
+    EXPECT_FALSE(checkBoxEnabled);
+    EXPECT_EQ(m_boxes.Take(), QStringList{DOMINO_FILES_ADDED});
+    ASSERT_EQ(files.m_listFiles->topLevelItemCount(), 3);
+    EXPECT_EQ(files.m_listFiles->topLevelItem(0)->text(0), "names.nsf");
+    EXPECT_EQ(files.m_listFiles->topLevelItem(0)->text(1), SERVER.toUpper());
+    EXPECT_EQ(files.m_listFiles->topLevelItem(0)->text(2), FILE_KIND_REMOTE);
+    EXPECT_TRUE(files.m_buttonRemoveAll->isEnabled());
+}
