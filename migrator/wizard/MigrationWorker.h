@@ -1,0 +1,169 @@
+#pragma once
+// CMigrationWorker: the work of one migration run, on a thread of its own. For every database of the
+// run it starts an engine (one per file of the default group, one per named group), opens the
+// database, hands each folder to the folder mapper and sends the finish record. It reaches the Notes
+// side only through the main frame's facade (IMigrationFacade) and reports to the migration step
+// through IMigrationProgress; it never touches a widget, a dialog or the file list. The run's file
+// groups, chosen folders and options are copies taken before the run starts.
+#include "MigrationOptions.h"
+#include "ReaderControls.h"
+#include "WizardTypes.h"
+
+#include "EngineLink.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+// Texts of the migration step that the run produces.
+inline const QString STATUS_PENDING = QStringLiteral("Pending...");
+inline const QString STATUS_PROCESSING = QStringLiteral("Current processing...");
+inline const QString STATUS_SAVE_DONE = QStringLiteral("Save Done...");
+inline const QString STATUS_SAVE_FAILED = QStringLiteral("Fail to save...");
+inline const QString CAPTION_INITIALIZING = QStringLiteral("Initializing migration .. please wait...");
+inline const QString CAPTION_INITIALIZING_FOLDERS = QStringLiteral("Initializing  migration please wait....");
+inline const QString CAPTION_GETTING_FOLDERS = QStringLiteral("Getting Folders from File : ");
+inline const QString FOLDER_STATUS_PREFIX = QStringLiteral("Migrating Folder ");
+inline const QString FOLDER_STATUS_SUFFIX = QStringLiteral("...");
+inline const QString FOLDER_PROGRESS_FORMAT = QStringLiteral("Migrating Folder %1 of %2 ...");
+
+// How a run ended, in the order the rules are tested.
+enum MigrationResult : int {
+    MIGRATION_RESULT_ENGINE_UNREACHABLE = 0, // the engine went away during the run
+    MIGRATION_RESULT_ABORTED = 1,            // the user stopped the run
+    MIGRATION_RESULT_COMPLETE = 2,           // every engine started
+    MIGRATION_RESULT_START_FAILED = 3,       // an engine did not start (or, for chosen folders, nothing ran)
+};
+
+// What the worker needs of the main frame. Every call runs on the worker's thread; the frame
+// serialises the calls that reach the Notes reader.
+class IMigrationFacade {
+public:
+    virtual ~IMigrationFacade() = default;
+    virtual void SetNsfPath(const QString& path) = 0;
+    virtual QString GetNsfPath() const = 0;
+    virtual void SetServerName(const QString& server) = 0;
+    virtual void SetGroupName(const QString& name) = 0;
+    // A new engine for the current database and group; false when it did not start or log in.
+    virtual bool StartEngine() = 0;
+    // Stops the current engine without a finish record (a run that was stopped before it used it).
+    virtual void StopEngine() = 0;
+    // Opens the current database silently and lists its folders.
+    virtual bool EnumerateFolders(QStringList* folders) = 0;
+    virtual bool MigrateFolder(const QString& folderPath) = 0;
+    virtual void LoadUserFolderMap() = 0;
+    virtual void NotifyMigrationFinished() = 0;
+    // Hands the reader the run's bars and options for the whole run (null pointers take them back).
+    virtual void SetRunControls(IPercentProgressCtrl* overall, IPercentProgressCtrl* item,
+                                const MigrationOptions* options) = 0;
+    // Raises the reader's stop flag.
+    virtual void CancelReader() = 0;
+};
+
+// What the migration step shows of a run. Called on the worker's thread: an implementation passes
+// every call on to its own thread, queued and in order, and never blocks the worker.
+class IMigrationProgress {
+public:
+    virtual ~IMigrationProgress() = default;
+    // Stop only, bars at 0 and hidden, the first caption.
+    virtual void RunStarting() = 0;
+    virtual void ShowProgressBars() = 0;
+    virtual void ShowStatusList(bool show) = 0;
+    // One "Pending..." row per file, rows of alternate groups on alternate colours.
+    virtual void FillStatusList(const QList<FileGroup>& groups) = 0;
+    virtual void SetRowStatus(int row, const QString& status) = 0;
+    virtual void SetCaption(const QString& text) = 0;
+    // The run has ended: caption, message, buttons and the completion dialog follow from `result`.
+    virtual void RunFinished(MigrationResult result) = 0;
+};
+
+// Holds the worker while the user is asked whether to stop: the worker waits at its next check until
+// the question is answered. Nothing is suspended from outside.
+class CPauseGate {
+public:
+    void Pause();
+    void Resume();
+    // Returns at once unless paused; else waits for Resume.
+    void Pass();
+    bool IsPaused() const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::condition_variable m_resumed;
+    bool m_bPaused = false;
+};
+
+// A progress bar as the reader sees it during a run: every report first passes the pause gate, so a
+// paused run stops between items and while a body is read, then goes to the step's bar.
+class CGatedProgressCtrl : public IPercentProgressCtrl {
+public:
+    CGatedProgressCtrl(IPercentProgressCtrl* target, CPauseGate* gate) : m_pTarget(target), m_pGate(gate) {}
+    bool HasWindow() const override;
+    void SetPos(int position) override;
+    void SetWindowText(const QString& text) override;
+
+private:
+    IPercentProgressCtrl* m_pTarget;
+    CPauseGate* m_pGate;
+};
+
+// What one run works on, copied when the run is set up.
+struct MigrationRunSetup {
+    MigrationMode mode = MIGRATION_MODE_ALL_FILES;
+    QList<FileGroup> fileGroups; // mode 2: every database of the file list
+    QStringList chosenFolders;   // mode 1: the folders chosen in the folder selection step
+    MigrationOptions options;
+};
+
+class CMigrationWorker : public ISaveStepStop {
+public:
+    CMigrationWorker(IMigrationFacade* facade, IMigrationProgress* progress, IPercentProgressCtrl* folderBar,
+                     IPercentProgressCtrl* overallBar, IPercentProgressCtrl* itemBar);
+
+    void SetRun(const MigrationRunSetup& setup) { m_setup = setup; }
+
+    // The worker's entry: runs the whole migration and reports its end. Returns 1.
+    int MigrationThread();
+
+    // Raised by the engine link when the engine cannot be reached.
+    void RaiseStopFlag() override;
+    // Stop answered Yes: the run's loops and the reader's item loop end at their next check.
+    void Abort();
+    std::atomic<bool> m_bAbort{false};
+    CPauseGate m_pauseGate;
+
+    // Outcome of the last run, for the step and for tests.
+    MigrationResult GetResult() const { return m_result; }
+    // How many engines this run started (successfully or not).
+    int GetEngineStarts() const { return m_nEngineStarts; }
+
+private:
+    void MigrateAllFiles();
+    void MigrateChosenFolders();
+    bool MigrateDefaultGroup(const FileGroup& group);
+    bool MigrateNamedGroup(const FileGroup& group);
+    void MigrateFile(const FileGroup& group, int file);
+    bool MigrateFolders(const QString& path);
+    bool StartEngine();
+
+    IMigrationFacade* m_pFacade;
+    IMigrationProgress* m_pProgress;
+    IPercentProgressCtrl* m_pFolderProgress;
+    CGatedProgressCtrl m_overallProgress;
+    CGatedProgressCtrl m_itemProgress;
+
+    MigrationRunSetup m_setup;
+    QStringList m_arrFolders;
+    QString m_strFolderStatus;
+    int m_nRow = 0;
+    bool m_bEngineStarted = false;
+    bool m_bStartFailure = false;
+    bool m_bFolderLoopResult = false;
+    bool m_bFolderFailed = false; // a folder of the current database was refused or could not be read
+    int m_nEngineStarts = 0;
+    MigrationResult m_result = MIGRATION_RESULT_COMPLETE;
+};
