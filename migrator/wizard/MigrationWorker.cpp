@@ -1,5 +1,6 @@
 #include "MigrationWorker.h"
 
+#include "EngineLink.h"
 #include "LNNotesSession.h"
 
 void CPauseGate::Pause() {
@@ -41,15 +42,11 @@ void CGatedProgressCtrl::SetWindowText(const QString& text) {
         m_pTarget->SetWindowText(text);
 }
 
-CMigrationWorker::CMigrationWorker(IMigrationFacade* facade, IMigrationProgress* progress,
-                                   IPercentProgressCtrl* folderBar, IPercentProgressCtrl* overallBar,
-                                   IPercentProgressCtrl* itemBar)
-    : m_pFacade(facade), m_pProgress(progress), m_pFolderProgress(folderBar),
+CMigrationWorker::CMigrationWorker(std::atomic<bool>* abortFlag, IMigrationFacade* facade,
+                                   IMigrationProgress* progress, IPercentProgressCtrl* folderBar,
+                                   IPercentProgressCtrl* overallBar, IPercentProgressCtrl* itemBar)
+    : m_bAbort(*abortFlag), m_pFacade(facade), m_pProgress(progress), m_pFolderProgress(folderBar),
       m_overallProgress(overallBar, &m_pauseGate), m_itemProgress(itemBar, &m_pauseGate) {}
-
-void CMigrationWorker::RaiseStopFlag() {
-    m_bAbort = true;
-}
 
 void CMigrationWorker::Abort() {
     // The run's flag first: a folder that the reader's flag cuts short must already count as stopped.
@@ -71,8 +68,6 @@ int CMigrationWorker::MigrationThread() {
 
     LNNotesSession threadSession;
     threadSession.InitThread();
-    // While the run lasts, an engine that cannot be reached stops it.
-    g_pSaveStepFrame = this;
 
     m_pProgress->ShowProgressBars();
     if (m_setup.mode == MIGRATION_MODE_ALL_FILES)
@@ -80,8 +75,6 @@ int CMigrationWorker::MigrationThread() {
     else
         MigrateChosenFolders();
 
-    ISaveStepStop* self = this;
-    g_pSaveStepFrame.compare_exchange_strong(self, nullptr);
     threadSession.TermThread();
     m_pFacade->SetRunControls(nullptr, nullptr, nullptr);
 

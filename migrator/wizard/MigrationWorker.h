@@ -9,8 +9,6 @@
 #include "ReaderControls.h"
 #include "WizardTypes.h"
 
-#include "EngineLink.h"
-
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -119,21 +117,21 @@ struct MigrationRunSetup {
     MigrationOptions options;
 };
 
-class CMigrationWorker : public ISaveStepStop {
+class CMigrationWorker {
 public:
-    CMigrationWorker(IMigrationFacade* facade, IMigrationProgress* progress, IPercentProgressCtrl* folderBar,
-                     IPercentProgressCtrl* overallBar, IPercentProgressCtrl* itemBar);
+    // `abortFlag` is the step's stop flag: raised by Stop (Yes) and by the engine link when the engine
+    // cannot be reached; the run polls it.
+    CMigrationWorker(std::atomic<bool>* abortFlag, IMigrationFacade* facade, IMigrationProgress* progress,
+                     IPercentProgressCtrl* folderBar, IPercentProgressCtrl* overallBar,
+                     IPercentProgressCtrl* itemBar);
 
     void SetRun(const MigrationRunSetup& setup) { m_setup = setup; }
 
     // The worker's entry: runs the whole migration and reports its end. Returns 1.
     int MigrationThread();
 
-    // Raised by the engine link when the engine cannot be reached.
-    void RaiseStopFlag() override;
     // Stop answered Yes: the run's loops and the reader's item loop end at their next check.
     void Abort();
-    std::atomic<bool> m_bAbort{false};
     CPauseGate m_pauseGate;
 
     // Outcome of the last run, for the step and for tests.
@@ -150,6 +148,7 @@ private:
     bool MigrateFolders(const QString& path);
     bool StartEngine();
 
+    std::atomic<bool>& m_bAbort;
     IMigrationFacade* m_pFacade;
     IMigrationProgress* m_pProgress;
     IPercentProgressCtrl* m_pFolderProgress;

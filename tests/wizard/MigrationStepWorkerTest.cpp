@@ -3,6 +3,7 @@
 // Yes, and an engine that dies during the run.
 #include "MigrationStepFixture.h"
 
+#include "EngineLink.h"
 #include "FolderMapper.h"
 #include "LotusNotesReader.h"
 #include "MigrationWorker.h"
@@ -123,6 +124,14 @@ bool Eventually(const std::function<bool()>& condition, int timeoutMs = 60000) {
     return true;
 }
 
+// The step's stop flag, raised by the engine link as the step's is.
+struct StopFlag : ISaveStepStop {
+    StopFlag() { g_pSaveStepFrame = this; }
+    ~StopFlag() override { g_pSaveStepFrame = nullptr; }
+    void RaiseStopFlag() override { raised = true; }
+    std::atomic<bool> raised{false};
+};
+
 bool EngineRunning() {
     return FindProcessByExeName(GetExeFolder() + "Pavrel Engine") != 0;
 }
@@ -137,7 +146,8 @@ protected:
     // Builds the worker on a fresh facade for a run of all files.
     void Prepare(const QList<FileGroup>& groups) {
         facade = std::make_unique<ReaderFacade>(destination);
-        worker = std::make_unique<CMigrationWorker>(facade.get(), &log, nullptr, nullptr, nullptr);
+        worker =
+            std::make_unique<CMigrationWorker>(&abort.raised, facade.get(), &log, nullptr, nullptr, nullptr);
         MigrationRunSetup setup;
         setup.mode = MIGRATION_MODE_ALL_FILES;
         setup.fileGroups = groups;
@@ -160,6 +170,7 @@ protected:
     }
 
     int mails = 4;
+    StopFlag abort;
     ProgressLog log;
     std::unique_ptr<ReaderFacade> facade;
     std::unique_ptr<CMigrationWorker> worker;

@@ -1,0 +1,34 @@
+#include "MigrationCompleteDlg.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+CMigrationCompleteDlg::CMigrationCompleteDlg(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("MigrationCompleteDlg"));
+    setWindowTitle(MIGRATION_COMPLETE_CAPTION);
+    setModal(true);
+    // The whole client area, the texts included, stands on white.
+    setAutoFillBackground(true);
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+
+    auto* picture = new QLabel(this);
+    picture->setPixmap(style()->standardIcon(QStyle::SP_DialogApplyButton).pixmap(32, 32));
+    auto* text = new QLabel(MIGRATION_COMPLETE_TEXT, this);
+    text->setObjectName(QStringLiteral("MigrationCompleteText"));
+    text->setTextFormat(Qt::PlainText);
+    auto* ok = new QPushButton(QStringLiteral("&OK"), this);
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto* row = new QHBoxLayout;
+    row->addWidget(picture, 0, Qt::AlignTop);
+    row->addWidget(text, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(row);
+    layout->addWidget(ok, 0, Qt::AlignRight);
+}

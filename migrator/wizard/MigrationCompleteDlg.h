@@ -1,0 +1,13 @@
+#pragma once
+// CMigrationCompleteDlg: the modal note that a run has ended well, with what the user can do next.
+#include <QDialog>
+
+inline const QString MIGRATION_COMPLETE_CAPTION = QStringLiteral("Migration Complete.");
+inline const QString MIGRATION_COMPLETE_TEXT = QStringLiteral(
+    "Migration Complete , \r\nClick Next button to convert another file or click Exit to close the software");
+
+class CMigrationCompleteDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit CMigrationCompleteDlg(QWidget* parent = nullptr);
+};
