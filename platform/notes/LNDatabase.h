@@ -15,7 +15,8 @@ class LNDatabase {
 public:
     LNDatabase() = default;
 
-    // Fails with LNERR_FILE_NOT_FOUND, LNERR_NOT_A_DATABASE (not one of our databases),
+    // Fails with LNERR_FILE_NOT_FOUND, LNERR_ACCESS_DENIED (the user may not read the file or a
+    // folder on its way), LNERR_NOT_A_DATABASE (not one of our databases),
     // LNERR_DATABASE_DAMAGED (cut short or unreadable) or LNERR_NEWER_FORMAT. `options` is reserved.
     LNSTATUS Open(LNINT options = 0);
     // Closes the database; a database made by CreateDatabase stores what was written first.

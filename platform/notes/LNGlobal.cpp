@@ -33,6 +33,7 @@ const StatusText STATUS_TEXTS[] = {
     {LNERR_DATABASE_READ_ONLY, "The database is open for reading only"},
     {LNERR_CANNOT_CREATE, "The database cannot be created"},
     {LNERR_STORAGE, "The database file cannot be read or written"},
+    {LNERR_ACCESS_DENIED, "You are not allowed to read this file (permission denied)"},
     {LNERR_VIEW_NOT_FOUND, "No view or folder of that name exists"},
     {LNERR_VIEW_EXISTS, "A view or folder of that name already exists"},
     {LNERR_VIEW_NOT_OPEN, "The view or folder is not open"},

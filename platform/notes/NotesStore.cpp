@@ -7,6 +7,10 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 const char* const SCHEMA[] = {
@@ -138,6 +142,15 @@ sqlite3_stmt* NotesStore::Statement(int slot, const char* sql) {
 }
 
 std::shared_ptr<NotesStore> NotesStore::Open(const QString& file, bool writable) {
+    // Opening the file tells one this user may not read (no read permission, or a folder on its way
+    // that the user may not enter) from one that is not there; the checks below judge the rest.
+    // O_NONBLOCK: a path naming a pipe must not hang here.
+    const int probe =
+        ::open(QFile::encodeName(file).constData(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NONBLOCK);
+    if (probe < 0 && (errno == EACCES || errno == EPERM))
+        LNFail(LNERR_ACCESS_DENIED);
+    if (probe >= 0)
+        ::close(probe);
     const QFileInfo info(file);
     if (!info.exists())
         LNFail(LNERR_FILE_NOT_FOUND);

@@ -7,6 +7,10 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <functional>
 #include <thread>
 
@@ -26,6 +30,31 @@ QByteArray Binary(int size) {
         bytes[i] = char((i * 7919 + i / 251) & 0xFF);
     return bytes;
 }
+
+// While it lives, this thread reads files under the plain permission rules, also when the tests run
+// as root (whose capability to read any file is dropped from the thread's effective set).
+class PlainFilePermissions {
+public:
+    PlainFilePermissions() {
+        m_dropped = syscall(SYS_capget, &m_header, m_saved) == 0;
+        if (!m_dropped)
+            return;
+        __user_cap_data_struct reduced[2] = {m_saved[0], m_saved[1]};
+        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        m_dropped = syscall(SYS_capset, &m_header, reduced) == 0;
+    }
+    ~PlainFilePermissions() {
+        if (m_dropped)
+            syscall(SYS_capset, &m_header, m_saved);
+    }
+    PlainFilePermissions(const PlainFilePermissions&) = delete;
+    PlainFilePermissions& operator=(const PlainFilePermissions&) = delete;
+
+private:
+    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_saved[2]{};
+    bool m_dropped = false;
+};
 
 } // namespace
 
@@ -245,6 +274,40 @@ TEST_F(StorageTest, CreatingRefusesDuplicatesAndExistingFiles) {
     EXPECT_EQ(Thrown([&] { db.CreateView("INBOX", &folder); }), LNERR_VIEW_EXISTS);
     db.Close();
     EXPECT_EQ(Thrown([&] { m_session.CreateDatabase("dup.nsf", &db); }), LNERR_DATABASE_EXISTS);
+}
+
+// A database this user may not read, or one in a folder the user may not enter, says so; only a
+// database that is not there says it does not exist.
+TEST_F(StorageTest, ADatabaseTheUserMayNotReadSaysPermissionDenied) {
+    const QString sample = BuildSample();
+    const QString data = m_installation.GetDataFolder();
+    ASSERT_TRUE(QDir(data).mkpath("locked"));
+    ASSERT_TRUE(QFile::copy(sample, data + "/unreadable.nsf"));
+    ASSERT_TRUE(QFile::copy(sample, data + "/locked/inside.nsf"));
+    ASSERT_TRUE(QFile::setPermissions(data + "/unreadable.nsf", QFileDevice::WriteOwner));
+    ASSERT_TRUE(QFile::setPermissions(data + "/locked", QFileDevice::WriteOwner));
+    struct Case {
+        const char* path;
+        LNSTATUS expected;
+    };
+    const Case cases[] = {
+        {"unreadable.nsf", LNERR_ACCESS_DENIED},
+        {"locked/inside.nsf", LNERR_ACCESS_DENIED},
+        {"locked/missing.nsf", LNERR_ACCESS_DENIED}, // whether it is there cannot be told
+        {"missing.nsf", LNERR_FILE_NOT_FOUND},
+    };
+    {
+        const PlainFilePermissions plain;
+        for (const Case& c : cases) {
+            LNDatabase db;
+            m_session.GetDatabase(c.path, &db);
+            EXPECT_EQ(Thrown([&] { db.Open(); }), c.expected) << c.path;
+            EXPECT_FALSE(db.IsOpen());
+        }
+    }
+    EXPECT_TRUE(Message(LNERR_ACCESS_DENIED).contains("permission denied"));
+    QFile::setPermissions(data + "/locked",
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 // Files that are no sound database of ours: each gives its status with a message, at Open or at the
