@@ -241,6 +241,15 @@ TEST_F(NotesDataToolTest, FaultyDescriptionsSayWhatIsWrong) {
          "documents[0].items.When: not a date-time"},
         {R"({"databases": [{"path": "c.nsf", "documents": [{"attachments": [{"name": "x"}]}]}]})",
          "attachments[0]: an attachment needs"},
+        // A value the library refuses names its place too, not only the library's message.
+        {R"({"databases": [{"path": "d.nsf", "documents": [{"items": {"": "no name"}}]}]})",
+         "databases[0] (d.nsf).documents[0].items.: Invalid argument"},
+        // A list that is not one is no empty list.
+        {R"({"databases": {"path": "e.nsf"}})", "databases: expected a list"},
+        {R"({"databases": [{"path": "f.nsf", "folders": "Inbox"}]})",
+         "databases[0] (f.nsf).folders: expected a list"},
+        {R"({"databases": [{"path": "g.nsf", "documents": [{"items": ["Subject"]}]}]})",
+         "databases[0] (g.nsf).documents[0].items: expected an object"},
     };
     for (const Case& c : cases) {
         WriteFile(m_dir.filePath("bad.json"), c.json);

@@ -53,6 +53,16 @@ bool ParseDatetime(const QString& text, LNDatetime* result) {
     return !result->IsNull();
 }
 
+// The list under `key` of `object`: none when it is absent; anything but a list fails at `where`.
+QJsonArray List(const QJsonObject& object, const char* key, const QString& where) {
+    const QJsonValue value = object.value(QLatin1String(key));
+    if (value.isUndefined())
+        return QJsonArray();
+    if (!value.isArray())
+        throw DescriptionError{(where.isEmpty() ? QString() : where + ".") + key + ": expected a list"};
+    return value.toArray();
+}
+
 } // namespace
 
 void CNotesDataBuilder::Fail(const QString& where, const QString& what) {
@@ -89,7 +99,7 @@ bool CNotesDataBuilder::Build(const QJsonObject& description, const QString& ins
         }
         NotesInstallation::SetLocationOverride(installFolder);
         session.Initialize();
-        const QJsonArray databases = description.value("databases").toArray();
+        const QJsonArray databases = List(description, "databases", QString());
         for (qsizetype i = 0; i < databases.size(); ++i)
             BuildDatabase(session, databases.at(i).toObject(), QString("databases[%1]").arg(i));
     } catch (const DescriptionError& error) {
@@ -120,7 +130,7 @@ void CNotesDataBuilder::BuildDatabase(LNNotesSession& session, const QJsonObject
     QMap<QString, LNViewFolder> views;
     for (const char* kind : {"views", "folders"}) {
         const bool folder = QByteArray(kind) == "folders";
-        for (const QJsonValue& value : database.value(kind).toArray()) {
+        for (const QJsonValue& value : List(database, kind, place)) {
             const QString name = value.toString();
             if (name.isEmpty())
                 Fail(place, QString("a name in \"%1\" is empty").arg(kind));
@@ -133,10 +143,24 @@ void CNotesDataBuilder::BuildDatabase(LNNotesSession& session, const QJsonObject
             views.insert(name, view);
         }
     }
-    const QJsonArray documents = database.value("documents").toArray();
-    for (qsizetype i = 0; i < documents.size(); ++i)
-        BuildDocument(db, documents.at(i).toObject(), QString("%1.documents[%2]").arg(place).arg(i), views);
-    db.Close();
+    const QJsonArray documents = List(database, "documents", place);
+    for (qsizetype i = 0; i < documents.size(); ++i) {
+        const QString at = QString("%1.documents[%2]").arg(place).arg(i);
+        if (!documents.at(i).isObject())
+            Fail(at, "a document is an object");
+        // A failure of the library inside a document names the document; the places inside it
+        // (items, attachments, views) name themselves.
+        try {
+            BuildDocument(db, documents.at(i).toObject(), at, views);
+        } catch (LNSTATUS status) {
+            Fail(at, StatusText(status));
+        }
+    }
+    try {
+        db.Close();
+    } catch (LNSTATUS status) {
+        Fail(place, StatusText(status));
+    }
     ++m_databases;
 }
 
@@ -144,9 +168,18 @@ void CNotesDataBuilder::BuildDocument(LNDatabase& db, const QJsonObject& documen
                                       const QMap<QString, LNViewFolder>& views) {
     LNDocument doc;
     db.CreateDocument(&doc);
-    const QJsonObject items = document.value("items").toObject();
-    for (auto it = items.begin(); it != items.end(); ++it)
-        SetItem(doc, it.key(), it.value(), where + ".items." + it.key());
+    const QJsonValue itemsValue = document.value("items");
+    if (!itemsValue.isUndefined() && !itemsValue.isObject())
+        Fail(where + ".items", "expected an object of items");
+    const QJsonObject items = itemsValue.toObject();
+    for (auto it = items.begin(); it != items.end(); ++it) {
+        const QString place = where + ".items." + it.key();
+        try {
+            SetItem(doc, it.key(), it.value(), place);
+        } catch (LNSTATUS status) {
+            Fail(place, StatusText(status));
+        }
+    }
     for (const char* key : {"created", "modified"}) {
         if (!document.contains(key))
             continue;
@@ -155,7 +188,7 @@ void CNotesDataBuilder::BuildDocument(LNDatabase& db, const QJsonObject& documen
             Fail(where + "." + key, "not a date-time");
         QByteArray(key) == "created" ? doc.SetCreated(value) : doc.SetLastModified(value);
     }
-    const QJsonArray attachments = document.value("attachments").toArray();
+    const QJsonArray attachments = List(document, "attachments", where);
     for (qsizetype i = 0; i < attachments.size(); ++i) {
         const QJsonObject attachment = attachments.at(i).toObject();
         const QString place = QString("%1.attachments[%2]").arg(where).arg(i);
@@ -175,15 +208,23 @@ void CNotesDataBuilder::BuildDocument(LNDatabase& db, const QJsonObject& documen
         } else {
             Fail(place, "an attachment needs \"text\", \"base64\" or \"file\"");
         }
-        doc.CreateAttachment(L(name), data);
+        try {
+            doc.CreateAttachment(L(name), data);
+        } catch (LNSTATUS status) {
+            Fail(place, StatusText(status));
+        }
     }
     doc.Save();
-    for (const QJsonValue& value : document.value("in").toArray()) {
+    for (const QJsonValue& value : List(document, "in", where)) {
         const auto view = views.find(value.toString());
         if (view == views.end())
             Fail(where + ".in", "no view or folder \"" + value.toString() + "\"");
         LNViewFolder target = view.value();
-        target.AppendDocument(doc);
+        try {
+            target.AppendDocument(doc);
+        } catch (LNSTATUS status) {
+            Fail(where + ".in " + value.toString(), StatusText(status));
+        }
     }
     if (document.value("deleted").toBool())
         db.DeleteDocument(doc.GetNoteID());
