@@ -14,18 +14,29 @@ template <size_t N> QString FormatLines(const ContactRecord& record, const Conta
 }
 
 // A comment line that would read as the end marker is written with a blank before its closing
-// bracket, so that it cannot end the block early.
+// bracket, so that it cannot end the block early. Lines are taken at every kind of line break (CR LF,
+// LF or CR): the engine splits at LF alone and strips a CR, so a line ended by LF or CR alone would
+// otherwise slip past the guard. The breaks themselves stay as they were.
 QString GuardedComment(const QString& comment) {
-    QStringList lines = comment.split(CONTACT_LINE_END);
-    for (QString& line : lines) {
-        QString bare = line;
-        bare.remove('\r').remove('\n');
-        if (bare.trimmed().compare(CONTACT_COMMENT_END, Qt::CaseInsensitive) == 0) {
-            const qsizetype bracket = line.lastIndexOf('>');
-            line.insert(bracket, ' ');
-        }
+    QString guarded;
+    guarded.reserve(comment.size());
+    qsizetype start = 0;
+    while (start <= comment.size()) {
+        qsizetype end = start;
+        while (end < comment.size() && comment.at(end) != '\r' && comment.at(end) != '\n')
+            ++end;
+        QString line = comment.mid(start, end - start);
+        if (line.trimmed().compare(CONTACT_COMMENT_END, Qt::CaseInsensitive) == 0)
+            line.insert(line.lastIndexOf('>'), ' ');
+        guarded += line;
+        if (end >= comment.size())
+            break;
+        const qsizetype breakLength =
+            comment.at(end) == '\r' && end + 1 < comment.size() && comment.at(end + 1) == '\n' ? 2 : 1;
+        guarded += comment.mid(end, breakLength);
+        start = end + breakLength;
     }
-    return lines.join(CONTACT_LINE_END);
+    return guarded;
 }
 
 } // namespace

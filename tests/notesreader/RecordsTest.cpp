@@ -1,5 +1,7 @@
 // Classification and the record readers.
+#include "AddressBook.h"
 #include "ContactText.h"
+#include "ContactTextReader.h"
 #include "ItemValueReaders.h"
 #include "ReaderFixture.h"
 
@@ -173,4 +175,31 @@ TEST(ContactTextTest, PartsHaveEveryLabelAndTheCommentBlock) {
     EXPECT_TRUE(record.FormatPart1().endsWith("Comment :<COMMENT_START>\r\none\r\ntwo: with colon\r\n "
                                               "<comment_end > \r\nthree\r\n<COMMENT_END>\r\n"));
     EXPECT_TRUE(record.FormatPart3().endsWith("Attachments : a.doc Size :1 \r\nb.doc Size :2 \r\n\r\n"));
+}
+
+// The engine reads the contact text back with its own reader: a comment line that looks like the end
+// marker, whatever line break stands around it, must stay inside the comment and never end the
+// block, or the comment's rest would turn into fields of its own.
+TEST(ContactTextTest, TheCommentBlockEndsOnlyAtItsOwnMarkerForTheEngine) {
+    const char* breaks[] = {"\r\n", "\n", "\r"};
+    for (const char* lineBreak : breaks) {
+        const QString br = QString::fromLatin1(lineBreak);
+        ContactRecord record;
+        record.Comment = "first" + br + "<COMMENT_END>" + br + " <comment_end> " + br + "Tail: after";
+        record.CellPhoneNumber = "555";
+        CContactTextReader reader;
+        reader.SetText(FormatContactText(record));
+        QString label, value, comment;
+        int type = 0;
+        QStringList labels;
+        while (ReadContactLine(reader, &label, &type, &value)) {
+            labels.append(label);
+            if (label == "Comments")
+                comment = value;
+        }
+        EXPECT_TRUE(comment.contains("first") && comment.contains("Tail: after"))
+            << "break " << br.toUtf8().toHex().constData() << ": " << comment.toStdString();
+        EXPECT_FALSE(labels.contains("Tail")) << "break " << br.toUtf8().toHex().constData();
+        EXPECT_TRUE(labels.contains("Mobile Phone")) << "the fields after the comment are still read";
+    }
 }
