@@ -61,8 +61,20 @@ QString NotesErrorMessage(LNSTATUS status) {
 }
 
 CLotusNotesReader::CLotusNotesReader()
-    : m_strTempFolder(GetPrivateTempFolder()),
-      m_folderStartTime(FromOleDate(0)) {}
+    : m_strTempFolder(GetPrivateTempFolder()), m_folderStartTime(FromOleDate(0)) {}
+
+void CLotusNotesReader::SetMigrationOptions(const MigrationOptions* options) {
+    m_pRunOptions = options;
+    ApplyMigrationOptions();
+}
+
+const MigrationOptions& CLotusNotesReader::ApplyMigrationOptions() {
+    static const MigrationOptions defaults;
+    const MigrationOptions& options = m_pRunOptions ? *m_pRunOptions : defaults;
+    m_bodyFormat = options.bodyFormat;
+    m_pDateFilter = &options.dateFilter;
+    return options;
+}
 
 CLotusNotesReader::~CLotusNotesReader() {
     CloseSession();

@@ -97,7 +97,8 @@ public:
 
     // Body extraction (LotusNotesReaderBody.cpp). Reads "Body" as plain text and, for an RTF body
     // format or when `exportOnly`, exports it as RTF into the work file "ExtrateData.rtf".
-    bool GetDocumentBody(LNDocument document, bool* isRtf, QString* rtfText, QString* plainText, bool exportOnly);
+    bool GetDocumentBody(LNDocument document, bool* isRtf, QString* rtfText, QString* plainText,
+                         bool exportOnly);
     // The file's lines joined without their line ends, moving the item bar and stopping at the
     // cancel flag; "" when it cannot be opened.
     QString ReadTextFileWithProgress(const QString& path);
@@ -116,8 +117,12 @@ public:
 
     // Item migration loop (LotusNotesReaderMigration.cpp).
     void SetEngineLink(CEngineLink* link) { m_pEngineLink = link; }
-    // The options a run reads afresh at every folder; null gives every kind, no date filter.
-    void SetMigrationOptions(const MigrationOptions* options) { m_pRunOptions = options; }
+    // The one value that holds the run's choices (kinds, date filter, body format); null gives every
+    // kind, no date filter and plain-text bodies. Setting it fills m_bodyFormat and m_pDateFilter from
+    // it, and the item loop fills them afresh from it at every folder (ApplyMigrationOptions), so the
+    // body export and the date filter always work with the choices of that one value.
+    void SetMigrationOptions(const MigrationOptions* options);
+    const MigrationOptions& ApplyMigrationOptions();
     bool OpenAndMigrateFolder(const QString& folderPath);
     bool MigrateItems();
     bool IsDateInFilter(const QDateTime& date) const;

@@ -2,17 +2,12 @@
 #include "LotusNotesReader.h"
 
 #include "DateFilter.h"
+#include "NotesDates.h"
 #include "OsClock.h"
 
 namespace {
 const QString ERROR_PARSING_FOLDERS = QStringLiteral("Error while parsing folders.");
 const QString MIGRATING_ITEM_FORMAT = QStringLiteral("Migrating Item %1 of %2 ...");
-
-// What a run uses when nobody chose: every kind, no date filter.
-const MigrationOptions& DefaultOptions() {
-    static const MigrationOptions defaults;
-    return defaults;
-}
 
 bool HasWindow(IPercentProgressCtrl* bar) {
     return bar && bar->HasWindow();
@@ -60,10 +55,8 @@ bool CLotusNotesReader::MigrateItems() {
     const int count = m_currentFolder.GetEntryCount();
     bool result = true;
 
-    const MigrationOptions& options = m_pRunOptions ? *m_pRunOptions : DefaultOptions();
-    const ItemTypeMask mask = options.itemMask;
-    m_pDateFilter = &options.dateFilter;
-    m_folderStartTime = CurrentDateTimeUtc().toLocalTime();
+    const ItemTypeMask mask = ApplyMigrationOptions().itemMask;
+    m_folderStartTime = CurrentWallClockReading();
 
     for (int i = 0; i < count && result && !m_bCancel; ++i) {
         if (HasWindow(m_pOverallProgress)) {

@@ -16,7 +16,7 @@ QDateTime Compose(int year, int month, int day, int hour, int minute, int second
     const QTime time(hour, minute, second);
     if (!date.isValid() || !time.isValid())
         return QDateTime();
-    return QDateTime(date, time, Qt::LocalTime);
+    return QDateTime(date, time, Qt::UTC);
 }
 } // namespace
 
@@ -34,11 +34,10 @@ bool HasTextForm(const LNDatetime& dateTime) {
 
 QDateTime LNDatetimeToOleDate(const LNDatetime& dateTime) {
     if (!HasTextForm(dateTime)) {
-        const QDateTime now = CurrentDateTimeUtc().toUTC();
-        return QDateTime(now.date(), now.time(), Qt::LocalTime);
+        return CurrentDateTimeUtc().toUTC();
     }
     LNINT parts[6] = {0, 0, 0, 0, 0, 0}; // month, day, year, hour, minute, second
-    LNINT (LNDatetime::*const getters[6])
+    LNINT(LNDatetime::*const getters[6])
     () const = {&LNDatetime::GetMonth, &LNDatetime::GetDay,    &LNDatetime::GetYear,
                 &LNDatetime::GetHour,  &LNDatetime::GetMinute, &LNDatetime::GetSecond};
     try {
@@ -69,5 +68,15 @@ double RecordDateValue(const QDateTime& dateTime) {
 }
 
 QDateTime FilterDate(double recordDate) {
-    return FromOleDate(recordDate, Qt::LocalTime);
+    return FromOleDate(recordDate, Qt::UTC);
+}
+
+QDateTime WallClockReading(const QDateTime& dateTime) {
+    if (!dateTime.isValid())
+        return QDateTime();
+    return QDateTime(dateTime.date(), dateTime.time(), Qt::UTC);
+}
+
+QDateTime CurrentWallClockReading() {
+    return WallClockReading(CurrentDateTimeUtc().toLocalTime());
 }

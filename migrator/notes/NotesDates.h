@@ -1,7 +1,8 @@
 #pragma once
 // Notes date-times as the dates of the exchange records. Notes values carry no time zone, and
-// neither do OLE dates: a value's clock reading is kept as it is, in a QDateTime of local time (the
-// time the date filter compares with). An invalid result stands for a date whose components make
+// neither do OLE dates: a value's clock reading is kept as it is, as Notes shows it, in a QDateTime
+// of spec Qt::UTC that stands for the bare reading (no zone, so no daylight-saving gap or overlap
+// can make a reading invalid or move it). An invalid result stands for a date whose components make
 // no date; it gives 0 (no date) in a record.
 #include "LNNotes.h"
 
@@ -22,3 +23,9 @@ QDateTime ComposeDate(const LNDatetime& dateTime);
 double RecordDateValue(const QDateTime& dateTime);
 // A record's OLE date as the date-time the date filter tests (0 is 30 December 1899).
 QDateTime FilterDate(double recordDate);
+
+// The clock reading of a date-time of any spec, as a bare reading (spec Qt::UTC): what the date
+// filter compares, so that days are counted between readings, not as elapsed hours.
+QDateTime WallClockReading(const QDateTime& dateTime);
+// The current local time's clock reading: the moment a folder's ages are measured from.
+QDateTime CurrentWallClockReading();

@@ -259,3 +259,35 @@ TEST_F(BodyTest, TheCancelFlagCutsTheReadAndTheBodyIsNotTakenForWhole) {
     m_reader.m_bCancel = false;
     m_reader.m_pItemProgress = nullptr;
 }
+
+// The run's choices live in one MigrationOptions value: once it is set, the body export works with
+// its body format and the date filter is its filter, and the item loop takes them from it afresh at
+// every folder, so a later change of that value is seen at the next folder.
+TEST_F(BodyTest, TheBodyFormatComesFromTheRunOptions) {
+    LNDocument rich = NewDocument(m_db);
+    SetRichText(rich, "Body", "Formatted body");
+    rich.Save();
+    auto body = [&] {
+        Body result;
+        result.ok = m_reader.GetDocumentBody(rich, &result.isRtf, &result.rtf, &result.plain, false);
+        return result;
+    };
+
+    MigrationOptions options;
+    options.bodyFormat = BODY_FORMAT_RTF;
+    options.dateFilter.mode = DATE_FILTER_PERIOD;
+    m_reader.SetMigrationOptions(&options);
+    EXPECT_EQ(m_reader.m_pDateFilter, &options.dateFilter);
+    Body exported = body();
+    EXPECT_TRUE(exported.isRtf) << "the options ask for RTF";
+    EXPECT_TRUE(RtfFileText(WorkFile()).contains("Formatted body"));
+
+    options.bodyFormat = BODY_FORMAT_TEXT;
+    m_reader.ApplyMigrationOptions(); // what the item loop does at a folder's start
+    EXPECT_FALSE(body().isRtf);
+
+    m_reader.SetMigrationOptions(nullptr);
+    EXPECT_EQ(m_reader.m_bodyFormat, BODY_FORMAT_TEXT) << "no options: plain-text bodies";
+    EXPECT_NE(m_reader.m_pDateFilter, &options.dateFilter);
+    EXPECT_EQ(m_reader.m_pDateFilter->mode, DATE_FILTER_NONE);
+}

@@ -1,5 +1,6 @@
 // The date filter: periods measured in whole days from the folder's start, and inclusive day ranges.
 #include "DateFilter.h"
+#include "LocalZone.h"
 
 #include <gtest/gtest.h>
 
@@ -70,4 +71,30 @@ TEST(DateFilter, DaysSinceStart) {
     EXPECT_EQ(GetDaysSinceStart(kStart.addSecs(-(3 * 86400 + 7200)), kStart), 3);
     EXPECT_EQ(GetDaysSinceStart(kStart.addSecs(60), kStart), 0);
     EXPECT_EQ(GetDaysSinceStart(QDateTime(), kStart), 0);
+}
+
+// Ages are whole calendar days between the two clock readings, as the dates show them: a daylight-
+// saving change between the item and the folder's start neither adds nor takes away a day.
+TEST(DateFilter, DaysAreCountedBetweenClockReadingsAcrossDaylightSavingChanges) {
+    const LocalZone berlin("Europe/Berlin"); // clocks go forward on 29 March 2026, back on 25 October
+    auto local = [](int month, int day, int hour, int minute) {
+        return QDateTime(QDate(2026, month, day), QTime(hour, minute), Qt::LocalTime);
+    };
+    struct Case {
+        const char* name;
+        QDateTime date, start;
+        int days;
+        bool inOneWeek;
+    };
+    const Case cases[] = {
+        {"8 days and half an hour over the spring change", local(3, 25, 11, 30), local(4, 2, 12, 0), 8,
+         false},
+        {"7 days 23.5 hours over the autumn change", local(10, 22, 12, 30), local(10, 30, 12, 0), 7, true},
+        {"dated in the spring gap", QDateTime(QDate(2026, 3, 29), QTime(2, 30), Qt::UTC), local(4, 2, 12, 0),
+         4, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(GetDaysSinceStart(c.date, c.start), c.days) << c.name;
+        EXPECT_EQ(IsDateInFilter(Period(1), c.date, c.start), c.inOneWeek) << c.name;
+    }
 }

@@ -40,18 +40,25 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("pavrel-migrate"));
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Migrates one Notes database into a new mailbox (development tool)."));
+    parser.setApplicationDescription(
+        QStringLiteral("Migrates one Notes database into a new mailbox (development tool)."));
     parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("database"), QStringLiteral("Database path (local, or on --server)."));
-    parser.addPositionalArgument(QStringLiteral("destination"), QStringLiteral("Folder that receives the mailbox."));
+    parser.addPositionalArgument(QStringLiteral("database"),
+                                 QStringLiteral("Database path (local, or on --server)."));
+    parser.addPositionalArgument(QStringLiteral("destination"),
+                                 QStringLiteral("Folder that receives the mailbox."));
     parser.addPositionalArgument(QStringLiteral("mailbox"), QStringLiteral("Mailbox name."));
-    const QCommandLineOption server(QStringLiteral("server"), QStringLiteral("Server of the database."), QStringLiteral("name"));
-    const QCommandLineOption kinds(QStringLiteral("kinds"),
-                                   QStringLiteral("Item kinds: journal 1, contact 2, task 4, mail 8, calendar 16 (default 31)."),
-                                   QStringLiteral("mask"), QStringLiteral("31"));
-    const QCommandLineOption period(QStringLiteral("period"), QStringLiteral("Predefined period index 1 to 13."),
+    const QCommandLineOption server(QStringLiteral("server"), QStringLiteral("Server of the database."),
+                                    QStringLiteral("name"));
+    const QCommandLineOption kinds(
+        QStringLiteral("kinds"),
+        QStringLiteral("Item kinds: journal 1, contact 2, task 4, mail 8, calendar 16 (default 31)."),
+        QStringLiteral("mask"), QStringLiteral("31"));
+    const QCommandLineOption period(QStringLiteral("period"),
+                                    QStringLiteral("Predefined period index 1 to 13."),
                                     QStringLiteral("index"));
-    const QCommandLineOption range(QStringLiteral("range"), QStringLiteral("Date range FROM:TO (YYYY-MM-DD), repeatable."),
+    const QCommandLineOption range(QStringLiteral("range"),
+                                   QStringLiteral("Date range FROM:TO (YYYY-MM-DD), repeatable."),
                                    QStringLiteral("from:to"));
     const QCommandLineOption body(QStringLiteral("body"), QStringLiteral("Body format: text, rtf or best."),
                                   QStringLiteral("format"), QStringLiteral("text"));
@@ -98,7 +105,6 @@ int main(int argc, char** argv) {
     CLotusNotesReader reader;
     if (!reader.InitSession())
         return Fail(reader.GetErrorText());
-    reader.m_bodyFormat = options.bodyFormat;
     reader.SetMigrationOptions(&options);
 
     QStringList folders;
@@ -112,7 +118,8 @@ int main(int argc, char** argv) {
     if (!link.StartEngine(4, QString(), QString(), QString(), QString(), QString(), QString(),
                           destination + '/' + args[2], QString(), QString(), QString(), 0, QString(), 0, 0)) {
         link.StopEngine();
-        return Fail(link.GetErrorText().isEmpty() ? QStringLiteral("GroupWise is not installed.") : link.GetErrorText());
+        return Fail(link.GetErrorText().isEmpty() ? QStringLiteral("GroupWise is not installed.")
+                                                  : link.GetErrorText());
     }
 
     CFolderMapper mapper;
