@@ -63,6 +63,14 @@ CEngineNoteRecord::CEngineNoteRecord() {
     Clear(this);
 }
 
+QString FieldTooLongText(const QString& what, const QString& value, size_t capacity) {
+    return QStringLiteral("%1 is too long for the engine: %2 characters where at most %3 fit (%4)")
+        .arg(what)
+        .arg(value.size())
+        .arg(capacity - 1)
+        .arg(value);
+}
+
 uint32_t EngineRecordSize(uint32_t type) {
     switch (type) {
     case ENGINE_RECORD_SETTINGS:

@@ -55,6 +55,21 @@ template <size_t N> struct RecordText {
         std::memcpy(Bytes() + count * 2, &nul, 2);
     }
 
+    // True when the whole value fits: at most N - 1 characters, leaving room for the NUL.
+    static bool Fits(const QString& value) { return size_t(value.size()) < N; }
+
+    // A list of entries joined by `separator` (recipients joined by ";"): a list longer than the
+    // array keeps the whole entries that fit, in order, and never a piece of one.
+    void SetList(const QString& value, QChar separator) {
+        if (Fits(value)) {
+            Set(value);
+            return;
+        }
+        // A separator at index N - 1 or before ends a prefix of at most N - 1 characters.
+        const qsizetype cut = value.lastIndexOf(separator, qsizetype(N - 1));
+        Set(cut > 0 ? value.left(cut) : QString());
+    }
+
     // The text up to the first NUL; a array with no NUL at all is read to its end and no further.
     QString Get() const { return QString(reinterpret_cast<const QChar*>(Copy().data), qsizetype(Length())); }
 
@@ -235,6 +250,19 @@ struct CEngineNoteRecord {
 
 #pragma pack(pop)
 
+// The error of a value that does not fit its record field: `what` it is, its length and the limit.
+QString FieldTooLongText(const QString& what, const QString& value, size_t capacity);
+
+// True when `value` fits the record field `Field` (a RecordText) whole. A value that does not fit is
+// never sent cut short: false, with the error in *error.
+template <typename Field> bool FitsField(const QString& value, const QString& what, QString* error) {
+    if (Field::Fits(value))
+        return true;
+    if (error)
+        *error = FieldTooLongText(what, value, Field::Capacity);
+    return false;
+}
+
 // The byte count each record type must have; 0 for a code that is not a record of its own.
 uint32_t EngineRecordSize(uint32_t type);
 
@@ -243,7 +271,8 @@ uint32_t EngineRecordSize(uint32_t type);
 void TerminateRecordTexts(uint32_t type, void* record);
 
 // ---- the wire layout, checked ------------------------------------------------------------------
-#define PAVREL_CHECK_FIELD(type, field, offset) static_assert(offsetof(type, field) == (offset), #type "::" #field)
+#define PAVREL_CHECK_FIELD(type, field, offset)                                                              \
+    static_assert(offsetof(type, field) == (offset), #type "::" #field)
 
 static_assert(sizeof(CEngineRecord) == ENGINE_RECORD_HEADER_SIZE);
 PAVREL_CHECK_FIELD(CEngineRecord, Size, 4);

@@ -12,15 +12,31 @@ std::atomic<int> g_bContactSent{0};
 std::atomic<ISaveStepStop*> g_pSaveStepFrame{nullptr};
 std::atomic<quint64> g_mainFrameWindow{0};
 
-bool CEngineLink::StartEngine(int mode, const QString& userId, const QString& password, const QString& serverAddress,
-                              const QString& serverPort, const QString& clientCommandLine,
-                              const QString& cachingMailboxPath, const QString& remoteMailboxPath,
-                              const QString& networkUser, const QString& networkPassword,
-                              const QString& networkSharePath, quint8 useProxy, const QString& proxyUserId,
-                              quint8 reservedFlag1, quint8 reservedFlag2) {
+bool CEngineLink::StartEngine(int mode, const QString& userId, const QString& password,
+                              const QString& serverAddress, const QString& serverPort,
+                              const QString& clientCommandLine, const QString& cachingMailboxPath,
+                              const QString& remoteMailboxPath, const QString& networkUser,
+                              const QString& networkPassword, const QString& networkSharePath,
+                              quint8 useProxy, const QString& proxyUserId, quint8 reservedFlag1,
+                              quint8 reservedFlag2) {
     const QString enginePath = GetExeFolder() + ENGINE_FILE_NAME;
     // The title is kept before the file check, so it is set even when the start fails.
     m_strWindowTitle = ENGINE_TITLE_PREFIX + NewGuidText();
+    // A path or command line that does not fit its field would put the mailbox somewhere else; such
+    // a run is refused before any engine is started.
+    using Settings = CEngineSettingsRecord;
+    QString tooLong;
+    if (!FitsField<decltype(Settings::RemoteMailboxPath)>(remoteMailboxPath,
+                                                          QStringLiteral("The mailbox path"), &tooLong) ||
+        !FitsField<decltype(Settings::CachingMailboxPath)>(
+            cachingMailboxPath, QStringLiteral("The caching mailbox path"), &tooLong) ||
+        !FitsField<decltype(Settings::ClientCommandLine)>(
+            clientCommandLine, QStringLiteral("The client command line"), &tooLong) ||
+        !FitsField<decltype(Settings::NetworkSharePath)>(
+            networkSharePath, QStringLiteral("The network share path"), &tooLong)) {
+        SetErrorText(tooLong);
+        return false;
+    }
     if (!QFileInfo(enginePath).isFile()) {
         SetErrorText(ENGINE_ERROR_NO_FILE);
         return false;
@@ -57,7 +73,8 @@ bool CEngineLink::StartEngine(int mode, const QString& userId, const QString& pa
 bool CEngineLink::SendFolderName(const QString& folderPath) {
     CEngineFolderRecord record;
     record.FolderPath.Set(folderPath);
-    return SendToEngine(m_strWindowTitle, ENGINE_RECORD_FOLDER, ENGINE_RECORD_FOLDER_SIZE, &record, &m_strErrorText);
+    return SendToEngine(m_strWindowTitle, ENGINE_RECORD_FOLDER, ENGINE_RECORD_FOLDER_SIZE, &record,
+                        &m_strErrorText);
 }
 
 bool CEngineLink::SendRecord(CEngineRecord* record, quint16 type) {
@@ -87,7 +104,8 @@ bool CEngineLink::SendRecord(CEngineRecord* record, quint16 type) {
     case ENGINE_RECORD_FINISH: {
         if (size != 0 || m_strWindowTitle.isEmpty())
             return false;
-        const bool sent = SendToEngine(m_strWindowTitle, type, ENGINE_RECORD_HEADER_SIZE, record, &m_strErrorText);
+        const bool sent =
+            SendToEngine(m_strWindowTitle, type, ENGINE_RECORD_HEADER_SIZE, record, &m_strErrorText);
         StopEngine();
         return sent;
     }

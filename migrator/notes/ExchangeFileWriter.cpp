@@ -16,12 +16,34 @@ const QString* const OWN_FILE_NAMES[] = {&BODY_TEXT_FILE_TXT,      &BODY_TEXT_FI
                                          &BODY_TEXT_FILE_NAME_TXT, &BODY_TEXT_FILE_NAME_RTF,
                                          &ATTACHMENT_LIST_FILE,    &RTF_WORK_FILE};
 
-QString Numbered(const QString& fileName, int number) {
-    const QString suffix = QStringLiteral(" (%1)").arg(number);
+// Bytes a file name may have on the file systems the exchange folder lies on.
+constexpr qsizetype MAX_FILE_NAME_BYTES = 255;
+
+qsizetype FileNameBytes(const QString& name) {
+    return QFile::encodeName(name).size();
+}
+
+// The name with `suffix` before its extension, its stem shortened (by whole characters) until the
+// whole fits MAX_FILE_NAME_BYTES. An extension so long that no stem would be left is no extension:
+// then the name's end is cut like the rest.
+QString FittedName(const QString& fileName, const QString& suffix) {
     const qsizetype dot = fileName.lastIndexOf('.');
-    if (dot <= 0)
-        return fileName + suffix;
-    return fileName.left(dot) + suffix + fileName.mid(dot);
+    QString stem = dot <= 0 ? fileName : fileName.left(dot);
+    QString extension = dot <= 0 ? QString() : fileName.mid(dot);
+    if (FileNameBytes(stem.left(1) + suffix + extension) > MAX_FILE_NAME_BYTES) {
+        stem = fileName;
+        extension.clear();
+    }
+    while (stem.size() > 1 && FileNameBytes(stem + suffix + extension) > MAX_FILE_NAME_BYTES) {
+        stem.chop(1);
+        if (stem.size() > 1 && stem.back().isHighSurrogate())
+            stem.chop(1);
+    }
+    return stem + suffix + extension;
+}
+
+QString Numbered(const QString& fileName, int number) {
+    return FittedName(fileName, number < 2 ? QString() : QStringLiteral(" (%1)").arg(number));
 }
 } // namespace
 
@@ -35,9 +57,10 @@ bool WriteUnicodeFile(const QString& path, const QString& text) {
         for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
             std::swap(bytes[i], bytes[i + 1]);
     if (file.write(bytes) != bytes.size() || !file.flush()) {
+        const QString reason = file.errorString();
         file.close();
         file.remove();
-        return false;
+        throw BodyFileWriteError{path, reason};
     }
     file.close();
     return true;
@@ -75,7 +98,7 @@ bool CAttachmentFileNames::IsFree(const QString& fileName) const {
 
 QString CAttachmentFileNames::Take(const QString& attachmentName) {
     const QString base = AttachmentFileName(attachmentName);
-    QString fileName = base;
+    QString fileName = Numbered(base, 1);
     for (int number = 2; !IsFree(fileName); ++number)
         fileName = Numbered(base, number);
     m_taken.insert(fileName);

@@ -12,9 +12,16 @@ inline const QString RTF_WORK_FILE = QStringLiteral("ExtrateData.rtf");
 // The name a detached attachment gets when nothing of its own name is left after cleaning.
 inline const QString ATTACHMENT_FALLBACK_FILE_NAME = QStringLiteral("attachment");
 
+// A body file that was created but could not be written whole (a full disk, an I/O error).
+struct BodyFileWriteError {
+    QString path;
+    QString reason;
+};
+
 // Creates the file (replacing one that is there) and writes the text's UTF-16 code units,
-// little-endian. False when the file cannot be created, or when writing fails (then the file is
-// removed, so no body cut short is left behind).
+// little-endian. False when the file cannot be created. When writing fails the file is removed, so
+// no body cut short is left behind, and BodyFileWriteError is thrown: the item must not go without
+// the body it has.
 bool WriteUnicodeFile(const QString& path, const QString& text);
 
 // An attachment's name made into a file name: only the part after its last "/" or "\", without the
@@ -27,7 +34,9 @@ QString AttachmentDisplayName(const QString& attachmentName);
 
 // File names for the attachments of one item, each new in the exchange folder: a name that the item
 // used already, that a file in the folder has, or that is one of the exchange or work files gets a
-// number (" (2)", " (3)", ...) before its extension.
+// number (" (2)", " (3)", ...) before its extension. A name longer than a file name may be (255
+// bytes) is shortened before its extension, which it keeps. The list still names the attachment by
+// its own name.
 class CAttachmentFileNames {
 public:
     explicit CAttachmentFileNames(const QString& folder) : m_folder(folder) {}

@@ -13,6 +13,10 @@
 
 namespace {
 
+// Recipient lists are the item's values joined by this; a list too long for its array is cut
+// between two entries, so no address arrives cut short.
+constexpr QChar RECIPIENT_SEPARATOR = u';';
+
 QString Text(const char* item, const LNDocument& document) {
     return GetTextItemText(QString::fromLatin1(item), document);
 }
@@ -39,18 +43,36 @@ bool PassesDateFilter(const CLotusNotesReader& reader, const QDateTime& date) {
 }
 
 // Writes the chosen body text into its file in the exchange folder; the path goes into the record
-// only when the file was written.
+// only when the file was written. A path too long for the record's field is never sent cut short:
+// false with the reader's error text set, and the item must not be sent. A file that was created but
+// could not be written leaves the item out: the error text is set and the failure goes on to the
+// item loop, which passes over the item.
 template <typename Record>
-void WriteBodyFile(const QString& folder, const BodyFileChoice& choice, const QString& text, Record* record) {
+bool WriteBodyFile(CLotusNotesReader& reader, const BodyFileChoice& choice, const QString& text,
+                   Record* record) {
+    const QString& folder = reader.m_strTempFolder;
     if (folder.isEmpty())
-        return;
+        return true;
     const QString path = folder + choice.fileName;
-    if (!WriteUnicodeFile(path, text))
-        return;
+    QString error;
+    if (!FitsField<decltype(record->TextBodyPath)>(path, QStringLiteral("The body file's path"), &error)) {
+        reader.SetErrorText(error);
+        return false;
+    }
+    try {
+        if (!WriteUnicodeFile(path, text))
+            return true;
+    } catch (const BodyFileWriteError& failure) {
+        reader.SetErrorText(
+            QStringLiteral("The body file %1 could not be written (%2); the item was left out.")
+                .arg(failure.path, failure.reason));
+        throw;
+    }
     if (choice.rtf)
         record->RtfBodyPath.Set(path);
     else
         record->TextBodyPath.Set(path);
+    return true;
 }
 
 // A stop raised while the item's attachments were detached leaves the list short: such an item is
@@ -67,14 +89,16 @@ bool SendItem(const std::atomic<bool>& cancel, CEngineLink* link, Record* record
 
 // How a calendar entry, a task and a journal entry begin once the date filter let them pass: the
 // attachments detached and listed, a fresh record with its body file chosen by length, and the
-// subject and sender that all three carry.
+// subject and sender that all three carry. Null when the body file's path does not fit the record.
 template <typename Record>
-std::unique_ptr<Record> StartItemRecord(CLotusNotesReader& reader, LNDocument document, const QString& rtfText,
-                                        const QString& plainText, const QString& subject, const QString& from) {
+std::unique_ptr<Record> StartItemRecord(CLotusNotesReader& reader, LNDocument document,
+                                        const QString& rtfText, const QString& plainText,
+                                        const QString& subject, const QString& from) {
     reader.WriteAttachmentDetails(document);
     auto record = std::make_unique<Record>();
     const BodyFileChoice body = ChooseBodyFileByLength(rtfText, plainText);
-    WriteBodyFile(reader.m_strTempFolder, body, body.rtf ? rtfText : plainText, record.get());
+    if (!WriteBodyFile(reader, body, body.rtf ? rtfText : plainText, record.get()))
+        return nullptr;
     record->Subject.Set(subject);
     record->FromName.Set(NameToCommonName(from));
     record->FromAddress.Set(NameToAddress(from));
@@ -122,13 +146,14 @@ bool CLotusNotesReader::MigrateMailMessage(LNDocument document, int isRtf, QStri
     WriteAttachmentDetails(document);
     const auto record = std::make_unique<CEngineMailRecord>();
     const BodyFileChoice body = ChooseMailBodyFile(isRtf);
-    WriteBodyFile(m_strTempFolder, body, body.rtf ? rtfText : plainText, record.get());
-    record->SendTo.Set(sendTo);
-    record->SendToNames.Set(sendTo);
-    record->CopyTo.Set(copyTo);
-    record->CopyToNames.Set(copyTo);
-    record->BlindCopyTo.Set(blindCopyTo);
-    record->BlindCopyToNames.Set(blindCopyTo);
+    if (!WriteBodyFile(*this, body, body.rtf ? rtfText : plainText, record.get()))
+        return false;
+    record->SendTo.SetList(sendTo, RECIPIENT_SEPARATOR);
+    record->SendToNames.SetList(sendTo, RECIPIENT_SEPARATOR);
+    record->CopyTo.SetList(copyTo, RECIPIENT_SEPARATOR);
+    record->CopyToNames.SetList(copyTo, RECIPIENT_SEPARATOR);
+    record->BlindCopyTo.SetList(blindCopyTo, RECIPIENT_SEPARATOR);
+    record->BlindCopyToNames.SetList(blindCopyTo, RECIPIENT_SEPARATOR);
     record->Subject.Set(subject);
     record->FromName.Set(NameToCommonName(from));
     record->FromAddress.Set(NameToAddress(from));
@@ -156,8 +181,11 @@ bool CLotusNotesReader::MigrateCalendarEntry(LNDocument document, int /*isRtf*/,
     if (!PassesDateFilter(*this, FilterDate(start)))
         return true;
 
-    const auto record = StartItemRecord<CEngineAppointmentRecord>(*this, document, rtfText, plainText, subject, from);
-    record->SendTo.Set(sendTo);
+    const auto record =
+        StartItemRecord<CEngineAppointmentRecord>(*this, document, rtfText, plainText, subject, from);
+    if (!record)
+        return false;
+    record->SendTo.SetList(sendTo, RECIPIENT_SEPARATOR);
     record->Location.Set(location);
     record->Start = start;
     record->End = end;
@@ -175,8 +203,11 @@ bool CLotusNotesReader::MigrateTask(LNDocument document, int /*isRtf*/, QString 
     if (!PassesDateFilter(*this, FilterDate(start)))
         return true;
 
-    const auto record = StartItemRecord<CEngineTaskRecord>(*this, document, rtfText, plainText, subject, from);
-    record->SendTo.Set(sendTo);
+    const auto record =
+        StartItemRecord<CEngineTaskRecord>(*this, document, rtfText, plainText, subject, from);
+    if (!record)
+        return false;
+    record->SendTo.SetList(sendTo, RECIPIENT_SEPARATOR);
     record->Start = start;
     record->Due = due;
     return SendItem(m_bCancel, m_pEngineLink, record.get(), ENGINE_RECORD_TASK);
@@ -194,7 +225,10 @@ bool CLotusNotesReader::MigrateJournalEntry(LNDocument document, int /*isRtf*/, 
     if (!PassesDateFilter(*this, FilterDate(created)))
         return true;
 
-    const auto record = StartItemRecord<CEngineNoteRecord>(*this, document, rtfText, plainText, subject, from);
+    const auto record =
+        StartItemRecord<CEngineNoteRecord>(*this, document, rtfText, plainText, subject, from);
+    if (!record)
+        return false;
     record->Created = created;
     record->DiaryDate = diaryDate;
     record->LastModified = lastModified;
@@ -213,7 +247,8 @@ bool CLotusNotesReader::MigrateContact(LNDocument document, int /*isRtf*/, QStri
     const BodyFileChoice body = ChooseBodyFileByLength(rtfText, plainText);
     // The contact text directly followed by the body.
     const QString content = FormatContactText(contact) + (body.rtf ? rtfText : plainText);
-    WriteBodyFile(m_strTempFolder, body, content, record.get());
+    if (!WriteBodyFile(*this, body, content, record.get()))
+        return false;
     record->FullName.Set(contact.FullName);
     record->MailAddress.Set(contact.MailAddress);
     return SendItem(m_bCancel, m_pEngineLink, record.get(), ENGINE_RECORD_CONTACT);

@@ -64,6 +64,28 @@ TEST(EngineRecords, TextCopiesStopOneShortOfTheArrayEnd) {
     EXPECT_EQ(settings.ProxyUserId.Get(), QString::fromUtf8("prøxy"));
 }
 
+TEST(EngineRecords, ListsAreCutBetweenEntries) {
+    struct Case {
+        const char* value;
+        const char* kept;
+    };
+    // An array of 10 holds 9 characters.
+    const Case cases[] = {
+        {"ab;cd;efg", "ab;cd;efg"},   // fits whole
+        {"ab;cd;efgh", "ab;cd"},      // the third entry would be cut
+        {"abcd;efgh;i", "abcd;efgh"}, // the separator at the last place ends the prefix
+        {"abcdefghijk;x", ""},        // not even the first entry fits
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        RecordText<10> list{};
+        list.SetList(QString::fromLatin1(c.value), ';');
+        EXPECT_EQ(list.Get(), QString::fromLatin1(c.kept)) << c.value;
+    }
+    EXPECT_TRUE(RecordText<10>::Fits(QString(9, 'x')));
+    EXPECT_FALSE(RecordText<10>::Fits(QString(10, 'x')));
+}
+
 TEST(EngineRecords, ARecordFromOutsideIsReadSafely) {
     CEngineContactRecord contact;
     // Fill a text field with no NUL at all, and leave junk after a NUL in another.

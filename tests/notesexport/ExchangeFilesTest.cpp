@@ -5,6 +5,7 @@
 #include "ExportFixture.h"
 
 #include <QFileInfo>
+#include <QSet>
 
 namespace {
 QByteArray ReadFile(const QString& path) {
@@ -185,16 +186,18 @@ TEST_F(AttachmentListTest, EveryItemWritesItsOwnListAndAStaleOneIsNeverLeft) {
 }
 
 TEST_F(AttachmentListTest, AFailingDetachIsLeftOutAndTheCancelFlagStopsDetaching) {
-    const QString tooLong = QString(300, 'n') + ".txt"; // longer than a file name may be
     LNDocument doc = NewDocument(m_db);
     doc.CreateAttachment("first.txt", "1");
-    doc.CreateAttachment(L(tooLong), "never");
+    doc.CreateAttachment("too big.bin", QByteArray(100000, 'b')); // more than the disk takes
     doc.CreateAttachment("third.txt", "3");
     doc.Save();
-    m_reader.WriteAttachmentDetails(doc);
+    {
+        FileSizeLimit limit(50000);
+        m_reader.WriteAttachmentDetails(doc);
+    }
     EXPECT_EQ(ReadFile(ListPath()),
               ListEntry("first.txt", "first.txt") + ListEntry("third.txt", "third.txt"));
-    EXPECT_EQ(ExchangeFiles().size(), 3u);
+    EXPECT_EQ(ExchangeFiles().size(), 3u) << "no part of the file that failed is left";
 
     ClearExchangeFolder();
     m_reader.m_bCancel = true;
@@ -203,4 +206,48 @@ TEST_F(AttachmentListTest, AFailingDetachIsLeftOutAndTheCancelFlagStopsDetaching
     EXPECT_TRUE(QFileInfo::exists(ListPath()));
     EXPECT_EQ(ExchangeFiles().size(), 1u) << "only the empty list";
     EXPECT_TRUE(ReadFile(ListPath()).isEmpty());
+}
+
+// A name longer than a file name may be is shortened before its extension; two such names that
+// agree in their first 255 bytes still get files of their own, and the list names each by its own
+// name, so the mailbox shows it unchanged.
+TEST_F(AttachmentListTest, LongNamesAreShortenedToFitTheFileSystem) {
+    const QString japanese = QString(100, QChar(0x8CC7)) + QString::fromUtf8("料.pdf"); // 307 bytes
+    struct Attachment {
+        QString name;
+        QString extension;
+    };
+    const std::vector<Attachment> attachments = {
+        {japanese, ".pdf"},
+        {japanese, ".pdf"},
+        {QString(300, 'n') + ".txt", ".txt"},
+        {QString(80, QChar(0x00E9)) + QString::fromUcs4(U"\U0001F600").repeated(60) + ".doc", ".doc"},
+        {"a." + QString(300, 'x'), ""}, // an extension too long to keep
+    };
+    LNDocument doc = NewDocument(m_db);
+    for (size_t i = 0; i < attachments.size(); ++i)
+        doc.CreateAttachment(L(attachments[i].name), QByteArray::number(qulonglong(i)));
+    doc.Save();
+
+    m_reader.WriteAttachmentDetails(doc);
+
+    const QList<QByteArray> lines = ReadFile(ListPath()).split('\n');
+    ASSERT_EQ(lines.size(), qsizetype(attachments.size() * 3 + 1)) << "every attachment is listed";
+    QSet<QString> fileNames;
+    for (size_t i = 0; i < attachments.size(); ++i) {
+        const QString path =
+            QString::fromUtf8(lines[qsizetype(i * 3)].chopped(1)).mid(ATTACHMENT_TAG_PATH.size());
+        const QString shown =
+            QString::fromUtf8(lines[qsizetype(i * 3 + 1)].chopped(1)).mid(ATTACHMENT_TAG_NAME.size());
+        const QString fileName = QFileInfo(path).fileName();
+        EXPECT_EQ(shown, attachments[i].name) << "the mailbox shows the name as it was";
+        EXPECT_EQ(QFileInfo(path).absolutePath() + "/", ExchangeFolder());
+        EXPECT_LE(QFile::encodeName(fileName).size(), 255) << i;
+        EXPECT_GT(QFile::encodeName(fileName).size(), 240) << i << ": shortened no more than needed";
+        EXPECT_TRUE(fileName.endsWith(attachments[i].extension)) << fileName.toStdString();
+        EXPECT_TRUE(fileName.isValidUtf16()) << "no surrogate pair split";
+        EXPECT_EQ(ReadFile(path), QByteArray::number(qulonglong(i))) << fileName.toStdString();
+        fileNames.insert(fileName);
+    }
+    EXPECT_EQ(fileNames.size(), qsizetype(attachments.size())) << "each file is its own";
 }

@@ -4,6 +4,7 @@
 #include "ExchangeFileWriter.h"
 #include "ExchangeFiles.h"
 #include "ExportFixture.h"
+#include "LocalZone.h"
 #include "NotesDates.h"
 #include "OleDate.h"
 #include "OsClock.h"
@@ -440,31 +441,129 @@ TEST_F(MigratorsTest, AStopWhileAttachmentsAreDetachedSendsNothing) {
     EXPECT_TRUE(m_engine.items.empty()) << "an item whose attachments were cut short is not sent";
 }
 
+// 2,000 recipients do not fit a record's list: the list keeps the whole addresses that fit, in
+// order, and never a piece of the next one.
+TEST_F(MigratorsTest, LongRecipientListsAreCutBetweenEntries) {
+    QStringList recipients;
+    for (int i = 0; i < 2000; ++i)
+        recipients.append(QString("recipient.number.%1@example.com").arg(i, 4, 10, QChar('0')));
+    const QString full = recipients.join(';');
+    LNDocument doc = NewDocument(m_db);
+    SetText(doc, "SendTo", recipients, LNITEMFLAGS_NAMES);
+    SetText(doc, "CopyTo", recipients, LNITEMFLAGS_NAMES);
+    SetText(doc, "BlindCopyTo", recipients, LNITEMFLAGS_NAMES);
+    doc.Save();
+    const Migrator migrators[] = {&CLotusNotesReader::MigrateMailMessage,
+                                  &CLotusNotesReader::MigrateCalendarEntry, &CLotusNotesReader::MigrateTask};
+    for (Migrator migrator : migrators)
+        ASSERT_TRUE(Run(migrator, doc));
+    ASSERT_EQ(m_engine.items.size(), 3u);
+    const auto mail = m_engine.items[0].As<CEngineMailRecord>();
+    const QString lists[] = {mail->SendTo.Get(),
+                             mail->SendToNames.Get(),
+                             mail->CopyTo.Get(),
+                             mail->CopyToNames.Get(),
+                             mail->BlindCopyTo.Get(),
+                             mail->BlindCopyToNames.Get(),
+                             m_engine.items[1].As<CEngineAppointmentRecord>()->SendTo.Get(),
+                             m_engine.items[2].As<CEngineTaskRecord>()->SendTo.Get()};
+    for (const QString& list : lists) {
+        EXPECT_TRUE(full.startsWith(list + ";")) << "whole entries, in order";
+        EXPECT_GT(list.size(), 65535 - 33) << "as many as fit";
+    }
+}
+
+// A body file that was created but could not be written whole (here: the disk takes no more) leaves
+// the item out with an error text, rather than sending it without its body; the item loop passes
+// over it.
+TEST_F(MigratorsTest, ABodyFileThatCannotBeWrittenLeavesTheItemOut) {
+    LNDocument doc = NewSaved({{"Subject", {"big body"}}});
+    const Migrator migrators[] = {&CLotusNotesReader::MigrateMailMessage,
+                                  &CLotusNotesReader::MigrateCalendarEntry, &CLotusNotesReader::MigrateTask,
+                                  &CLotusNotesReader::MigrateContact,
+                                  &CLotusNotesReader::MigrateJournalEntry};
+    const QString body(20000, 'b'); // 40,000 bytes
+    for (Migrator migrator : migrators) {
+        m_reader.SetErrorText(QString());
+        bool threw = false;
+        {
+            FileSizeLimit limit(10000);
+            Migrate([&] {
+                try {
+                    (m_reader.*migrator)(doc, 0, QString(), body);
+                } catch (...) {
+                    threw = true;
+                }
+            });
+        }
+        EXPECT_TRUE(threw) << "the failure goes on to the item loop";
+        EXPECT_TRUE(m_reader.GetErrorText().contains("could not be written"))
+            << m_reader.GetErrorText().toStdString();
+        for (const auto& file : ExchangeFiles())
+            EXPECT_FALSE(file.first.startsWith("Body"))
+                << "no body cut short is left: " << file.first.toStdString();
+    }
+    EXPECT_TRUE(m_engine.items.empty()) << "nothing went without its body";
+}
+
+// An exchange folder so deep that a body file's path does not fit the record's path field: the item
+// is not sent with a cut path (which would name no file, or another one) but stops with an error.
+TEST_F(MigratorsTest, ABodyPathLongerThanItsFieldStopsTheItem) {
+    const QString deep = ExchangeFolder() + QString(240, 'd') + "/";
+    ASSERT_TRUE(QDir().mkpath(deep));
+    const QString ownFolder = m_reader.m_strTempFolder;
+    m_reader.m_strTempFolder = deep;
+    LNDocument doc = NewSaved({{"Subject", {"deep"}}});
+    const Migrator migrators[] = {&CLotusNotesReader::MigrateMailMessage,
+                                  &CLotusNotesReader::MigrateCalendarEntry, &CLotusNotesReader::MigrateTask,
+                                  &CLotusNotesReader::MigrateContact,
+                                  &CLotusNotesReader::MigrateJournalEntry};
+    for (Migrator migrator : migrators) {
+        m_reader.SetErrorText(QString());
+        EXPECT_FALSE(Run(migrator, doc, 0, QString(), "body"));
+        EXPECT_TRUE(m_reader.GetErrorText().contains("body file's path"))
+            << m_reader.GetErrorText().toStdString();
+    }
+    m_reader.m_strTempFolder = ownFolder;
+    EXPECT_TRUE(m_engine.items.empty());
+}
+
 TEST(NotesDates, LNDatetimeToOleDate) {
     const QDateTime clock(QDate(2026, 6, 15), QTime(12, 34, 56), Qt::UTC);
     SetClockOverride([&] { return clock; });
-    LNDatetime full, dateOnly, timeOnly, none;
+    // The reading stands as Notes shows it, whatever the local zone: 02:30 on the day the clocks go
+    // forward does not exist there, yet it is a date of its own, not "no date".
+    const LocalZone berlin("Europe/Berlin");
+    LNDatetime full, dateOnly, timeOnly, inGap, none;
     full.SetDate(3, 5, 2024);
     full.SetTime(10, 30, 15, 50);
     dateOnly.SetDate(2, 29, 2024);
     timeOnly.SetTime(10, 30, 0, 0);
+    inGap.SetDate(3, 29, 2026);
+    inGap.SetTime(2, 30, 0, 0);
     struct Case {
         const char* name;
         LNDatetime value;
         QDateTime expected;
+        double ole;
     };
     const Case cases[] = {
-        {"date and time", full, QDateTime(QDate(2024, 3, 5), QTime(10, 30, 15), Qt::LocalTime)},
-        {"date alone is its midnight", dateOnly, QDateTime(QDate(2024, 2, 29), QTime(0, 0), Qt::LocalTime)},
-        {"time alone makes no date", timeOnly, QDateTime()},
-        {"no text form: the current UTC time", none,
-         QDateTime(QDate(2026, 6, 15), QTime(12, 34, 56), Qt::LocalTime)},
+        {"date and time", full, QDateTime(QDate(2024, 3, 5), QTime(10, 30, 15), Qt::UTC),
+         45356 + 37815.0 / 86400},
+        {"date alone is its midnight", dateOnly, QDateTime(QDate(2024, 2, 29), QTime(0, 0), Qt::UTC), 45351},
+        {"in the spring gap", inGap, QDateTime(QDate(2026, 3, 29), QTime(2, 30), Qt::UTC),
+         46110 + 9000.0 / 86400},
+        {"time alone makes no date", timeOnly, QDateTime(), 0},
+        {"no text form: the current UTC time", none, clock, 46188 + 45296.0 / 86400},
     };
     for (const Case& c : cases) {
         const QDateTime result = LNDatetimeToOleDate(c.value);
         EXPECT_EQ(result, c.expected) << c.name;
-        EXPECT_EQ(RecordDateValue(result), c.expected.isValid() ? ToOleDate(c.expected) : 0.0) << c.name;
+        EXPECT_EQ(result.date(), c.expected.date()) << c.name;
+        EXPECT_EQ(result.time(), c.expected.time()) << c.name;
+        EXPECT_NEAR(RecordDateValue(result), c.ole, 1e-9) << c.name;
     }
     SetClockOverride(nullptr);
-    EXPECT_EQ(FilterDate(0), QDateTime(QDate(1899, 12, 30), QTime(0, 0), Qt::LocalTime));
+    EXPECT_EQ(FilterDate(0).date(), QDate(1899, 12, 30));
+    EXPECT_EQ(FilterDate(0).time(), QTime(0, 0));
 }
