@@ -1,6 +1,7 @@
 #include "OsWindow.h"
 
 #include "OsPaths.h"
+#include "OsPayloadCodec.h"
 #include "OsProcess.h"
 
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QSaveFile>
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -28,7 +30,7 @@
 namespace {
 constexpr quint32 kRequestMagic = 0x4D575650; // "PVWM"
 constexpr quint32 kReplyMagic = 0x52575650;   // "PVWR"
-constexpr int kRequestHeaderSize = 4 + 4 + 8 + 8 + 4;
+constexpr int kRequestHeaderSize = 4 + 4 + 8 + 8 + 4 + 4;
 constexpr int kReplySize = 8;
 constexpr quint32 kMaxPayload = 64u * 1024u * 1024u;
 constexpr off_t kMaxInfoSize = 64 * 1024;
@@ -168,13 +170,13 @@ void DropConnection(const OsWindowHandle& window) {
     }
 }
 
-bool WriteRequest(int fd, const unsigned char* header, const void* data, quint32 size) {
+bool WriteRequest(int fd, const unsigned char* header, const void* data, size_t size) {
     iovec parts[2] = {{const_cast<unsigned char*>(header), kRequestHeaderSize},
                       {const_cast<void*>(data), size}};
     msghdr message{};
     message.msg_iov = parts;
     message.msg_iovlen = size > 0 ? 2 : 1;
-    size_t remaining = kRequestHeaderSize + size_t(size);
+    size_t remaining = kRequestHeaderSize + size;
     while (remaining > 0) {
         const ssize_t n = ::sendmsg(fd, &message, MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR)
@@ -222,6 +224,10 @@ bool Transact(const OsWindowHandle& window, quint32 message, quint64 wParam, qui
               quint32 size, qint32* result) {
     if (window.isNull())
         return false;
+    // The payload goes out without its runs of zero bytes; the buffer is kept for the thread's next
+    // send, so a run of records allocates nothing.
+    thread_local std::vector<unsigned char> encoded;
+    EncodePayload(data, size, &encoded);
     unsigned char header[kRequestHeaderSize];
     unsigned char* p = header;
     Put(p, kRequestMagic);
@@ -229,6 +235,7 @@ bool Transact(const OsWindowHandle& window, quint32 message, quint64 wParam, qui
     Put(p, wParam);
     Put(p, dwData);
     Put(p, size);
+    Put(p, quint32(encoded.size()));
 
     for (int attempt = 0; attempt < 2; ++attempt) {
         auto it = t_connections.fds.find(window.id);
@@ -238,7 +245,7 @@ bool Transact(const OsWindowHandle& window, quint32 message, quint64 wParam, qui
             return false;
         if (!cached)
             t_connections.fds[window.id] = fd;
-        if (!WriteRequest(fd, header, data, size)) {
+        if (!WriteRequest(fd, header, encoded.data(), encoded.size())) {
             DropConnection(window);
             // A kept connection that the receiver has closed meanwhile: nothing of this request was
             // handled, so one fresh connection may try again.
@@ -265,6 +272,11 @@ struct Connection {
     unsigned char header[kRequestHeaderSize];
     int headerBytes = 0;
     OsMessage message;
+    quint32 decodedSize = 0;
+    // The encoded payload as it arrives; it grows with what has arrived, not with what the header
+    // announces, and keeps its room for the connection's next request.
+    std::vector<unsigned char> encoded;
+    quint32 encodedSize = 0;
     quint32 payloadBytes = 0;
 };
 } // namespace
@@ -342,8 +354,10 @@ struct COsWindow::Private {
                     }
                 }
             } else {
-                n = ::recv(fd, c.message.data.data() + c.payloadBytes,
-                           size_t(c.message.data.size()) - c.payloadBytes, 0);
+                if (c.encoded.size() == c.payloadBytes)
+                    c.encoded.resize(
+                        std::min<size_t>(c.encodedSize, std::max<size_t>(2 * c.encoded.size(), 1 << 20)));
+                n = ::recv(fd, c.encoded.data() + c.payloadBytes, c.encoded.size() - c.payloadBytes, 0);
                 if (n > 0)
                     c.payloadBytes += quint32(n);
             }
@@ -353,11 +367,16 @@ struct COsWindow::Private {
             }
             if (n < 0 && errno == EINTR)
                 continue;
-            if (c.headerBytes == kRequestHeaderSize && c.payloadBytes == quint32(c.message.data.size())) {
+            if (c.headerBytes == kRequestHeaderSize && c.payloadBytes == c.encodedSize) {
+                if (!FinishPayload(c)) {
+                    Close(fd);
+                    return;
+                }
                 queue.emplace_back(fd, std::move(c.message));
                 c.message = OsMessage();
                 c.headerBytes = 0;
                 c.payloadBytes = 0;
+                c.encoded.clear();
             }
             if (n < 0)
                 break;
@@ -372,11 +391,22 @@ struct COsWindow::Private {
         c.message.message = Take<quint32>(p);
         c.message.wParam = Take<quint64>(p);
         c.message.dwData = Take<quint64>(p);
-        const quint32 size = Take<quint32>(p);
-        if (size > kMaxPayload)
+        c.decodedSize = Take<quint32>(p);
+        c.encodedSize = Take<quint32>(p);
+        if (c.decodedSize > kMaxPayload || c.encodedSize > MaxEncodedPayloadSize(c.decodedSize))
             return false;
-        c.message.data.resize(qsizetype(size));
         c.payloadBytes = 0;
+        return true;
+    }
+
+    // Unpacks a whole encoded payload into the message, once the encoded form has been checked to
+    // unpack to exactly the announced byte count.
+    bool FinishPayload(Connection& c) {
+        if (!CheckEncodedPayload(c.encoded.data(), c.encodedSize, c.decodedSize))
+            return false;
+        c.message.data = QByteArray(qsizetype(c.decodedSize), Qt::Uninitialized);
+        DecodePayload(c.encoded.data(), c.encodedSize,
+                      reinterpret_cast<unsigned char*>(c.message.data.data()));
         return true;
     }
 

@@ -14,7 +14,10 @@
 // box): what arrives meanwhile waits.
 //
 // Wire form of a request (little-endian): magic "PVWM", message u32, wParam u64, dwData u64, byte
-// count u32, then the bytes. Reply: magic "PVWR", result i32.
+// count u32, encoded byte count u32, then the bytes in the encoded form of OsPayloadCodec.h (without
+// their runs of zero bytes). The handler gets exactly the bytes that were sent; a request whose
+// encoded form is damaged, or unpacks to another byte count, closes the connection unanswered.
+// Reply: magic "PVWR", result i32.
 #include <QByteArray>
 #include <QObject>
 #include <QString>

@@ -1,0 +1,119 @@
+#include "OsPayloadCodec.h"
+
+#include <QtGlobal>
+
+#include <cstring>
+
+static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "the zero-run search reads words as little-endian");
+
+namespace {
+uint64_t Word(const unsigned char* p) {
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+uint32_t Count(const unsigned char* p) {
+    uint32_t count;
+    std::memcpy(&count, p, sizeof count);
+    return count;
+}
+
+void PutCount(unsigned char* p, uint32_t count) {
+    std::memcpy(p, &count, sizeof count);
+}
+
+// The end of the run of zero bytes that starts at `i` (i itself when p[i] is not zero).
+size_t ZeroRunEnd(const unsigned char* p, size_t i, size_t size) {
+    while (i + 8 <= size) {
+        const uint64_t word = Word(p + i);
+        if (word != 0)
+            return i + size_t(__builtin_ctzll(word) / 8);
+        i += 8;
+    }
+    while (i < size && p[i] == 0)
+        ++i;
+    return i;
+}
+
+// Where the next run of at least PAYLOAD_MIN_ZERO_RUN zero bytes starts, at or after `from`; `size`
+// when there is none. Such a run always holds a whole zero word at an offset that is a multiple of 8,
+// so only those words need a look.
+size_t NextLongZeroRun(const unsigned char* p, size_t from, size_t size) {
+    size_t j = from;
+    for (;;) {
+        size_t w = (j + 7) & ~size_t(7);
+        while (w + 8 <= size && Word(p + w) != 0)
+            w += 8;
+        if (w + 8 > size)
+            return size;
+        size_t start = w;
+        while (start > from && p[start - 1] == 0)
+            --start;
+        const size_t end = ZeroRunEnd(p, w + 8, size);
+        if (end - start >= PAYLOAD_MIN_ZERO_RUN)
+            return start;
+        j = end;
+    }
+}
+} // namespace
+
+void EncodePayload(const void* data, size_t size, std::vector<unsigned char>* out) {
+    out->clear();
+    const auto* p = static_cast<const unsigned char*>(data);
+    size_t i = 0;
+    while (i < size) {
+        size_t zeros = ZeroRunEnd(p, i, size) - i;
+        // A short run of zeros costs less as literal bytes than as a block of its own.
+        if (zeros < PAYLOAD_MIN_ZERO_RUN)
+            zeros = 0;
+        const size_t literalStart = i + zeros;
+        const size_t literalEnd = NextLongZeroRun(p, literalStart, size);
+        const size_t literal = literalEnd - literalStart;
+        const size_t at = out->size();
+        out->resize(at + PAYLOAD_BLOCK_HEADER_SIZE + literal);
+        PutCount(out->data() + at, uint32_t(zeros));
+        PutCount(out->data() + at + 4, uint32_t(literal));
+        if (literal > 0)
+            std::memcpy(out->data() + at + PAYLOAD_BLOCK_HEADER_SIZE, p + literalStart, literal);
+        i = literalEnd;
+    }
+}
+
+bool CheckEncodedPayload(const unsigned char* encoded, size_t encodedSize, size_t decodedSize) {
+    size_t pos = 0;
+    size_t total = 0;
+    while (pos < encodedSize) {
+        if (encodedSize - pos < PAYLOAD_BLOCK_HEADER_SIZE)
+            return false;
+        const size_t zeros = Count(encoded + pos);
+        const size_t literal = Count(encoded + pos + 4);
+        pos += PAYLOAD_BLOCK_HEADER_SIZE;
+        if (zeros == 0 && literal == 0)
+            return false;
+        if (literal > encodedSize - pos)
+            return false;
+        pos += literal;
+        if (zeros > decodedSize - total)
+            return false;
+        total += zeros;
+        if (literal > decodedSize - total)
+            return false;
+        total += literal;
+    }
+    return total == decodedSize;
+}
+
+void DecodePayload(const unsigned char* encoded, size_t encodedSize, unsigned char* out) {
+    size_t pos = 0;
+    while (pos < encodedSize) {
+        const size_t zeros = Count(encoded + pos);
+        const size_t literal = Count(encoded + pos + 4);
+        pos += PAYLOAD_BLOCK_HEADER_SIZE;
+        std::memset(out, 0, zeros);
+        out += zeros;
+        std::memcpy(out, encoded + pos, literal);
+        out += literal;
+        pos += literal;
+    }
+}
