@@ -34,6 +34,7 @@ GWRESULT CGWAddressBookCollection::Add(const CGWVariant& name, std::shared_ptr<C
                 return GWFail(GW_E_EXISTS,
                               QStringLiteral("There is an address book \"%1\" already.").arg(text));
     }
+    m_store->PrepareWrite(0);
     if (!m_store->Execute("BEGIN"))
         return m_store->StoreError(QStringLiteral("Cannot add the address book"));
     int64_t book = 0;

@@ -74,6 +74,9 @@ GWRESULT CGWAttachmentCollection::Add(const CGWVariant& path, const CGWVariant& 
     QString name = displayName.ToString();
     if (name.isEmpty())
         name = QFileInfo(file).fileName();
+    status = m_store->PrepareWrite(m_id);
+    if (GWFailed(status))
+        return status;
     if (!m_store
              ->Prepare("INSERT INTO attachments (message_id, display_name, source_path, content) VALUES (?, "
                        "?, ?, ?)")

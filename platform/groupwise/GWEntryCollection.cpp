@@ -16,6 +16,7 @@ GWRESULT CGWEntryCollection::Add(const CGWVariant& displayName, const CGWVariant
     }
     if (!entry)
         return GWFail(GW_E_POINTER, QStringLiteral("No place for the result."));
+    m_store->PrepareWrite(0);
     if (!m_store
              ->Prepare(
                  "INSERT INTO entries (address_book_id, display_name, email_address, entry_kind, entry_type) "

@@ -16,6 +16,7 @@ GWRESULT CGWEntryFieldCollection::Add(const QString& name, int32_t type, const C
         return GWFail(GW_E_POINTER, QStringLiteral("No place for the result."));
     if (GWFieldDefinitionId(*m_store, m_addressBookId, name, type) == 0)
         return GWFail(GW_E_NOT_FOUND, QStringLiteral("The address book defines no field \"%1\".").arg(name));
+    m_store->PrepareWrite(0);
     if (!m_store
              ->Prepare("INSERT INTO entry_fields (entry_id, name, type, kind, value) VALUES (?, ?, ?, ?, ?)")
              .Bind(1, m_id)

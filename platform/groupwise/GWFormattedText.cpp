@@ -5,6 +5,9 @@ GWRESULT CGWFormattedText::Set(const QString& text, GWTextFormat format) {
         return GW_E_DISCONNECTED;
     const char* sql = m_target == Subject ? "UPDATE messages SET subject = ?, subject_format = ? WHERE id = ?"
                                           : "UPDATE messages SET body = ?, body_format = ? WHERE id = ?";
+    const GWRESULT write = m_store->PrepareWrite(m_id);
+    if (GWFailed(write))
+        return write;
     // A null text is still a text that was set: it is kept as an empty one.
     if (!m_store->Prepare(sql)
              .Bind(1, text.isNull() ? QStringLiteral("") : text)

@@ -7,6 +7,18 @@
 
 #include <cmath>
 
+std::shared_ptr<CGWMessage> CGWMessage::MakeItem(std::shared_ptr<CGWStore> store, int64_t id,
+                                                 int64_t accountId, const QString& className) {
+    auto message = std::make_shared<CGWMessage>(std::move(store), id, accountId, className);
+    message->m_ownsItem = true;
+    return message;
+}
+
+CGWMessage::~CGWMessage() {
+    if (m_ownsItem && m_store)
+        m_store->EndItem(m_id);
+}
+
 GWRESULT CGWMessage::SetProperty(const QString& name, const CGWVariant& value,
                                  std::initializer_list<const QString*> classes) {
     if (GWFailed(CheckStore()))
@@ -21,6 +33,9 @@ GWRESULT CGWMessage::SetProperty(const QString& name, const CGWVariant& value,
     }
     if (value.GetKind() == CGWVariant::VT_DATE && !std::isfinite(value.ToDate()))
         return GWFail(GW_E_INVALIDARG, QStringLiteral("%1 must be a finite OLE date.").arg(name));
+    const GWRESULT write = m_store->PrepareWrite(m_id);
+    if (GWFailed(write))
+        return write;
     if (!m_store
              ->Prepare(
                  "INSERT INTO message_properties (message_id, name, kind, value) VALUES (?, ?, ?, ?) "

@@ -35,6 +35,12 @@ class CGWMessage : public CGWObject {
 public:
     CGWMessage(std::shared_ptr<CGWStore> store, int64_t id, int64_t accountId, const QString& className)
         : CGWObject(std::move(store), id), m_accountId(accountId), m_className(className) {}
+    // A message just created, whose item stays open until this object is released.
+    static std::shared_ptr<CGWMessage> MakeItem(std::shared_ptr<CGWStore> store, int64_t id,
+                                                int64_t accountId, const QString& className);
+    // Releasing the message that made an item ends the item: it commits, or rolls back when any
+    // part of it could not be stored.
+    ~CGWMessage() override;
 
     QString GetClassName() const { return m_className; }
     // A message keeps the class it was made with: setting that class again is accepted, any other
@@ -76,4 +82,5 @@ private:
                          std::initializer_list<const QString*> classes);
     int64_t m_accountId;
     QString m_className;
+    bool m_ownsItem = false;
 };

@@ -41,9 +41,11 @@ GWRESULT CGWMessageCollection::CreateMail(const QString& text1, const QString& t
     if (!message)
         return GWFail(GW_E_POINTER, QStringLiteral("No place for the result."));
 
-    // One create is one write: the message and its creation values together.
-    if (!m_store->Execute("BEGIN"))
-        return m_store->StoreError(QStringLiteral("Cannot create the message"));
+    // The create opens the message's item: the message and its creation values, and everything
+    // written for it until it is released, are one transaction.
+    status = m_store->BeginItem();
+    if (GWFailed(status))
+        return status;
     int64_t id = 0;
     status = Insert(GW_CLASS_MAIL, &id);
     const bool written = GWSucceeded(status) &&
@@ -62,12 +64,8 @@ GWRESULT CGWMessageCollection::CreateMail(const QString& text1, const QString& t
         m_store->Execute("ROLLBACK");
         return status;
     }
-    if (!m_store->Execute("COMMIT")) {
-        status = m_store->StoreError(QStringLiteral("Cannot create the message"));
-        m_store->Execute("ROLLBACK");
-        return status;
-    }
-    return GWHandOut(message, std::make_shared<CGWMessage>(m_store, id, m_accountId, GW_CLASS_MAIL));
+    m_store->ItemCreated(id);
+    return GWHandOut(message, CGWMessage::MakeItem(m_store, id, m_accountId, GW_CLASS_MAIL));
 }
 
 GWRESULT CGWMessageCollection::CreateByClass(const CGWVariant& className, const CGWVariant& value1,
@@ -89,16 +87,18 @@ GWRESULT CGWMessageCollection::CreateByClass(const CGWVariant& className, const 
     if (!message)
         return GWFail(GW_E_POINTER, QStringLiteral("No place for the result."));
 
-    if (!m_store->Execute("BEGIN"))
-        return m_store->StoreError(QStringLiteral("Cannot create the message"));
+    status = m_store->BeginItem();
+    if (GWFailed(status))
+        return status;
     int64_t id = 0;
     status = Insert(text, &id);
     const bool written = GWSucceeded(status) && PutProperty(*m_store, id, "CreateValue1", value1) &&
                          PutProperty(*m_store, id, "CreateValue2", value2);
-    if (!written || !m_store->Execute("COMMIT")) {
+    if (!written) {
         status = m_store->StoreError(QStringLiteral("Cannot create the message"));
         m_store->Execute("ROLLBACK");
         return status;
     }
-    return GWHandOut(message, std::make_shared<CGWMessage>(m_store, id, m_accountId, text));
+    m_store->ItemCreated(id);
+    return GWHandOut(message, CGWMessage::MakeItem(m_store, id, m_accountId, text));
 }

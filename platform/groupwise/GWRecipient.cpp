@@ -11,6 +11,9 @@ GWRESULT CGWRecipient::SetType(const CGWVariant& type) {
     // The type it has already (as a recipient is added with one): nothing to write.
     if (type.ToInteger() == m_type)
         return GW_S_OK;
+    const GWRESULT write = m_store->PrepareWrite(m_messageId);
+    if (GWFailed(write))
+        return write;
     if (!m_store->Prepare("UPDATE recipients SET type = ? WHERE id = ?")
              .Bind(1, type.ToInteger())
              .Bind(2, m_id)
@@ -23,6 +26,9 @@ GWRESULT CGWRecipient::SetType(const CGWVariant& type) {
 GWRESULT CGWRecipient::SetDisplayName(const QString& name) {
     if (GWFailed(CheckStore()))
         return GW_E_DISCONNECTED;
+    const GWRESULT write = m_store->PrepareWrite(m_messageId);
+    if (GWFailed(write))
+        return write;
     if (!m_store->Prepare("UPDATE recipients SET display_name = ? WHERE id = ?")
              .Bind(1, name.isNull() ? QStringLiteral("") : name)
              .Bind(2, m_id)

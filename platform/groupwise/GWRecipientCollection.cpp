@@ -23,12 +23,15 @@ GWRESULT CGWRecipientCollection::Add(const QString& address, const CGWVariant& t
         return GWFail(GW_E_INVALIDARG, QStringLiteral("A recipient needs an address."));
     if (!recipient)
         return GWFail(GW_E_POINTER, QStringLiteral("No place for the result."));
+    const GWRESULT write = m_store->PrepareWrite(m_id);
+    if (GWFailed(write))
+        return write;
     if (!m_store->Prepare("INSERT INTO recipients (message_id, address, type) VALUES (?, ?, ?)")
              .Bind(1, m_id)
              .Bind(2, address)
              .Bind(3, type.ToInteger())
              .Run())
         return m_store->StoreError(QStringLiteral("Cannot add the recipient %1").arg(address));
-    return GWHandOut(recipient,
-                     std::make_shared<CGWRecipient>(m_store, m_store->LastInsertId(), type.ToInteger()));
+    return GWHandOut(
+        recipient, std::make_shared<CGWRecipient>(m_store, m_store->LastInsertId(), m_id, type.ToInteger()));
 }

@@ -183,6 +183,8 @@ GWRESULT CGWStore::CreateSchema() {
 }
 
 void CGWStore::Close() {
+    // A message still held when the session ends keeps what was written for it.
+    FinishItem();
     for (auto& entry : m_statements)
         sqlite3_finalize(entry.second);
     m_statements.clear();
@@ -200,6 +202,7 @@ GWRESULT CGWStore::CheckOpen() const {
 GWRESULT CGWStore::Checkpoint() {
     if (GWFailed(CheckOpen()))
         return GW_E_DISCONNECTED;
+    FinishItem();
     if (sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) != SQLITE_OK)
         return StoreError(QStringLiteral("Cannot flush the mailbox store"));
     return GW_S_OK;
@@ -229,11 +232,63 @@ int64_t CGWStore::LastInsertId() const {
 }
 
 GWRESULT CGWStore::StoreError(const QString& what) const {
+    if (m_itemMessage != 0)
+        m_itemFailed = true;
     const QString detail = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("no store");
     return GWFail(GW_E_STORE, what + QStringLiteral(": ") + detail);
 }
 
+GWRESULT CGWStore::BeginItem() {
+    const GWRESULT status = FinishItem();
+    if (GWFailed(status))
+        return status;
+    if (!Execute("BEGIN"))
+        return StoreError(QStringLiteral("Cannot create the message"));
+    return GW_S_OK;
+}
+
+void CGWStore::ItemCreated(int64_t messageId) {
+    m_itemMessage = messageId;
+    m_itemFailed = false;
+}
+
+GWRESULT CGWStore::PrepareWrite(int64_t messageId) {
+    if (m_itemMessage == 0)
+        return GW_S_OK;
+    if (messageId != m_itemMessage)
+        return FinishItem();
+    // After a failed part (SQLite may have rolled the whole transaction back by itself) nothing more
+    // of this item is written: it could only land outside its transaction.
+    if (m_itemFailed)
+        return GWFail(GW_E_STORE, QStringLiteral("An earlier part of this message could not be stored."));
+    return GW_S_OK;
+}
+
+void CGWStore::EndItem(int64_t messageId) {
+    if (messageId != 0 && messageId == m_itemMessage)
+        FinishItem();
+}
+
+GWRESULT CGWStore::FinishItem() {
+    if (m_itemMessage == 0)
+        return GW_S_OK;
+    const bool failed = m_itemFailed;
+    m_itemMessage = 0;
+    m_itemFailed = false;
+    if (failed) {
+        Execute("ROLLBACK");
+        return GW_S_OK; // reported when the part failed; the writes that follow go on as usual
+    }
+    if (!Execute("COMMIT")) {
+        const GWRESULT status = StoreError(QStringLiteral("Cannot store the message"));
+        Execute("ROLLBACK");
+        return status;
+    }
+    return GW_S_OK;
+}
+
 GWRESULT CGWStore::CreateAccount(const QString& userId, bool owner, bool proxyGranted, int64_t* accountId) {
+    PrepareWrite(0);
     if (!Prepare("INSERT INTO accounts (user_id, owner, proxy_granted) VALUES (?, ?, ?)")
              .Bind(1, userId)
              .Bind(2, int64_t(owner))
@@ -264,6 +319,7 @@ GWRESULT CGWStore::CreateAccount(const QString& userId, bool owner, bool proxyGr
 
 GWRESULT CGWStore::CreateFolder(int64_t accountId, int64_t parentId, const QString& name, bool system,
                                 int64_t* folderId) {
+    PrepareWrite(0);
     CGWStatement insert =
         Prepare("INSERT INTO folders (account_id, parent_id, name, system) VALUES (?, ?, ?, ?)");
     insert.Bind(1, accountId).Bind(3, name).Bind(4, int64_t(system));
@@ -279,6 +335,7 @@ GWRESULT CGWStore::CreateFolder(int64_t accountId, int64_t parentId, const QStri
 }
 
 GWRESULT CGWStore::CreateAddressBook(int64_t accountId, const QString& name, int64_t* addressBookId) {
+    PrepareWrite(0);
     if (!Prepare("INSERT INTO address_books (account_id, name) VALUES (?, ?)")
              .Bind(1, accountId)
              .Bind(2, name)
@@ -328,6 +385,7 @@ bool CGWStore::CheckPassword(const QString& password) {
 GWRESULT CGWStore::SetPassword(const QString& password) {
     if (GWFailed(CheckOpen()))
         return GW_E_DISCONNECTED;
+    PrepareWrite(0);
     if (password.isEmpty()) {
         if (!Prepare("DELETE FROM mailbox WHERE key = ?").Bind(1, QString::fromLatin1(kPasswordKey)).Run())
             return StoreError(QStringLiteral("Cannot clear the password"));

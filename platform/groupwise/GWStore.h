@@ -1,9 +1,10 @@
 #pragma once
 // The store of one mailbox: an SQLite file inside the mailbox folder (MAILBOX_STORE_FILE_NAME),
 // beside the seven template files and not one of them. Every object of our GroupWise API that a
-// session hands out holds the store and the row it stands for; every setter writes through at
-// once (one statement, committed on its own), so nothing is lost when the engine ends without a
-// further call. Schema and rules: README.md of this folder.
+// session hands out holds the store and the row it stands for. A message is stored as one item: its
+// create opens a transaction that holds everything written for that message and commits when the
+// message is released, so a message is in the store whole or not at all. Every other write is one
+// statement committed on its own. Schema and rules: README.md of this folder.
 #include "GWStatement.h"
 #include "GWStatus.h"
 
@@ -77,8 +78,24 @@ public:
     // Runs SQL without results (several statements allowed).
     bool Execute(const char* sql);
     int64_t LastInsertId() const;
-    // GW_E_STORE with the store's own message about `what`.
+    // GW_E_STORE with the store's own message about `what`. Inside an item it also marks the item
+    // as failed, so that it is rolled back at its end.
     GWRESULT StoreError(const QString& what) const;
+
+    // ---- items: one transaction per message ---------------------------------------------------
+    // Begins the transaction of a new message, ending the open item first. The create then either
+    // rolls back or calls ItemCreated with the new message's row.
+    GWRESULT BeginItem();
+    void ItemCreated(int64_t messageId);
+    // Called before every write: `messageId` names the message the write belongs to, 0 a write that
+    // belongs to none. A write for another message or for none ends the open item first, so it
+    // keeps its own rule; a write for an item that already failed is refused.
+    GWRESULT PrepareWrite(int64_t messageId);
+    // The message that made the item is released: its item commits, or rolls back when any part of
+    // it failed (the failure was reported when it happened; a failed commit is reported here).
+    void EndItem(int64_t messageId);
+    // The message of the open item; 0 when none is open.
+    int64_t OpenItem() const { return m_itemMessage; }
 
     // ---- the mailbox's own rows -------------------------------------------------------------
     int64_t OwnerAccountId() const { return m_ownerAccountId; }
@@ -96,9 +113,12 @@ public:
 private:
     CGWStore() = default;
     GWRESULT CreateSchema();
+    GWRESULT FinishItem();
 
     sqlite3* m_db = nullptr;
     QString m_mailboxFolder;
     int64_t m_ownerAccountId = 0;
     std::map<std::string, struct sqlite3_stmt*> m_statements;
+    int64_t m_itemMessage = 0;
+    mutable bool m_itemFailed = false;
 };

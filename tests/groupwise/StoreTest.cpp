@@ -1,6 +1,7 @@
 // What our GroupWise API writes, read back through the read-only view: folders, messages with
-// their properties and texts, attachments, recipients, address books. Every setter writes through:
-// the view sees each value while the session is still logged in.
+// their properties and texts, attachments, recipients, address books. A message is one item: the
+// view sees none of it while the message is held and all of it once it is released; every other
+// setter writes through at once.
 #include "GWAccount.h"
 #include "GWAddressBook.h"
 #include "GWAddressBookCollection.h"
@@ -29,10 +30,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
 
-namespace {
-} // namespace
+namespace {} // namespace
 
 class GroupWiseStore : public ::testing::Test {
 protected:
@@ -122,8 +125,15 @@ TEST_F(GroupWiseStore, AMailKeepsItsCreateValuesPropertiesAndTextsWithTheirKinds
     ASSERT_EQ(subject->SetPlainText("Quarterly figures"), GW_S_OK);
     ASSERT_EQ(mail->GetBodyText(&body), GW_S_OK);
     ASSERT_EQ(body->SetRtfText("{\\rtf1 body}"), GW_S_OK);
+    // A later value replaces the earlier one in place.
+    ASSERT_EQ(mail->SetFromText("Bob"), GW_S_OK);
 
-    // Read while the session still holds the store: every value is there already.
+    {
+        CGWStoreView held;
+        ASSERT_TRUE(held.Open(box));
+        EXPECT_TRUE(held.Messages(QString()).empty()) << "nothing of a message shows while it is held";
+    }
+    mail.reset();
     GWViewMessage view = ViewOnlyMessage();
     EXPECT_EQ(view.className, GW_CLASS_MAIL);
     EXPECT_EQ(view.Property("CreateText3"), CGWVariant::FromString("ttt"));
@@ -131,7 +141,8 @@ TEST_F(GroupWiseStore, AMailKeepsItsCreateValuesPropertiesAndTextsWithTheirKinds
     EXPECT_EQ(view.Property("CreateFlags"), CGWVariant::FromI4(0x20));
     EXPECT_EQ(view.Property("CreateVariant1"), CGWVariant::FromString(""));
     EXPECT_EQ(view.Property("CreateVariant2"), CGWVariant::FromDate(40322.5));
-    EXPECT_EQ(view.Property(GW_PROPERTY_FROM_TEXT), CGWVariant::FromString("Ann Example"));
+    EXPECT_EQ(view.Property(GW_PROPERTY_FROM_TEXT), CGWVariant::FromString("Bob"));
+    EXPECT_EQ(view.properties.at(10).name, GW_PROPERTY_FROM_TEXT);
     EXPECT_EQ(view.Property(GW_PROPERTY_PRIORITY), CGWVariant::FromI4(3));
     EXPECT_EQ(view.Property(GW_PROPERTY_REPLY_DAYS), CGWVariant::FromI4(-1));
     EXPECT_EQ(view.subject, "Quarterly figures");
@@ -139,11 +150,9 @@ TEST_F(GroupWiseStore, AMailKeepsItsCreateValuesPropertiesAndTextsWithTheirKinds
     EXPECT_EQ(view.body, "{\\rtf1 body}");
     EXPECT_EQ(view.bodyFormat, GW_TEXT_RTF);
 
-    // A later value replaces the earlier one in place.
-    ASSERT_EQ(mail->SetFromText("Bob"), GW_S_OK);
-    view = ViewOnlyMessage();
-    EXPECT_EQ(view.Property(GW_PROPERTY_FROM_TEXT), CGWVariant::FromString("Bob"));
-    EXPECT_EQ(view.properties.at(10).name, GW_PROPERTY_FROM_TEXT);
+    // Texts handed out before the release still write, each on its own.
+    ASSERT_EQ(subject->SetPlainText("Revised figures"), GW_S_OK);
+    EXPECT_EQ(ViewOnlyMessage().subject, "Revised figures");
 }
 
 TEST_F(GroupWiseStore, RefusesArgumentsOfTheWrongKindAndPropertiesOfAnotherClass) {
@@ -185,7 +194,7 @@ TEST_F(GroupWiseStore, RefusesArgumentsOfTheWrongKindAndPropertiesOfAnotherClass
 }
 
 TEST_F(GroupWiseStore, AttachmentsKeepTheirBytesAndRecipientsTheirOrder) {
-    const std::shared_ptr<CGWMessage> message = NewMessage(GW_CLASS_NOTE);
+    std::shared_ptr<CGWMessage> message = NewMessage(GW_CLASS_NOTE);
     std::shared_ptr<CGWAttachmentCollection> attachments;
     ASSERT_EQ(message->GetAttachments(&attachments), GW_S_OK);
     QByteArray bytes;
@@ -234,6 +243,7 @@ TEST_F(GroupWiseStore, AttachmentsKeepTheirBytesAndRecipientsTheirOrder) {
     }
     EXPECT_EQ(recipient->SetType(CGWVariant::FromI8(1)), GW_S_OK);
 
+    message.reset();
     const GWViewMessage view = ViewOnlyMessage();
     ASSERT_EQ(view.attachments.size(), 2u);
     EXPECT_EQ(view.attachments[0].displayName, "Report 2009.bin");
@@ -245,6 +255,69 @@ TEST_F(GroupWiseStore, AttachmentsKeepTheirBytesAndRecipientsTheirOrder) {
     EXPECT_EQ(view.recipients[0].type, 1);
     EXPECT_EQ(view.recipients[1].displayName, "A");
     EXPECT_EQ(view.recipients[2].type, 1);
+}
+
+TEST_F(GroupWiseStore, AMessageIsStoredWholeOrNotAtAll) {
+    // Another write while a message is held ends its item first: the folder keeps its own rule and
+    // the message is in the store from then on.
+    std::shared_ptr<CGWMessage> first = NewMessage(GW_CLASS_TASK);
+    ASSERT_EQ(first->SetDueDate(40001.0), GW_S_OK);
+    std::shared_ptr<CGWFolder> folder;
+    ASSERT_EQ(subfolders->Add(CGWVariant::FromString("Projects"), CGWVariant(), &folder), GW_S_OK);
+    EXPECT_EQ(ViewOnlyMessage().Property(GW_PROPERTY_DUE_DATE), CGWVariant::FromDate(40001.0));
+    EXPECT_EQ(first->SetFromText("late"), GW_S_OK) << "a later value writes on its own";
+    first.reset();
+
+    // A store that cannot take a part of the next message (its files may not grow) drops all of it,
+    // and nothing more is written for that message.
+    const QString file = dir.path() + "/big.bin";
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(QByteArray(4 << 20, 'b'));
+    out.close();
+    std::shared_ptr<CGWMessageCollection> messages;
+    ASSERT_EQ(folder->GetMessages(&messages), GW_S_OK);
+    std::shared_ptr<CGWMessage> second;
+    ASSERT_EQ(messages->CreateByClass(CGWVariant::FromString(GW_CLASS_NOTE), CGWVariant::FromI8(3),
+                                      CGWVariant::FromI8(1), &second),
+              GW_S_OK);
+    ASSERT_EQ(second->SetNoteDate(40002.0), GW_S_OK);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 2 << 20;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::shared_ptr<CGWAttachmentCollection> attachments;
+    ASSERT_EQ(second->GetAttachments(&attachments), GW_S_OK);
+    std::shared_ptr<CGWAttachment> attachment;
+    const GWRESULT added =
+        attachments->Add(CGWVariant::FromString(file), CGWVariant(), CGWVariant(), &attachment);
+    if (GWFailed(added)) {
+        EXPECT_EQ(added, GW_E_STORE);
+        EXPECT_EQ(second->SetFromText("after the failure"), GW_E_STORE);
+    }
+    second.reset(); // the item ends here: committed, or rolled back when a part failed
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::signal(SIGXFSZ, previousHandler);
+
+    CGWStoreView view;
+    ASSERT_TRUE(view.Open(box));
+    EXPECT_TRUE(view.Messages("Projects").empty()) << "nothing of the failed message stays";
+    ASSERT_EQ(view.Messages(QString()).size(), 1u);
+    EXPECT_EQ(view.Messages(QString()).front().Property(GW_PROPERTY_FROM_TEXT),
+              CGWVariant::FromString("late"));
+
+    // The store goes on: the next message is whole.
+    std::shared_ptr<CGWMessage> third;
+    ASSERT_EQ(messages->CreateByClass(CGWVariant::FromString(GW_CLASS_NOTE), CGWVariant::FromI8(3),
+                                      CGWVariant::FromI8(1), &third),
+              GW_S_OK);
+    ASSERT_EQ(third->SetNoteDate(40003.0), GW_S_OK);
+    third.reset();
+    ASSERT_EQ(view.Messages("Projects").size(), 1u);
+    EXPECT_EQ(view.Messages("Projects").front().Property(GW_PROPERTY_NOTE_DATE),
+              CGWVariant::FromDate(40003.0));
 }
 
 TEST_F(GroupWiseStore, AddressBookEntriesNeedDefinedFieldsAndKeepThemInOrder) {
