@@ -131,7 +131,8 @@ qint32 CEngineDlg::DispatchRecord(quint32 type, const QByteArray& data) {
     case ENGINE_RECORD_FOLDER:
         if (size != ENGINE_RECORD_FOLDER_SIZE)
             return 1;
-        std::memcpy(&m_folder.FolderPath, data.constData() + ENGINE_RECORD_HEADER_SIZE, sizeof m_folder.FolderPath);
+        std::memcpy(&m_folder.FolderPath, data.constData() + ENGINE_RECORD_HEADER_SIZE,
+                    sizeof m_folder.FolderPath);
         TerminateRecordTexts(type, &m_folder);
         OnFolderReceived();
         return 1;
@@ -142,31 +143,35 @@ qint32 CEngineDlg::DispatchRecord(quint32 type, const QByteArray& data) {
     case ENGINE_RECORD_NOTE: {
         if (size != EngineRecordSize(type))
             return 1;
+        // The reply tells the sender whether the item is in the store: 0 when its writer could not
+        // make it, or when the store refused any part of it (a full disk, a read-only store).
+        const quint64 storeFailuresBefore = GWStoreFailureCount();
+        qint32 written = 0;
         switch (type) {
         case ENGINE_RECORD_MAIL:
             m_pRecord = CopyItemRecord<CEngineMailRecord>(type, data);
-            OnMailItem();
+            written = OnMailItem();
             break;
         case ENGINE_RECORD_APPOINTMENT:
             m_pRecord = CopyItemRecord<CEngineAppointmentRecord>(type, data);
-            OnAppointmentItem();
+            written = OnAppointmentItem();
             break;
         case ENGINE_RECORD_TASK:
             m_pRecord = CopyItemRecord<CEngineTaskRecord>(type, data);
-            OnTaskItem();
+            written = OnTaskItem();
             break;
         case ENGINE_RECORD_CONTACT:
             m_pRecord = CopyItemRecord<CEngineContactRecord>(type, data);
-            OnContactItem();
+            written = OnContactItem();
             break;
         default:
             m_pRecord = CopyItemRecord<CEngineNoteRecord>(type, data);
-            OnNoteItem();
+            written = OnNoteItem();
             break;
         }
         DeleteItemRecord(type, m_pRecord);
         m_pRecord = nullptr;
-        return 1;
+        return written != 0 && GWStoreFailureCount() == storeFailuresBefore ? 1 : 0;
     }
     case ENGINE_RECORD_LOGOUT:
         Logout();

@@ -60,7 +60,18 @@ bool StartsWithTag(const QByteArray& line, const char* tag) {
 } // namespace
 
 QString GetExchangeFolder() {
-    return GetPrivateTempFolder();
+    const QString handed = qEnvironmentVariable(EXCHANGE_FOLDER_ENV);
+    if (handed.isEmpty())
+        return GetPrivateTempFolder();
+    // Checked at every use, as the folder could be swapped while the run goes on.
+    if (!IsPrivateExchangeFolder(handed, nullptr))
+        return QString();
+    return handed.endsWith('/') ? handed : handed + '/';
+}
+
+bool CheckHandedExchangeFolder(QString* error) {
+    const QString handed = qEnvironmentVariable(EXCHANGE_FOLDER_ENV);
+    return handed.isEmpty() || IsPrivateExchangeFolder(handed, error);
 }
 
 bool IsReadableRegularFile(const QString& path) {

@@ -11,8 +11,14 @@ struct AttachmentListEntry {
     QString name; // its "<DN>" name; empty when the list gave none
 };
 
-// The exchange folder (GetPrivateTempFolder) with its trailing separator; empty when it cannot be had.
+// The exchange folder with its trailing separator: the one the main program handed over in
+// EXCHANGE_FOLDER_ENV, else GetPrivateTempFolder(); empty when it cannot be had or the handed one is
+// not this user's private folder.
 QString GetExchangeFolder();
+
+// False, with the reason, when a folder was handed over that is not this user's with mode 0700:
+// the engine then refuses to run.
+bool CheckHandedExchangeFolder(QString* error);
 
 // True when `path` names a regular file (no link, pipe or device) that lies directly in `folder`
 // and can be read.

@@ -4,6 +4,8 @@
 #include "OsPaths.h"
 #include "OsProcess.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QThread>
 
@@ -42,7 +44,16 @@ bool CEngineLink::StartEngine(int mode, const QString& userId, const QString& pa
         return false;
     }
     m_strEnginePath = enginePath;
-    StartDetachedProcess(enginePath, {m_strWindowTitle});
+    // Bodies and attachments pass through a folder made new for this run: without it every item
+    // would arrive without them, so the run does not start.
+    QString folderError;
+    m_strExchangeFolder = CreateRunExchangeFolder(&folderError);
+    if (m_strExchangeFolder.isEmpty()) {
+        SetErrorText(folderError);
+        return false;
+    }
+    StartDetachedProcess(enginePath, {m_strWindowTitle}, &m_nEnginePid,
+                         {QString::fromLatin1(EXCHANGE_FOLDER_ENV) + '=' + m_strExchangeFolder});
     QThread::msleep(ENGINE_START_PAUSE_MS);
     if (FindEngineWindow(m_strWindowTitle).isNull()) {
         SetErrorText(ENGINE_ERROR_NO_WINDOW);
@@ -66,15 +77,13 @@ bool CEngineLink::StartEngine(int mode, const QString& userId, const QString& pa
     settings.ReservedFlag1 = reservedFlag1;
     settings.ReservedFlag2 = reservedFlag2;
     // A refused login leaves the error text as it was; the caller shows its own message.
-    return SendToEngine(m_strWindowTitle, ENGINE_RECORD_SETTINGS, ENGINE_RECORD_SETTINGS_SIZE, &settings,
-                        &m_strErrorText);
+    return Send(ENGINE_RECORD_SETTINGS, ENGINE_RECORD_SETTINGS_SIZE, &settings);
 }
 
 bool CEngineLink::SendFolderName(const QString& folderPath) {
     CEngineFolderRecord record;
     record.FolderPath.Set(folderPath);
-    return SendToEngine(m_strWindowTitle, ENGINE_RECORD_FOLDER, ENGINE_RECORD_FOLDER_SIZE, &record,
-                        &m_strErrorText);
+    return Send(ENGINE_RECORD_FOLDER, ENGINE_RECORD_FOLDER_SIZE, &record);
 }
 
 bool CEngineLink::SendRecord(CEngineRecord* record, quint16 type) {
@@ -93,19 +102,18 @@ bool CEngineLink::SendRecord(CEngineRecord* record, quint16 type) {
         record->Format = int16_t(ENGINE_RECORD_FORMAT);
         if (type == ENGINE_RECORD_CONTACT)
             g_bContactSent = 1;
-        if (!SendToEngine(m_strWindowTitle, type, size, record, &m_strErrorText))
+        if (!Send(type, size, record))
             return false;
         ++m_nItemRecordsDelivered;
         return true;
     case ENGINE_RECORD_LOGOUT:
         if (size != 0)
             return false;
-        return SendToEngine(m_strWindowTitle, type, ENGINE_RECORD_HEADER_SIZE, record, &m_strErrorText);
+        return Send(type, ENGINE_RECORD_HEADER_SIZE, record);
     case ENGINE_RECORD_FINISH: {
         if (size != 0 || m_strWindowTitle.isEmpty())
             return false;
-        const bool sent =
-            SendToEngine(m_strWindowTitle, type, ENGINE_RECORD_HEADER_SIZE, record, &m_strErrorText);
+        const bool sent = Send(type, ENGINE_RECORD_HEADER_SIZE, record);
         StopEngine();
         return sent;
     }
@@ -117,12 +125,41 @@ bool CEngineLink::SendRecord(CEngineRecord* record, quint16 type) {
 void CEngineLink::StopEngine() {
     if (m_strWindowTitle.isEmpty())
         return;
-    const OsWindowHandle window = FindEngineWindow(m_strWindowTitle);
-    if (!window.isNull())
-        SendMessage(window, WM_CLOSE, 0);
-    CloseThreadConnections();
+    // An engine known to be gone has no window to look for (seconds of look-ups otherwise).
+    const bool engineGone = m_bEngineGone || (m_nEnginePid != 0 && !IsProcessAlive(m_nEnginePid));
+    if (!engineGone) {
+        const OsWindowHandle window = FindEngineWindow(m_strWindowTitle);
+        if (!window.isNull())
+            SendMessage(window, WM_CLOSE, 0);
+        CloseThreadConnections();
+        // The engine ends by itself after the close and removes its window files on the way out;
+        // it is ended by force only when it does not within the bound.
+        if (!window.isNull() && m_nEnginePid != 0) {
+            QElapsedTimer waited;
+            waited.start();
+            while (IsProcessAlive(m_nEnginePid) && waited.elapsed() < ENGINE_EXIT_WAIT_MS)
+                QThread::msleep(10);
+        }
+    }
     if (!m_strEnginePath.isEmpty())
         KillProcessesByName(m_strEnginePath);
+    RemoveExchangeFolder();
+}
+
+bool CEngineLink::Send(int type, int size, const void* record) {
+    const bool sent = SendToEngine(m_strWindowTitle, type, size, record, &m_strErrorText);
+    if (!sent && !g_bEngineReachable)
+        m_bEngineGone = true;
+    return sent;
+}
+
+void CEngineLink::RemoveExchangeFolder() {
+    if (m_strExchangeFolder.isEmpty())
+        return;
+    // Only while it is still the private folder this link made: never through a link put in its
+    // place.
+    if (IsPrivateExchangeFolder(m_strExchangeFolder, nullptr))
+        QDir(m_strExchangeFolder).removeRecursively();
 }
 
 OsWindowHandle FindEngineWindow(const QString& title) {

@@ -17,6 +17,9 @@ inline const QString ENGINE_ERROR_NO_WINDOW = QStringLiteral("Can not comunicate
 constexpr int ENGINE_START_PAUSE_MS = 500;
 constexpr int ENGINE_LOOKUP_RETRIES = 3;
 constexpr int ENGINE_LOOKUP_PAUSE_MS = 1000;
+// How long StopEngine waits for the engine to end by itself after the close (it removes its own
+// window files on the way out) before it ends the process.
+constexpr int ENGINE_EXIT_WAIT_MS = 5000;
 
 // 1 whenever the engine window was found by the last send, 0 when it was not. Reset by the worker.
 extern std::atomic<int> g_bEngineReachable;
@@ -41,8 +44,9 @@ public:
     virtual ~CEngineLink() = default; // deleting a link does not stop its engine
 
     bool StartEngine(int mode, const QString& userId, const QString& password, const QString& serverAddress,
-                     const QString& serverPort, const QString& clientCommandLine, const QString& cachingMailboxPath,
-                     const QString& remoteMailboxPath, const QString& networkUser, const QString& networkPassword,
+                     const QString& serverPort, const QString& clientCommandLine,
+                     const QString& cachingMailboxPath, const QString& remoteMailboxPath,
+                     const QString& networkUser, const QString& networkPassword,
                      const QString& networkSharePath, quint8 useProxy, const QString& proxyUserId,
                      quint8 reservedFlag1, quint8 reservedFlag2);
     bool SendFolderName(const QString& folderPath);
@@ -56,11 +60,24 @@ public:
     // How many item records (mail to note) this link delivered and the engine answered.
     int GetItemRecordsDelivered() const { return m_nItemRecordsDelivered; }
     QString GetEnginePath() const { return m_strEnginePath; }
+    // The private exchange folder of this link's run, with one trailing separator: made by
+    // StartEngine and handed to the engine; removed by StopEngine once the engine is gone. Empty
+    // before a start and when the start failed before the engine was started.
+    QString GetExchangeFolder() const { return m_strExchangeFolder; }
+    // The engine process this link started, or 0.
+    qint64 GetEnginePid() const { return m_nEnginePid; }
 
 private:
+    // SendToEngine for this link's engine; remembers when the engine's window was not found.
+    bool Send(int type, int size, const void* record);
+    void RemoveExchangeFolder();
+
     QString m_strErrorText;
     QString m_strWindowTitle;
     QString m_strEnginePath;
+    QString m_strExchangeFolder;
+    qint64 m_nEnginePid = 0;
+    bool m_bEngineGone = false; // a send found no window: StopEngine looks for none
     int m_nItemRecordsDelivered = 0;
 };
 

@@ -33,16 +33,6 @@ QString ReadLine(QFile& file, bool* ok) {
     *ok = true;
     return QString::fromLocal8Bit(line);
 }
-// Removes the files the run left in the exchange folder (a link is removed as a link); folders in it
-// are left alone.
-void EmptyExchangeFolder() {
-    const QString folder = GetPrivateTempFolder();
-    if (folder.isEmpty())
-        return;
-    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QFileInfo& file : files)
-        QFile::remove(file.absoluteFilePath());
-}
 } // namespace
 
 QString GetFolderDisplayName(const QString& name) {
@@ -112,9 +102,14 @@ QString CFolderMapper::MapTargetFolder(const QString& notesFolderPath) const {
 bool CFolderMapper::MigrateFolder(const QString& notesFolderPath) {
     if (!m_pEngineLink || !m_pReader)
         return false;
+    // An engine found gone stays gone for this run: no folder is tried after it, each would cost
+    // seconds of look-ups for nothing.
+    if (!g_bEngineReachable)
+        return false;
     const QString target = MapTargetFolder(notesFolderPath);
     if (!m_pEngineLink->SendFolderName(target))
         return false;
+    // The items' bodies and attachments go into the exchange folder the engine of this run reads.
     m_pReader->SetEngineLink(m_pEngineLink);
     // The Notes path, not the target, names the folder to read.
     return m_pReader->OpenAndMigrateFolder(notesFolderPath);
@@ -123,9 +118,14 @@ bool CFolderMapper::MigrateFolder(const QString& notesFolderPath) {
 void CFolderMapper::NotifyMigrationFinished() {
     if (!m_pEngineLink)
         return;
+    // An engine that is gone cannot take the finish record; the link still cleans up after it.
+    if (!g_bEngineReachable) {
+        m_pEngineLink->StopEngine();
+        return;
+    }
     CEngineRecord finish{};
     finish.Size = 0;
     finish.Format = int16_t(ENGINE_RECORD_FORMAT);
+    // The link stops the engine after it, which also removes the run's exchange folder.
     m_pEngineLink->SendRecord(&finish, ENGINE_RECORD_FINISH);
-    EmptyExchangeFolder();
 }

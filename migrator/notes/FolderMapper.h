@@ -19,10 +19,11 @@ public:
     void LoadUserFolderMap();
     // The GroupWise target path (folder names each followed by "\") for a Notes folder path.
     QString MapTargetFolder(const QString& notesFolderPath) const;
-    // Sends the target folder, then migrates the folder's items; false on any failure.
+    // Sends the target folder, then migrates the folder's items into the link's exchange folder;
+    // false on any failure, and at once when the engine was found gone (g_bEngineReachable 0).
     bool MigrateFolder(const QString& notesFolderPath);
-    // Tells the engine of the current run that the run is finished (which also stops it), then
-    // empties the exchange folder: nothing of the run's bodies and attachments stays behind.
+    // Tells the engine of the current run that the run is finished, which also stops it and removes
+    // the run's exchange folder; an engine found gone is only cleaned up after.
     void NotifyMigrationFinished();
 
     CLotusNotesReader* m_pReader = nullptr;

@@ -116,7 +116,9 @@ public:
     bool MigrateJournalEntry(LNDocument document, int isRtf, QString rtfText, QString plainText);
 
     // Item migration loop (LotusNotesReaderMigration.cpp).
-    void SetEngineLink(CEngineLink* link) { m_pEngineLink = link; }
+    // The link of the run; the exchange folder it made for its engine, when it has one, becomes
+    // the folder the items' files are written to.
+    void SetEngineLink(CEngineLink* link);
     // The one value that holds the run's choices (kinds, date filter, body format); null gives every
     // kind, no date filter and plain-text bodies. Setting it fills m_bodyFormat and m_pDateFilter from
     // it, and the item loop fills them afresh from it at every folder (ApplyMigrationOptions), so the

@@ -2,17 +2,26 @@
 #include "LotusNotesReader.h"
 
 #include "DateFilter.h"
+#include "EngineLink.h"
 #include "NotesDates.h"
 #include "OsClock.h"
 
 namespace {
 const QString ERROR_PARSING_FOLDERS = QStringLiteral("Error while parsing folders.");
+const QString ERROR_NO_EXCHANGE_FOLDER =
+    QStringLiteral("There is no exchange folder for the bodies and attachments of the items.");
 const QString MIGRATING_ITEM_FORMAT = QStringLiteral("Migrating Item %1 of %2 ...");
 
 bool HasWindow(IPercentProgressCtrl* bar) {
     return bar && bar->HasWindow();
 }
 } // namespace
+
+void CLotusNotesReader::SetEngineLink(CEngineLink* link) {
+    m_pEngineLink = link;
+    if (link && !link->GetExchangeFolder().isEmpty())
+        m_strTempFolder = link->GetExchangeFolder();
+}
 
 bool CLotusNotesReader::OpenAndMigrateFolder(const QString& folderPath) {
     SetErrorText(QString());
@@ -48,8 +57,14 @@ bool CLotusNotesReader::OpenAndMigrateFolder(const QString& folderPath) {
 }
 
 bool CLotusNotesReader::MigrateItems() {
-    if (m_bCancel)
+    // An engine found gone takes no more items: the folder fails at once.
+    if (m_bCancel || !g_bEngineReachable)
         return false;
+    // Without the exchange folder every body, attachment and contact text would be dropped.
+    if (m_strTempFolder.isEmpty()) {
+        SetErrorText(ERROR_NO_EXCHANGE_FOLDER);
+        return false;
+    }
     if (HasWindow(m_pItemProgress))
         m_pItemProgress->SetPos(0);
     const int count = m_currentFolder.GetEntryCount();
@@ -58,7 +73,7 @@ bool CLotusNotesReader::MigrateItems() {
     const ItemTypeMask mask = ApplyMigrationOptions().itemMask;
     m_folderStartTime = CurrentWallClockReading();
 
-    for (int i = 0; i < count && result && !m_bCancel; ++i) {
+    for (int i = 0; i < count && result && !m_bCancel && g_bEngineReachable; ++i) {
         if (HasWindow(m_pOverallProgress)) {
             m_pOverallProgress->SetWindowText(MIGRATING_ITEM_FORMAT.arg(i + 1).arg(count));
             m_pOverallProgress->SetPos((i + 1) * 100 / count);
@@ -110,6 +125,8 @@ bool CLotusNotesReader::MigrateItems() {
             m_pItemProgress->SetPos(100);
     }
 
+    if (!g_bEngineReachable)
+        result = false;
     if (!result && HasWindow(m_pOverallProgress)) {
         m_pOverallProgress->SetWindowText(MIGRATING_ITEM_FORMAT.arg(count).arg(count));
         m_pOverallProgress->SetPos(100);

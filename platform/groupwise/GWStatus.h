@@ -37,3 +37,6 @@ inline bool GWFailed(GWRESULT status) {
 QString GWLastErrorText();
 // Sets the reason and returns `status`, so a failing operation ends with `return GWFail(...)`.
 GWRESULT GWFail(GWRESULT status, const QString& text);
+// How many GW_E_STORE failures this thread has met so far. A caller that makes one object through
+// several calls compares it before and after, to learn whether the store took every part of it.
+quint64 GWStoreFailureCount();

@@ -190,3 +190,42 @@ QString GetRuntimeFolder(QString* error) {
     verifiedResolved = resolved;
     return WithTrailingSeparator(resolved);
 }
+
+QString CreateRunExchangeFolder(QString* error) {
+    const QString pattern = QDir::tempPath() + QStringLiteral("/pavrel-%1-XXXXXX").arg(::geteuid());
+    QByteArray native = QFile::encodeName(pattern);
+    if (!::mkdtemp(native.data())) {
+        const int code = errno;
+        if (error)
+            *error = QStringLiteral("The exchange folder %1 cannot be made: %2.")
+                         .arg(pattern, QString::fromLocal8Bit(std::strerror(code)));
+        return QString();
+    }
+    const QString folder = QFile::decodeName(native);
+    if (!IsPrivateExchangeFolder(folder, error)) {
+        ::rmdir(native.constData());
+        return QString();
+    }
+    return WithTrailingSeparator(folder);
+}
+
+bool IsPrivateExchangeFolder(const QString& path, QString* error) {
+    QString folder = path;
+    while (folder.size() > 1 && folder.endsWith('/'))
+        folder.chop(1);
+    struct stat st {};
+    QString reason;
+    if (::lstat(QFile::encodeName(folder).constData(), &st) != 0)
+        reason = QString::fromLocal8Bit(std::strerror(errno));
+    else if (!S_ISDIR(st.st_mode))
+        reason = QStringLiteral("it is not a folder");
+    else if (st.st_uid != ::geteuid())
+        reason = QStringLiteral("it belongs to another user");
+    else if ((st.st_mode & 07777) != 0700)
+        reason = QStringLiteral("its mode is %1, not 0700").arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'));
+    if (reason.isEmpty())
+        return true;
+    if (error)
+        *error = QStringLiteral("The exchange folder %1 cannot be used: %2.").arg(folder, reason);
+    return false;
+}

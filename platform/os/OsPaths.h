@@ -24,3 +24,17 @@ QString GetRuntimeFolder(QString* error = nullptr);
 
 // Makes `path` (and its parents) and checks that it is owned by this user with no access for others.
 bool EnsurePrivateFolder(const QString& path, QString* error);
+
+// The exchange folder of one run: made new with mkdtemp under QDir::tempPath() ("pavrel-<uid>-"
+// and six random characters), so it is private from its first moment and nobody else can have made
+// or own it. Returned with one trailing separator; empty with *error naming the folder and the
+// reason when it cannot be made.
+QString CreateRunExchangeFolder(QString* error = nullptr);
+
+// The environment variable by which the main program hands a run's exchange folder to the engine
+// it starts (the engine's command line holds only its window title).
+inline constexpr char EXCHANGE_FOLDER_ENV[] = "PAVREL_EXCHANGE_DIR";
+
+// True when `path` is a folder (not a link) owned by this user with mode 0700 exactly; otherwise
+// false with *error naming the folder and the reason. Nothing is changed.
+bool IsPrivateExchangeFolder(const QString& path, QString* error);

@@ -34,8 +34,21 @@ bool IsZombieOrGone(qint64 pid) {
 }
 } // namespace
 
-bool StartDetachedProcess(const QString& program, const QStringList& arguments, qint64* pid) {
-    return QProcess::startDetached(program, arguments, QString(), pid);
+bool StartDetachedProcess(const QString& program, const QStringList& arguments, qint64* pid,
+                          const QStringList& environment) {
+    if (environment.isEmpty())
+        return QProcess::startDetached(program, arguments, QString(), pid);
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& entry : environment) {
+        const qsizetype equals = entry.indexOf('=');
+        if (equals > 0)
+            env.insert(entry.left(equals), entry.mid(equals + 1));
+    }
+    process.setProcessEnvironment(env);
+    process.setProgram(program);
+    process.setArguments(arguments);
+    return process.startDetached(pid);
 }
 
 bool IsProcessAlive(qint64 pid) {

@@ -4,8 +4,10 @@
 #include <QString>
 #include <QStringList>
 
-// Starts `program` detached with `arguments`; true when the process was started.
-bool StartDetachedProcess(const QString& program, const QStringList& arguments, qint64* pid = nullptr);
+// Starts `program` detached with `arguments`; true when the process was started. `environment`
+// holds "NAME=value" entries set for the started process on top of this process's environment.
+bool StartDetachedProcess(const QString& program, const QStringList& arguments, qint64* pid = nullptr,
+                          const QStringList& environment = {});
 
 // The ID of one process of this user (not this process) running the executable `exePath`, or 0.
 qint64 FindProcessByExePath(const QString& exePath);

@@ -42,14 +42,18 @@ void Finish(CEngineLink& link) {
     CloseThreadConnections();
 }
 
+// Starts an engine on a new remote mailbox; the test's exchange files go to the folder its link made.
 bool StartRemote(CEngineLink& link, const QString& base) {
-    return link.StartEngine(4, "", "", "", "", "", "", base, "", "", "", 0, "", 0, 0);
+    const bool started = link.StartEngine(4, "", "", "", "", "", "", base, "", "", "", 0, "", 0, 0);
+    LinkedExchangeFolder() = link.GetExchangeFolder();
+    return started;
 }
 
 } // namespace
 
 class EngineEndToEnd : public ::testing::Test {
 protected:
+    void TearDown() override { LinkedExchangeFolder().clear(); }
     QTemporaryDir dir;
     QString box = dir.path() + "/Box/";
     CEngineLink link;
@@ -150,6 +154,12 @@ TEST_F(EngineEndToEnd, WritesMailAppointmentTaskAndNoteWithBodiesAttachmentsAndR
     note->Subject.Set("Diary entry");
     note->Created = 40303.25;
     ASSERT_TRUE(Send(link, *note, ENGINE_RECORD_NOTE));
+    // While the run goes on only the body files stay in the exchange folder; the list and the
+    // attached files are consumed.
+    for (const QString& entry : ExchangeFolderEntries())
+        EXPECT_TRUE(entry == BODY_TEXT_FILE_NAME_RTF || entry == BODY_TEXT_FILE_TXT) << entry;
+    for (const auto& file : files)
+        EXPECT_FALSE(QFile::exists(ExchangeFolder() + file.first)) << file.first;
     Finish(link);
 
     CGWStoreView view;
@@ -198,11 +208,8 @@ TEST_F(EngineEndToEnd, WritesMailAppointmentTaskAndNoteWithBodiesAttachmentsAndR
     EXPECT_EQ(notes[0].className, GW_CLASS_NOTE);
     EXPECT_EQ(notes[0].Property(GW_PROPERTY_NOTE_DATE), CGWVariant::FromDate(40303.25));
 
-    // Only the body files stay in the exchange folder; the list and the attached files are gone.
-    for (const QString& entry : ExchangeFolderEntries())
-        EXPECT_TRUE(entry == BODY_TEXT_FILE_NAME_RTF || entry == BODY_TEXT_FILE_TXT) << entry;
-    for (const auto& file : files)
-        EXPECT_FALSE(QFile::exists(ExchangeFolder() + file.first)) << file.first;
+    // The run's exchange folder went with its engine.
+    EXPECT_FALSE(QFileInfo::exists(ExchangeFolder()));
 }
 
 TEST_F(EngineEndToEnd, ContactsLandInOneMigratedAddressBookWithTheirMappedFields) {
@@ -222,7 +229,8 @@ TEST_F(EngineEndToEnd, ContactsLandInOneMigratedAddressBookWithTheirMappedFields
     auto contact = NewItemRecord<CEngineContactRecord>();
     contact->FullName.Set("Ann Example");
     contact->MailAddress.Set("ann@example.com");
-    contact->RtfBodyPath.Set(WriteBodyFile(BODY_TEXT_FILE_RTF, FormatContactText(annContact) + "{\\rtf1 body}"));
+    contact->RtfBodyPath.Set(
+        WriteBodyFile(BODY_TEXT_FILE_RTF, FormatContactText(annContact) + "{\\rtf1 body}"));
     // A contact's attachments are consumed, never attached, and never reach the next item.
     WriteAttachmentList(DetachFile("photo.jpg", "JPEG") + DetachFile("card.vcf", "VCARD"));
     ASSERT_TRUE(Send(link, *contact, ENGINE_RECORD_CONTACT));
@@ -313,12 +321,13 @@ TEST_F(EngineEndToEnd, HostileListsAndRecordsAttachNothingDeleteNothingAndDoNotH
     ASSERT_TRUE(SendCopyData(FindWindow(QString(), link.GetWindowTitle()), 0, ENGINE_RECORD_MAIL, raw.get(),
                              ENGINE_RECORD_MAIL_SIZE, &reply));
     EXPECT_EQ(reply, 1);
-    Finish(link);
-
+    // Looked at before the end of the run, which removes the run's exchange folder.
     for (const QString& kept : {secret, folder + "link.txt", folder + "pipe", folder + "../escape.txt"})
         EXPECT_TRUE(QFileInfo(kept).exists() || QFileInfo(kept).isSymLink()) << kept;
     EXPECT_FALSE(QFile::exists(folder + "good.txt"));
     EXPECT_FALSE(QFile::exists(folder + ATTACHMENT_LIST_FILE));
+    Finish(link);
+    EXPECT_TRUE(QFile::exists(secret));
 
     CGWStoreView view;
     ASSERT_TRUE(view.Open(box));

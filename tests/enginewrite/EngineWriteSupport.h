@@ -14,8 +14,17 @@
 
 #include <memory>
 
+// The exchange folder of the engine a test started through a link (the test sets it from the link),
+// empty for an engine dialog run inside this process.
+inline QString& LinkedExchangeFolder() {
+    static QString folder;
+    return folder;
+}
+
+// Where the test writes exchange files: the started engine's folder, else the one an engine dialog
+// inside this process reads.
 inline QString ExchangeFolder() {
-    return GetPrivateTempFolder();
+    return LinkedExchangeFolder().isEmpty() ? GetPrivateTempFolder() : LinkedExchangeFolder();
 }
 
 inline void WriteBytes(const QString& path, const QByteArray& bytes) {

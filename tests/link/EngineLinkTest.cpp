@@ -1,7 +1,7 @@
 // The engine link against the real engine process, and the engine's record dispatcher as the main
 // program sees it: only replies and process life, no GroupWise work.
-#include "EngineDlg.h"
 #include "EngineLink.h"
+#include "EngineDlg.h"
 #include "GWStoreView.h"
 #include "OsGuid.h"
 #include "OsPaths.h"
@@ -34,7 +34,8 @@ QString StartBareEngine() {
 
 qint32 Reply(const QString& title, quint32 type, const QByteArray& bytes) {
     qint32 result = -1;
-    EXPECT_TRUE(SendCopyData(FindWindow(QString(), title), 0, type, bytes.constData(), quint32(bytes.size()), &result));
+    EXPECT_TRUE(SendCopyData(FindWindow(QString(), title), 0, type, bytes.constData(), quint32(bytes.size()),
+                             &result));
     return result;
 }
 
@@ -74,12 +75,13 @@ TEST(EngineDispatcher, RepliesAsTheRecordTableSays) {
     const Case cases[] = {
         {ENGINE_RECORD_FOLDER, ENGINE_RECORD_FOLDER_SIZE, 1, 1},
         {ENGINE_RECORD_FOLDER, ENGINE_RECORD_FOLDER_SIZE - 1, 1, 1},
-        {ENGINE_RECORD_MAIL, ENGINE_RECORD_MAIL_SIZE, 1, 1},
+        // Without a login there is no mailbox: an item is not written, and its reply says so.
+        {ENGINE_RECORD_MAIL, ENGINE_RECORD_MAIL_SIZE, 1, 0},
         {ENGINE_RECORD_MAIL, ENGINE_RECORD_MAIL_SIZE + 1, 1, 1},
-        {ENGINE_RECORD_APPOINTMENT, ENGINE_RECORD_APPOINTMENT_SIZE, 1, 1},
+        {ENGINE_RECORD_APPOINTMENT, ENGINE_RECORD_APPOINTMENT_SIZE, 1, 0},
         {ENGINE_RECORD_TASK, ENGINE_RECORD_TASK_SIZE - 1, 1, 1},
-        {ENGINE_RECORD_CONTACT, ENGINE_RECORD_CONTACT_SIZE, 1, 1},
-        {ENGINE_RECORD_NOTE, ENGINE_RECORD_NOTE_SIZE, 1, 1},
+        {ENGINE_RECORD_CONTACT, ENGINE_RECORD_CONTACT_SIZE, 1, 0},
+        {ENGINE_RECORD_NOTE, ENGINE_RECORD_NOTE_SIZE, 1, 0},
         {ENGINE_RECORD_SETTINGS, ENGINE_RECORD_SETTINGS_SIZE - 1, 1, 0},
         {ENGINE_RECORD_SETTINGS, ENGINE_RECORD_SETTINGS_SIZE + 1, 1, 0},
         {ENGINE_RECORD_SETTINGS, ENGINE_RECORD_SETTINGS_SIZE, 2, 0},
@@ -303,4 +305,104 @@ TEST(EngineLink, ARunWritesIntoANewMailboxAndTheFinishRecordClosesTheEngine) {
     const auto messages = store.Messages("Projects");
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].subject, subject);
+}
+
+TEST(EngineLink, TheEngineEndsByItselfAfterTheCloseAndLeavesNoWindowFilesOrExchangeFolder) {
+    QTemporaryDir out;
+    const QString runtime = GetRuntimeFolder();
+    ASSERT_FALSE(runtime.isEmpty());
+    const QStringList before =
+        QDir(runtime).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+    CEngineLink link;
+    ASSERT_TRUE(link.StartEngine(4, "", "", "", "", "", "", out.path() + "/Box", "", "", "", 0, "", 0, 0));
+    const QString exchange = link.GetExchangeFolder();
+    const qint64 pid = link.GetEnginePid();
+    ASSERT_NE(pid, 0);
+    CEngineRecord finish{};
+    finish.Format = int16_t(ENGINE_RECORD_FORMAT);
+    EXPECT_TRUE(link.SendRecord(&finish, ENGINE_RECORD_FINISH));
+    EXPECT_FALSE(IsProcessAlive(pid));
+    // Had the process been ended by force, its socket and description would still lie here.
+    EXPECT_EQ(QDir(runtime).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), before);
+    EXPECT_FALSE(QFileInfo::exists(exchange));
+    CloseThreadConnections();
+}
+
+TEST(EngineLink, EachRunHasAPrivateExchangeFolderOfItsOwnHandedToItsEngine) {
+    QTemporaryDir out;
+    CEngineLink first, second;
+    ASSERT_TRUE(first.StartEngine(4, "", "", "", "", "", "", out.path() + "/A", "", "", "", 0, "", 0, 0));
+    ASSERT_TRUE(second.StartEngine(4, "", "", "", "", "", "", out.path() + "/B", "", "", "", 0, "", 0, 0));
+    const QString folder = first.GetExchangeFolder();
+    EXPECT_NE(folder, second.GetExchangeFolder());
+    for (const QString& made : {folder, second.GetExchangeFolder()}) {
+        QString error;
+        EXPECT_TRUE(IsPrivateExchangeFolder(made, &error)) << error.toStdString();
+        EXPECT_TRUE(made.startsWith(QDir::tempPath() + "/pavrel-")) << made.toStdString();
+    }
+    // The engine takes the folder from its environment: its command line is still the title alone.
+    QFile environment(QString("/proc/%1/environ").arg(first.GetEnginePid()));
+    ASSERT_TRUE(environment.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(environment.readAll().split('\0').contains(QByteArray(EXCHANGE_FOLDER_ENV) + '=' +
+                                                           QFile::encodeName(folder)));
+    QFile commandLine(QString("/proc/%1/cmdline").arg(first.GetEnginePid()));
+    ASSERT_TRUE(commandLine.open(QIODevice::ReadOnly));
+    EXPECT_EQ(commandLine.readAll().split('\0').value(1), first.GetWindowTitle().toUtf8());
+    first.StopEngine();
+    second.StopEngine();
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    CloseThreadConnections();
+}
+
+TEST(EngineLink, ARunWithoutItsExchangeFolderDoesNotStart) {
+    // The temporary folder is a file: no folder can be made in it.
+    QTemporaryDir dir;
+    QFile notAFolder(dir.path() + "/tmp");
+    ASSERT_TRUE(notAFolder.open(QIODevice::WriteOnly));
+    notAFolder.close();
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(notAFolder.fileName()));
+    CEngineLink link;
+    const bool started =
+        link.StartEngine(4, "", "", "", "", "", "", dir.path() + "/Box", "", "", "", 0, "", 0, 0);
+    qputenv("TMPDIR", oldTemp);
+    EXPECT_FALSE(started);
+    EXPECT_TRUE(link.GetErrorText().contains(notAFolder.fileName() + "/pavrel-"))
+        << link.GetErrorText().toStdString();
+    EXPECT_TRUE(link.GetErrorText().contains("Not a directory")) << link.GetErrorText().toStdString();
+    EXPECT_EQ(link.GetEnginePid(), 0) << "no engine is started for a run that cannot start";
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + "/Box"));
+}
+
+TEST(EngineLink, TheEngineRefusesAHandedExchangeFolderThatIsNotPrivate) {
+    QTemporaryDir dir;
+    const QString open = dir.path() + "/open";
+    const QString linked = dir.path() + "/linked";
+    QDir().mkpath(open);
+    QFile::setPermissions(open, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
+                                    QFile::ExeOther);
+    QDir().mkpath(dir.path() + "/private");
+    QFile::setPermissions(dir.path() + "/private", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(QFile::link(dir.path() + "/private", linked));
+    const struct {
+        QString folder;
+        QString reason;
+    } cases[] = {
+        {open, "its mode is 0705, not 0700"},
+        {linked, "it is not a folder"},
+        {dir.path() + "/missing", "No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        QProcess engine;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(EXCHANGE_FOLDER_ENV, c.folder);
+        engine.setProcessEnvironment(env);
+        const QString title = ENGINE_TITLE_PREFIX + NewGuidText();
+        engine.start(EnginePath(), {title});
+        ASSERT_TRUE(engine.waitForFinished(10000)) << c.folder.toStdString();
+        EXPECT_EQ(engine.exitCode(), 1) << c.folder.toStdString();
+        const QString err = QString::fromUtf8(engine.readAllStandardError());
+        EXPECT_TRUE(err.contains(c.folder) && err.contains(c.reason)) << err.toStdString();
+        EXPECT_TRUE(FindWindow(QString(), title).isNull());
+    }
 }

@@ -70,8 +70,9 @@ double Ole(const QString& stamp) {
     return ToOleDate(QDateTime::fromString(stamp, Qt::ISODate));
 }
 
-QStringList ExchangeFolderFiles() {
-    return QDir(GetPrivateTempFolder()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+// Exchange folders of runs left in the temporary folder (the tool runs with this process's).
+QStringList RunExchangeFolders() {
+    return QDir(QDir::tempPath()).entryList({"pavrel-*-*"}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 } // namespace
 
@@ -79,7 +80,8 @@ class MigrationEndToEnd : public MigrationRun {
 protected:
     void SetUp() override {
         reference = QDateTime::currentDateTime();
-        reference.setTime(QTime(reference.time().hour(), reference.time().minute(), reference.time().second()));
+        reference.setTime(
+            QTime(reference.time().hour(), reference.time().minute(), reference.time().second()));
         BuildNotes(Description(reference));
     }
     QDateTime reference;
@@ -137,7 +139,8 @@ TEST_F(MigrationEndToEnd, EveryItemArrivesAsItWasInNotes) {
     EXPECT_EQ(calendar[0].className, GW_CLASS_APPOINTMENT);
     EXPECT_EQ(calendar[0].subject, "Board meeting");
     EXPECT_EQ(calendar[0].Property(GW_PROPERTY_PLACE), CGWVariant::FromString("Raum 4"));
-    EXPECT_NEAR(calendar[0].Property(GW_PROPERTY_START_DATE).ToDate(), Ole(Stamp(reference.addDays(-3))), 1e-6);
+    EXPECT_NEAR(calendar[0].Property(GW_PROPERTY_START_DATE).ToDate(), Ole(Stamp(reference.addDays(-3))),
+                1e-6);
     EXPECT_TRUE(calendar[0].body.contains("Agenda"));
 
     const auto tasks = view.Messages("To Do");
@@ -151,8 +154,9 @@ TEST_F(MigrationEndToEnd, EveryItemArrivesAsItWasInNotes) {
     EXPECT_EQ(notes[0].subject, "Diary");
 
     const auto books = view.AddressBooks();
-    const auto migrated = std::find_if(books.begin(), books.end(),
-                                       [](const GWViewAddressBook& b) { return b.name == "Migrated Address Book"; });
+    const auto migrated = std::find_if(books.begin(), books.end(), [](const GWViewAddressBook& b) {
+        return b.name == "Migrated Address Book";
+    });
     ASSERT_NE(migrated, books.end());
     ASSERT_EQ(migrated->entries.size(), 2u);
     EXPECT_EQ(migrated->entries[0].displayName, "Zoë Contact");
@@ -166,7 +170,7 @@ TEST_F(MigrationEndToEnd, EveryItemArrivesAsItWasInNotes) {
     EXPECT_TRUE(fields.value("Comments").startsWith("first")) << fields.value("Comments");
     EXPECT_EQ(migrated->entries[1].displayName, "Old Contact");
 
-    EXPECT_TRUE(ExchangeFolderFiles().isEmpty()) << ExchangeFolderFiles().join(", ");
+    EXPECT_TRUE(RunExchangeFolders().isEmpty()) << RunExchangeFolders().join(", ").toStdString();
 }
 
 TEST_F(MigrationEndToEnd, PlainTextBodiesWhenTextIsChosen) {
@@ -190,7 +194,10 @@ TEST_F(MigrationEndToEnd, KindsAndDatesDecideWhatArrives) {
     const QString today = reference.date().toString(Qt::ISODate);
     const QString oldDay = reference.addDays(-60).date().toString(Qt::ISODate);
     const Case cases[] = {
-        {"mail only", {"--kinds", "8"}, {{"Inbox", 1}, {"Projekte\\Kunde Müller", 1}, {"Calendar", 0}, {"To Do", 0}}, 0},
+        {"mail only",
+         {"--kinds", "8"},
+         {{"Inbox", 1}, {"Projekte\\Kunde Müller", 1}, {"Calendar", 0}, {"To Do", 0}},
+         0},
         {"contacts and journal", {"--kinds", "3"}, {{"Inbox", 0}, {"Journals", 1}}, 2},
         // The last week: the old mail and the task (started 60 days ago) stay behind; contacts are
         // never filtered by date.
@@ -227,8 +234,9 @@ TEST_F(MigrationEndToEnd, KindsAndDatesDecideWhatArrives) {
 TEST_F(MigrationEndToEnd, FolderMappingDecidesWhere) {
     QFile userFolders(GetExeFolder() + USER_FOLDER_FILE_NAME);
     ASSERT_TRUE(userFolders.open(QIODevice::WriteOnly));
-    userFolders.write(QString("User Folder Count :\r\n1\r\nUser Folder :\r\nProjekte\\Kunde Müller\r\nKunden\\Müller\r\n")
-                          .toLocal8Bit());
+    userFolders.write(
+        QString("User Folder Count :\r\n1\r\nUser Folder :\r\nProjekte\\Kunde Müller\r\nKunden\\Müller\r\n")
+            .toLocal8Bit());
     userFolders.close();
 
     // Switched off: the user pairs are not used.

@@ -14,17 +14,24 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 struct ToolResult {
     int exitCode = -1;
     QString out;
     QString err;
 };
 
-inline ToolResult RunTool(const QString& name, const QStringList& arguments, const QString& notesDir) {
+// Runs a tool of the build to its end; `childSetup` runs in the tool's process before it starts (it
+// may only make calls that are safe after a fork: limits, signal dispositions).
+inline ToolResult RunTool(const QString& name, const QStringList& arguments, const QString& notesDir,
+                          const std::function<void()>& childSetup = {}) {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("PAVREL_NOTES_DIR", notesDir);
     process.setProcessEnvironment(env);
+    if (childSetup)
+        process.setChildProcessModifier(childSetup);
     process.start(QCoreApplication::applicationDirPath() + "/" + name, arguments);
     ToolResult result;
     if (!process.waitForFinished(120000)) {
@@ -55,10 +62,10 @@ protected:
     // Migrates "mail/test.nsf" into <dir>/out/<mailbox>; returns the tool's per-folder counts.
     QMap<QString, int> Migrate(const QString& mailbox, const QStringList& options = {}) {
         QDir().mkpath(dir.path() + "/out");
-        const ToolResult run = RunTool(
-            "pavrel-migrate",
-            options + QStringList{"--program-folder", GetExeFolder(), "mail/test.nsf", dir.path() + "/out", mailbox},
-            notesDir());
+        const ToolResult run = RunTool("pavrel-migrate",
+                                       options + QStringList{"--program-folder", GetExeFolder(),
+                                                             "mail/test.nsf", dir.path() + "/out", mailbox},
+                                       notesDir());
         EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
         QMap<QString, int> counts;
         for (const QString& line : run.out.split('\n', Qt::SkipEmptyParts)) {

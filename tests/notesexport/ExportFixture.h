@@ -28,10 +28,11 @@ inline QString ExchangeFolder() {
     return GetPrivateTempFolder();
 }
 
-// Regular files of the exchange folder, by name, with their bytes.
-inline std::map<QString, QByteArray> ExchangeFiles() {
+// Regular files of the exchange folder (by default the one a reader without a run's link uses), by
+// name, with their bytes.
+inline std::map<QString, QByteArray> ExchangeFiles(const QString& exchangeFolder = ExchangeFolder()) {
     std::map<QString, QByteArray> files;
-    const QDir folder(ExchangeFolder());
+    const QDir folder(exchangeFolder);
     for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
         QFile file(folder.filePath(name));
         if (file.open(QIODevice::ReadOnly))

@@ -9,8 +9,7 @@
 #include "OleDate.h"
 #include "OsProcess.h"
 
-namespace {
-} // namespace
+namespace {} // namespace
 
 class MigratorsEngineTest : public ExportTest {
 protected:
@@ -100,11 +99,15 @@ TEST_F(MigratorsEngineTest, EveryKindArrivesWithItsBodyAttachmentsAndFields) {
     ASSERT_TRUE(
         m_link.StartEngine(4, "", "", "", "", "", "", m_out.path() + "/Box", "", "", "", 0, "", 0, 0));
     m_reader.SetEngineLink(&m_link);
+    // The run's files go into the folder the link made for its engine.
+    const QString exchange = m_link.GetExchangeFolder();
+    ASSERT_FALSE(exchange.isEmpty());
+    EXPECT_EQ(m_reader.m_strTempFolder, exchange);
     ASSERT_TRUE(m_link.SendFolderName("($Inbox)\\"));
     ASSERT_TRUE(Migrate(mail, &CLotusNotesReader::MigrateMailMessage));
-    const QString mailRtf = QString::fromUtf16(
-        reinterpret_cast<const char16_t*>(ExchangeFiles()[BODY_TEXT_FILE_NAME_RTF].constData()),
-        ExchangeFiles()[BODY_TEXT_FILE_NAME_RTF].size() / 2);
+    const QByteArray mailRtfBytes = ExchangeFiles(exchange)[BODY_TEXT_FILE_NAME_RTF];
+    const QString mailRtf = QString::fromUtf16(reinterpret_cast<const char16_t*>(mailRtfBytes.constData()),
+                                               mailRtfBytes.size() / 2);
     ASSERT_TRUE(Migrate(plainMail, &CLotusNotesReader::MigrateMailMessage));
     ASSERT_TRUE(m_link.SendFolderName("($Meetings)\\"));
     ASSERT_TRUE(Migrate(calendar, &CLotusNotesReader::MigrateCalendarEntry));
@@ -116,18 +119,19 @@ TEST_F(MigratorsEngineTest, EveryKindArrivesWithItsBodyAttachmentsAndFields) {
     ASSERT_TRUE(Migrate(contact, &CLotusNotesReader::MigrateContact));
 
     // The engine consumed every list and attachment; only body files and the work file are left.
-    for (const auto& file : ExchangeFiles())
+    for (const auto& file : ExchangeFiles(exchange))
         EXPECT_TRUE(file.first == BODY_TEXT_FILE_NAME_RTF || file.first == BODY_TEXT_FILE_NAME_TXT ||
                     file.first == BODY_TEXT_FILE_RTF || file.first == BODY_TEXT_FILE_TXT ||
                     file.first == RTF_WORK_FILE)
             << file.first;
-    EXPECT_FALSE(QFileInfo::exists(QDir(ExchangeFolder()).absoluteFilePath("../outside.txt")));
+    EXPECT_FALSE(QFileInfo::exists(QDir(exchange).absoluteFilePath("../outside.txt")));
 
     CEngineRecord finish{};
     finish.Format = int16_t(ENGINE_RECORD_FORMAT);
     ASSERT_TRUE(m_link.SendRecord(&finish, ENGINE_RECORD_FINISH));
     ASSERT_TRUE(WaitFor([&] { return FindProcessByExeName(m_link.GetEnginePath()) == 0; }, 10000));
     CloseThreadConnections();
+    EXPECT_FALSE(QFileInfo::exists(exchange)) << "the run's exchange folder goes with its engine";
 
     CGWStoreView view;
     ASSERT_TRUE(view.Open(m_out.path() + "/Box/")) << view.ErrorText();

@@ -2,7 +2,10 @@
 // the folder, the stop flag, and the progress the overall bar shows. The engine is a window of this
 // process that keeps every record (see the export fixture).
 #include "../notesexport/ExportFixture.h"
+#include "FolderMapper.h"
 #include "MigrationOptions.h"
+
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -163,4 +166,45 @@ TEST_F(MigrationLoop, FolderPathsAndFailures) {
     EXPECT_TRUE(m_reader.GetErrorText().isEmpty());
     EXPECT_FALSE(Run("Missing\\"));
     EXPECT_EQ(engine.items.size(), 2u);
+}
+
+TEST_F(MigrationLoop, AfterTheEngineIsGoneNoFurtherFolderOrItemIsTried) {
+    Add("one");
+    Add("two");
+    // A send elsewhere found the engine gone: the loop sends nothing more.
+    g_bEngineReachable = 0;
+    EXPECT_FALSE(Run("Work"));
+    EXPECT_TRUE(engine.items.empty());
+    g_bEngineReachable = 1;
+
+    // The driver's folders: the first one finds the engine gone (after its look-ups); the next
+    // folder and the end of the run do not look for it again.
+    ASSERT_TRUE(Run("Empty"));
+    engine.Detach();
+    CFolderMapper mapper;
+    mapper.m_pReader = &m_reader;
+    mapper.m_pEngineLink = &link;
+    bool first = true, second = true;
+    qint64 afterFirstMs = 0;
+    Migrate([&] {
+        first = mapper.MigrateFolder("Work\\");
+        QElapsedTimer timer;
+        timer.start();
+        second = mapper.MigrateFolder("Empty\\");
+        mapper.NotifyMigrationFinished();
+        afterFirstMs = timer.elapsed();
+    });
+    EXPECT_FALSE(first);
+    EXPECT_FALSE(second);
+    EXPECT_EQ(g_bEngineReachable, 0);
+    EXPECT_LT(afterFirstMs, 1000) << "each look-up for a gone engine costs three seconds";
+    g_bEngineReachable = 1;
+}
+
+TEST_F(MigrationLoop, WithoutAnExchangeFolderAFolderFailsAndNothingIsSent) {
+    Add("one");
+    m_reader.m_strTempFolder.clear();
+    EXPECT_FALSE(Run("Work"));
+    EXPECT_TRUE(engine.items.empty());
+    EXPECT_TRUE(m_reader.GetErrorText().contains("exchange folder")) << m_reader.GetErrorText().toStdString();
 }

@@ -1,8 +1,11 @@
 // pavrel-migrate: a development tool that migrates one database of a Notes installation into a new
 // mailbox the way a migration run does (engine started in mode 4 with the destination and mailbox
 // name, database opened silently, folder mapping loaded, every folder through the mapper, the
-// finish record at the end), and prints how many items each folder sent. Used by tests and
-// benchmarks; not a way to use the product.
+// finish record at the end). It prints the mailbox folder the engine made ("Mailbox:", the engine
+// may have added a number to the name), how many items of each folder the engine confirmed as
+// written (one line per folder: its path, a tab, the count) and the total ("Items written:"); it
+// exits with 1 when anything was not written. Used by tests and benchmarks; not a way to use the
+// product.
 #include "EngineLink.h"
 #include "FolderMapper.h"
 #include "LotusNotesReader.h"
@@ -12,6 +15,10 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTextStream>
 
 #include <cstdio>
@@ -28,6 +35,26 @@ bool ParseRange(const QString& text, DateRange* range) {
     range->from = QDateTime(from, QTime(12, 0), Qt::LocalTime);
     range->to = QDateTime(to, QTime(12, 0), Qt::LocalTime);
     return true;
+}
+
+QSet<QString> EntriesOf(const QString& folder) {
+    const QStringList names =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    return QSet<QString>(names.begin(), names.end());
+}
+
+// The mailbox folder the engine made: the one new entry of the destination that is the mailbox
+// name, with or without the number the engine adds to keep it unique. Empty when there is not
+// exactly one (another run making a mailbox of that name in the same place at the same moment).
+QString MadeMailboxFolder(const QString& destination, const QString& mailbox, const QSet<QString>& before) {
+    const QRegularExpression made(
+        QRegularExpression::anchoredPattern(QRegularExpression::escape(mailbox) + QStringLiteral("[0-9]*")));
+    QStringList found;
+    for (const QString& name : EntriesOf(destination))
+        if (!before.contains(name) && made.match(name).hasMatch() &&
+            QFileInfo(destination + '/' + name).isDir())
+            found << name;
+    return found.size() == 1 ? destination + '/' + found.first() : QString();
 }
 
 int Fail(const QString& message) {
@@ -115,6 +142,7 @@ int main(int argc, char** argv) {
     QString destination = args[1];
     while (destination.endsWith('/'))
         destination.chop(1);
+    const QSet<QString> before = EntriesOf(destination);
     if (!link.StartEngine(4, QString(), QString(), QString(), QString(), QString(), QString(),
                           destination + '/' + args[2], QString(), QString(), QString(), 0, QString(), 0, 0)) {
         link.StopEngine();
@@ -122,19 +150,40 @@ int main(int argc, char** argv) {
                                                   : link.GetErrorText());
     }
 
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    const QString mailboxFolder = MadeMailboxFolder(destination, args[2], before);
+    if (mailboxFolder.isEmpty())
+        err << "The mailbox folder the engine made under " << destination << " cannot be told apart.\n";
+    out << "Mailbox: " << (mailboxFolder.isEmpty() ? QStringLiteral("?") : mailboxFolder) << '\n';
+
     CFolderMapper mapper;
     mapper.LoadUserFolderMap();
     mapper.m_pReader = &reader;
     mapper.m_pEngineLink = &link;
-    QTextStream out(stdout);
     int failures = 0;
     for (const QString& folder : folders) {
-        const int before = link.GetItemRecordsDelivered();
-        if (!mapper.MigrateFolder(folder))
+        if (!g_bEngineReachable) {
+            // The engine is gone: the folders left are not tried, each would only fail slowly.
+            err << folder << ": not migrated, the engine is gone\n";
             ++failures;
-        out << folder << '\t' << (link.GetItemRecordsDelivered() - before) << '\n';
+            continue;
+        }
+        const int delivered = link.GetItemRecordsDelivered();
+        if (!mapper.MigrateFolder(folder)) {
+            ++failures;
+            const QString reason =
+                !reader.GetErrorText().isEmpty() ? reader.GetErrorText() : link.GetErrorText();
+            err << folder << ": not every item was written" << (reason.isEmpty() ? QString() : ": " + reason)
+                << '\n';
+        }
+        out << folder << '\t' << (link.GetItemRecordsDelivered() - delivered) << '\n';
     }
+    out << "Items written: " << link.GetItemRecordsDelivered() << '\n';
+    out.flush();
     mapper.NotifyMigrationFinished();
     reader.CloseSession();
-    return g_bEngineReachable ? 0 : Fail(link.GetErrorText());
+    if (!g_bEngineReachable)
+        return Fail(link.GetErrorText());
+    return failures == 0 ? 0 : 1;
 }
