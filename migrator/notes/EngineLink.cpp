@@ -147,6 +147,15 @@ void CEngineLink::StopEngine() {
 }
 
 bool CEngineLink::Send(int type, int size, const void* record) {
+    // This link's engine was found gone: it does not come back, so it is not looked for again
+    // (seconds of look-ups each time); the send fails as one to a missing window does.
+    if (m_bEngineGone) {
+        m_strErrorText = ENGINE_ERROR_NO_WINDOW;
+        g_bEngineReachable = 0;
+        if (ISaveStepStop* step = g_pSaveStepFrame.load())
+            step->RaiseStopFlag();
+        return false;
+    }
     const bool sent = SendToEngine(m_strWindowTitle, type, size, record, &m_strErrorText);
     if (!sent && !g_bEngineReachable)
         m_bEngineGone = true;

@@ -68,7 +68,8 @@ public:
     qint64 GetEnginePid() const { return m_nEnginePid; }
 
 private:
-    // SendToEngine for this link's engine; remembers when the engine's window was not found.
+    // SendToEngine for this link's engine; remembers when the engine's window was not found, and
+    // from then on fails at once without looking for it again.
     bool Send(int type, int size, const void* record);
     void RemoveExchangeFolder();
 
@@ -77,7 +78,7 @@ private:
     QString m_strEnginePath;
     QString m_strExchangeFolder;
     qint64 m_nEnginePid = 0;
-    bool m_bEngineGone = false; // a send found no window: StopEngine looks for none
+    bool m_bEngineGone = false; // a send found no window: no later send or stop looks for it
     int m_nItemRecordsDelivered = 0;
 };
 

@@ -118,11 +118,6 @@ bool CFolderMapper::MigrateFolder(const QString& notesFolderPath) {
 void CFolderMapper::NotifyMigrationFinished() {
     if (!m_pEngineLink)
         return;
-    // An engine that is gone cannot take the finish record; the link still cleans up after it.
-    if (!g_bEngineReachable) {
-        m_pEngineLink->StopEngine();
-        return;
-    }
     CEngineRecord finish{};
     finish.Size = 0;
     finish.Format = int16_t(ENGINE_RECORD_FORMAT);

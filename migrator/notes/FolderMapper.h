@@ -23,7 +23,7 @@ public:
     // false on any failure, and at once when the engine was found gone (g_bEngineReachable 0).
     bool MigrateFolder(const QString& notesFolderPath);
     // Tells the engine of the current run that the run is finished, which also stops it and removes
-    // the run's exchange folder; an engine found gone is only cleaned up after.
+    // the run's exchange folder.
     void NotifyMigrationFinished();
 
     CLotusNotesReader* m_pReader = nullptr;
