@@ -96,10 +96,9 @@ TEST_F(FullDestination, AFullStoreEndsTheRunWithAFailureAndCountsOnlyWhatWasWrit
     CGWStoreView view;
     ASSERT_TRUE(view.Open(outcome.mailbox + "/")) << view.ErrorText().toStdString();
     const auto messages = view.Messages("Inbox");
-    // Every item counted is in the store, whole and in order. The item whose write the store
-    // refused part way is answered as not written; its first part may still lie in the store.
-    ASSERT_GE(int(messages.size()), written);
-    EXPECT_LE(int(messages.size()), written + 1);
+    // The store holds exactly the items counted, each whole and in order: the item whose write the
+    // store refused part way left nothing behind and was answered as not written.
+    ASSERT_EQ(int(messages.size()), written);
     for (int i = 0; i < written; ++i) {
         EXPECT_EQ(messages[size_t(i)].subject, Subject(i));
         EXPECT_EQ(messages[size_t(i)].body, BodyLine(i)) << i;
