@@ -2,6 +2,7 @@
 // the folder, the stop flag, and the progress the overall bar shows. The engine is a window of this
 // process that keeps every record (see the export fixture).
 #include "../notesexport/ExportFixture.h"
+#include "ExchangeFileWriter.h"
 #include "FolderMapper.h"
 #include "MigrationOptions.h"
 
@@ -207,4 +208,20 @@ TEST_F(MigrationLoop, WithoutAnExchangeFolderAFolderFailsAndNothingIsSent) {
     EXPECT_FALSE(Run("Work"));
     EXPECT_TRUE(engine.items.empty());
     EXPECT_TRUE(m_reader.GetErrorText().contains("exchange folder")) << m_reader.GetErrorText().toStdString();
+}
+
+TEST_F(MigrationLoop, APreviewKeepsItsWorkFileOutOfTheRunsExchangeFolder) {
+    QTemporaryDir runFolder; // stands for the exchange folder of a run going on
+    m_reader.m_strTempFolder = runFolder.path() + "/";
+    LNDocument doc = NewDocument(m_db);
+    SetRichText(doc, "Body", "previewed text");
+    doc.Save();
+    bool isRtf = false;
+    QString rtf, plain;
+    EXPECT_TRUE(m_reader.GetDocumentBody(doc, &isRtf, &rtf, &plain, true));
+    EXPECT_TRUE(isRtf) << "the body was exported";
+    EXPECT_TRUE(QDir(runFolder.path()).isEmpty()) << "the run's folder is the engine's to read";
+    QFile workFile(ExchangeFolder() + RTF_WORK_FILE);
+    ASSERT_TRUE(workFile.open(QIODevice::ReadOnly)) << "the work file lies in the user's own folder";
+    EXPECT_TRUE(workFile.readAll().contains("previewed text"));
 }
