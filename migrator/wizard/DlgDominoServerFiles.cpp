@@ -144,10 +144,10 @@ void CDlgDominoServerFiles::EndWorker() {
     if (!m_pWorker)
         return;
     if (m_work == Work::Listing && m_pListing)
-        m_pListing->ReaderCancelFlag() = true; // ends the listing at its next database
+        m_pListing->SetReaderCancel(true); // ends the listing at its next database
     m_pWorker->wait();
     if (m_work == Work::Listing && m_pListing)
-        m_pListing->ReaderCancelFlag() = false;
+        m_pListing->SetReaderCancel(false);
     m_pWorker.reset();
 }
 
@@ -307,7 +307,7 @@ void CDlgDominoServerFiles::OnWorkerFinished() {
     } else if (work == Work::Listing) {
         // A stop ends this listing only; the main reader's next user goes on unstopped.
         if (m_pListing)
-            m_pListing->ReaderCancelFlag() = false;
+            m_pListing->SetReaderCancel(false);
         for (const QString& path : std::as_const(m_results)) {
             auto* row = new QTreeWidgetItem({path});
             row->setCheckState(0, Qt::Checked);
@@ -326,7 +326,7 @@ void CDlgDominoServerFiles::OnStop() {
     // Only a listing on the main reader can be stopped; the server search runs on a reader of its own.
     // While the question was open the listing may have ended, and then there is nothing to stop.
     if (answer == IDYES && m_bBusy && m_work == Work::Listing && m_pListing)
-        m_pListing->ReaderCancelFlag() = true;
+        m_pListing->SetReaderCancel(true);
 }
 
 void CDlgDominoServerFiles::OnSelectAll(bool check) {

@@ -6,7 +6,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
 #include <memory>
 
 class CDlgSelectDatabaseFiles;
@@ -47,8 +46,8 @@ public:
     virtual bool EnumerateServerFiles(const QString& server, QStringList* paths, QStringList* names) = 0;
     virtual QString GetLastErrorText() = 0;
     virtual QString GetReaderErrorText() = 0;
-    // The main reader's stop flag, which ends a database listing early.
-    virtual std::atomic<bool>& ReaderCancelFlag() = 0;
+    // Raises or clears the main reader's stop flag, which ends a database listing early.
+    virtual void SetReaderCancel(bool cancel) = 0;
 };
 
 // The listing that new dialogs use; the main frame sets it when it is created.

@@ -56,7 +56,7 @@ public:
     }
     QString GetLastErrorText() override { return m_lastError; }
     QString GetReaderErrorText() override { return m_reader->GetErrorText(); }
-    std::atomic<bool>& ReaderCancelFlag() override { return m_reader->m_bCancel; }
+    void SetReaderCancel(bool cancel) override { m_reader->m_bCancel = cancel; }
 
     QSemaphore* gate = nullptr;
     QSemaphore listingStarted;
