@@ -1,12 +1,17 @@
-// Speed of a whole migration: 10,000 mail items (2 KB bodies, one in ten with a 50 KB attachment)
-// migrated from a Notes database through the driver and the real engine into a new mailbox, set
-// against a plain copy of the same bodies and attachments from the Notes database into a fresh
-// SQLite database, one transaction per item. Prints items per second of both and their ratio.
+// Speed of a whole migration: mail items (2 KB bodies, one in ten with a 50 KB attachment) migrated
+// from a Notes database through the driver and the real engine into a new mailbox, set against an
+// honest plain copy: the same bodies, attachments and per-item properties read from the Notes
+// database and written into one SQLite file configured as our mailbox store is (write-ahead log,
+// synchronous=NORMAL, the same page size), one transaction per item. For each item count it prints
+// items per second of both, their ratio, the cost per item and the peak memory of both programs.
 //
-//     build/bin/migration_bench [items]
+//     build/bin/migration_bench [items ...]        (default: 1000 10000)
+#include "EngineLink.h"
 #include "ItemValueReaders.h"
 #include "LNNotes.h"
 #include "NotesInstallation.h"
+#include "OsPaths.h"
+#include "OsProcess.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,7 +22,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 void BuildDatabase(const QString& path, int items) {
@@ -28,7 +35,8 @@ void BuildDatabase(const QString& path, int items) {
     session.CreateDatabase(LNString(path.toUtf8()), &db);
     LNViewFolder inbox;
     db.CreateFolder("($Inbox)", &inbox);
-    const QByteArray line = QByteArray("The quarterly figures are attached; please check the totals. ").repeated(4);
+    const QByteArray line =
+        QByteArray("The quarterly figures are attached; please check the totals. ").repeated(4);
     const QByteArray attachment(50 * 1024, 'a');
     for (int i = 0; i < items; ++i) {
         LNDocument doc;
@@ -49,7 +57,27 @@ void BuildDatabase(const QString& path, int items) {
     db.Close();
 }
 
-// The same bodies and attachments, read from Notes and written into SQLite one transaction per item.
+// Peak resident memory of a process in KB (VmHWM), 0 when it cannot be read.
+qint64 PeakMemoryKb(qint64 pid) {
+    if (pid <= 0)
+        return 0;
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
+// The per-item properties the engine writes for a mail: the ten create values and its setters.
+const char* const kMailProperties[] = {"CreateText1",    "CreateText2",    "CreateText3",  "Created",
+                                       "CreateValue1",   "CreateFlags",    "CreateValue2", "CreateValue3",
+                                       "CreateVariant1", "CreateVariant2", "FromText",     "ReturnReceipt",
+                                       "Priority"};
+
+// The same bodies, attachments and per-item properties, read from Notes and written into SQLite as
+// the mailbox store is configured, one transaction per item.
 double CopyIntoSqlite(const QString& notesPath, const QString& sqlitePath, const QString& scratch) {
     LNNotesSession session;
     session.Initialize();
@@ -61,13 +89,30 @@ double CopyIntoSqlite(const QString& notesPath, const QString& sqlitePath, const
     inbox.Open();
     sqlite3* out = nullptr;
     sqlite3_open(sqlitePath.toUtf8().constData(), &out);
-    sqlite3_exec(out, "CREATE TABLE item(id INTEGER PRIMARY KEY, subject TEXT, body TEXT);"
-                      "CREATE TABLE attachment(item INTEGER, name TEXT, content BLOB);",
+    sqlite3_exec(out,
+                 "PRAGMA page_size=1024; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
+                 "PRAGMA foreign_keys=ON;"
+                 "CREATE TABLE item(id INTEGER PRIMARY KEY, subject TEXT, body TEXT);"
+                 "CREATE TABLE property(id INTEGER PRIMARY KEY, item INTEGER NOT NULL REFERENCES item(id), "
+                 "name TEXT NOT NULL, value, UNIQUE (item, name));"
+                 "CREATE TABLE recipient(id INTEGER PRIMARY KEY, item INTEGER NOT NULL REFERENCES item(id), "
+                 "address TEXT, display_name TEXT);"
+                 "CREATE INDEX recipient_by_item ON recipient(item);"
+                 "CREATE TABLE attachment(id INTEGER PRIMARY KEY, item INTEGER NOT NULL REFERENCES item(id), "
+                 "name TEXT, content BLOB);"
+                 "CREATE INDEX attachment_by_item ON attachment(item);",
                  nullptr, nullptr, nullptr);
     sqlite3_stmt* item = nullptr;
+    sqlite3_stmt* property = nullptr;
+    sqlite3_stmt* recipient = nullptr;
     sqlite3_stmt* file = nullptr;
     sqlite3_prepare_v2(out, "INSERT INTO item(subject, body) VALUES(?, ?)", -1, &item, nullptr);
-    sqlite3_prepare_v2(out, "INSERT INTO attachment VALUES(?, ?, ?)", -1, &file, nullptr);
+    sqlite3_prepare_v2(out, "INSERT INTO property(item, name, value) VALUES(?, ?, ?)", -1, &property,
+                       nullptr);
+    sqlite3_prepare_v2(out, "INSERT INTO recipient(item, address, display_name) VALUES(?, ?, ?)", -1,
+                       &recipient, nullptr);
+    sqlite3_prepare_v2(out, "INSERT INTO attachment(item, name, content) VALUES(?, ?, ?)", -1, &file,
+                       nullptr);
 
     QElapsedTimer timer;
     timer.start();
@@ -77,6 +122,8 @@ double CopyIntoSqlite(const QString& notesPath, const QString& sqlitePath, const
         inbox[i].GetDocument(&doc);
         doc.Open();
         const QByteArray subject = GetTextItemText("Subject", doc).toUtf8();
+        const QByteArray from = GetTextItemText("From", doc).toUtf8();
+        const QByteArray sendTo = GetTextItemText("SendTo", doc).toUtf8();
         const QByteArray body = GetRichTextItemText("Body", doc).toUtf8();
         sqlite3_exec(out, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_bind_text(item, 1, subject.constData(), int(subject.size()), SQLITE_TRANSIENT);
@@ -84,6 +131,18 @@ double CopyIntoSqlite(const QString& notesPath, const QString& sqlitePath, const
         sqlite3_step(item);
         sqlite3_reset(item);
         const sqlite3_int64 id = sqlite3_last_insert_rowid(out);
+        for (const char* name : kMailProperties) {
+            sqlite3_bind_int64(property, 1, id);
+            sqlite3_bind_text(property, 2, name, -1, SQLITE_STATIC);
+            sqlite3_bind_text(property, 3, from.constData(), int(from.size()), SQLITE_TRANSIENT);
+            sqlite3_step(property);
+            sqlite3_reset(property);
+        }
+        sqlite3_bind_int64(recipient, 1, id);
+        sqlite3_bind_text(recipient, 2, sendTo.constData(), int(sendTo.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(recipient, 3, sendTo.constData(), int(sendTo.size()), SQLITE_TRANSIENT);
+        sqlite3_step(recipient);
+        sqlite3_reset(recipient);
         LNAttachmentArray attachments;
         doc.GetAttachments(&attachments);
         for (int a = 0; a < attachments.GetCount(); ++a) {
@@ -104,41 +163,99 @@ double CopyIntoSqlite(const QString& notesPath, const QString& sqlitePath, const
     }
     const double seconds = timer.nsecsElapsed() / 1e9;
     sqlite3_finalize(item);
+    sqlite3_finalize(property);
+    sqlite3_finalize(recipient);
     sqlite3_finalize(file);
     sqlite3_close(out);
     return count / seconds;
+}
+
+struct Measurement {
+    int items = 0;
+    double seconds = 0; // the whole migration, the engine's start and stop included
+    double copied = 0;  // items/s of the plain copy
+    qint64 driverPeakKb = 0;
+    qint64 enginePeakKb = 0;
+};
+
+// Builds a database of `items` mails, migrates it through the driver and the real engine while
+// watching both processes' peak memory, then makes the plain copy of the same database.
+bool Measure(const QString& folder, int items, Measurement* result) {
+    const QString database = QStringLiteral("bench%1.nsf").arg(items);
+    std::printf("building a database of %d mail items ...\n", items);
+    std::fflush(stdout);
+    BuildDatabase(database, items);
+
+    const QString out = folder + QStringLiteral("/out%1").arg(items);
+    QDir().mkpath(out);
+    const QString engine = GetExeFolder() + ENGINE_FILE_NAME;
+    QElapsedTimer timer;
+    timer.start();
+    QProcess driver;
+    driver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    driver.start(QCoreApplication::applicationDirPath() + "/pavrel-migrate", {database, out, "Bench"});
+    if (!driver.waitForStarted(-1))
+        return false;
+    qint64 enginePid = 0;
+    while (!driver.waitForFinished(20)) {
+        result->driverPeakKb = std::max(result->driverPeakKb, PeakMemoryKb(driver.processId()));
+        if (enginePid == 0 || !IsProcessAlive(enginePid))
+            enginePid = FindProcessByExePath(engine);
+        result->enginePeakKb = std::max(result->enginePeakKb, PeakMemoryKb(enginePid));
+    }
+    if (driver.exitStatus() != QProcess::NormalExit || driver.exitCode() != 0) {
+        std::fprintf(stderr, "the driver failed\n");
+        return false;
+    }
+    result->items = items;
+    result->seconds = timer.nsecsElapsed() / 1e9;
+    std::printf("driver output: %s", driver.readAllStandardOutput().constData());
+
+    const QString scratch = folder + QStringLiteral("/scratch%1").arg(items);
+    QDir().mkpath(scratch);
+    result->copied = CopyIntoSqlite(database, folder + QStringLiteral("/copy%1.db").arg(items), scratch);
+    return true;
 }
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const int items = argc > 1 ? QByteArray(argv[1]).toInt() : 10000;
+    std::vector<int> counts;
+    for (int i = 1; i < argc; ++i)
+        counts.push_back(QByteArray(argv[i]).toInt());
+    if (counts.empty())
+        counts = {1000, 10000};
     QTemporaryDir dir;
     const QString notes = dir.filePath("notes");
     NotesInstallation::Create(notes, nullptr);
     NotesInstallation::SetLocationOverride(notes);
     qputenv("PAVREL_NOTES_DIR", notes.toUtf8());
-    std::printf("building a database of %d mail items ...\n", items);
-    BuildDatabase("bench.nsf", items);
 
-    QDir().mkpath(dir.filePath("out"));
-    QElapsedTimer timer;
-    timer.start();
-    QProcess driver;
-    driver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    driver.start(QCoreApplication::applicationDirPath() + "/pavrel-migrate",
-                 {"bench.nsf", dir.filePath("out"), "Bench"});
-    if (!driver.waitForFinished(-1) || driver.exitCode() != 0) {
-        std::fprintf(stderr, "the driver failed\n");
+    // A run of one item: what starting and stopping the engine costs, whatever the item count.
+    Measurement fixed;
+    if (!Measure(dir.path(), 1, &fixed))
         return 1;
+    std::vector<Measurement> results;
+    for (const int items : counts) {
+        Measurement measurement;
+        if (items <= 1 || !Measure(dir.path(), items, &measurement))
+            return 1;
+        results.push_back(measurement);
     }
-    const double migrated = items / (timer.nsecsElapsed() / 1e9);
-    std::printf("driver output: %s", driver.readAllStandardOutput().constData());
 
-    QDir().mkpath(dir.filePath("scratch"));
-    const double copied = CopyIntoSqlite("bench.nsf", dir.filePath("copy.db"), dir.filePath("scratch"));
-    std::printf("migration through the real engine: %.0f items/s\n", migrated);
-    std::printf("plain copy into SQLite:            %.0f items/s\n", copied);
-    std::printf("ratio (copy / migration):          %.2f\n", copied / migrated);
+    std::printf("\nstarting and stopping the engine (a run of one item): %.0f ms\n", fixed.seconds * 1000);
+    std::printf("%8s %11s %11s %11s %7s %9s %9s %12s %12s\n", "items", "migrated/s", "per item/s", "copied/s",
+                "ratio", "us/item", "copy us", "driver peak", "engine peak");
+    for (const Measurement& m : results) {
+        // Per item: the run without the engine's start and stop, so runs of any length compare.
+        const double perItem = (m.seconds - fixed.seconds) / (m.items - 1);
+        std::printf("%8d %11.0f %11.0f %11.0f %7.2f %9.1f %9.1f %9lld KB %9lld KB\n", m.items,
+                    m.items / m.seconds, 1 / perItem, m.copied, m.copied * perItem, perItem * 1e6,
+                    1e6 / m.copied, m.driverPeakKb, m.enginePeakKb);
+    }
+    std::printf(
+        "migrated/s: the whole run; per item/s and us/item: without the engine's start and stop;\n"
+        "ratio: the plain copy into SQLite configured as the mailbox store (one transaction per item)\n"
+        "against the migration, per item\n");
     return 0;
 }
