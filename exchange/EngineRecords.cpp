@@ -39,7 +39,45 @@ template <typename F> void ForEachText(CEngineNoteRecord& r, F f) {
 template <typename Record> void Terminate(void* record) {
     ForEachText(*static_cast<Record*>(record), [](auto& text) { text.Terminate(); });
 }
+
+// Every field of each item record that is not text, after the header.
+template <typename F> void ForEachValue(CEngineMailRecord& r, F f) {
+    f(r.Reserved), f(r.Created), f(r.LastModified), f(r.ReplyBy), f(r.OriginalModified);
+}
+template <typename F> void ForEachValue(CEngineAppointmentRecord& r, F f) {
+    f(r.Start), f(r.End);
+}
+template <typename F> void ForEachValue(CEngineTaskRecord& r, F f) {
+    f(r.Start), f(r.Due);
+}
+template <typename F> void ForEachValue(CEngineContactRecord&, F) {}
+template <typename F> void ForEachValue(CEngineNoteRecord& r, F f) {
+    f(r.Created), f(r.DiaryDate), f(r.LastModified);
+}
+
+template <typename Record> void ClearUsed(Record* record) {
+    std::memset(static_cast<void*>(&record->Header), 0, sizeof record->Header);
+    record->Header.Format = int16_t(ENGINE_RECORD_FORMAT);
+    ForEachText(*record, [](auto& text) { text.ClearText(); });
+    ForEachValue(*record, [](auto& value) { std::memset(value.bytes, 0, sizeof value.bytes); });
+}
 } // namespace
+
+void ClearItemRecord(CEngineMailRecord* record) {
+    ClearUsed(record);
+}
+void ClearItemRecord(CEngineAppointmentRecord* record) {
+    ClearUsed(record);
+}
+void ClearItemRecord(CEngineTaskRecord* record) {
+    ClearUsed(record);
+}
+void ClearItemRecord(CEngineContactRecord* record) {
+    ClearUsed(record);
+}
+void ClearItemRecord(CEngineNoteRecord* record) {
+    ClearUsed(record);
+}
 
 CEngineSettingsRecord::CEngineSettingsRecord() {
     Clear(this);

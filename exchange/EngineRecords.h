@@ -45,14 +45,19 @@ template <size_t N> struct RecordText {
     static constexpr size_t Capacity = N;
 
     // Copies at most N - 1 characters and the NUL; a longer value is cut, never written past the
-    // array. A cut that would split a surrogate pair drops its first half too.
+    // array. A cut that would split a surrogate pair drops its first half too. A value that holds a
+    // NUL ends there, as a receiver reads it, and what a longer earlier value left after the new NUL
+    // is cleared: nothing ever follows the first NUL of an array that only Set has written.
     void Set(const QString& value) {
-        size_t count = size_t(value.size()) < N - 1 ? size_t(value.size()) : N - 1;
+        const size_t previous = Length();
+        const qsizetype nul = value.indexOf(QChar(0));
+        const size_t available = size_t(nul < 0 ? value.size() : nul);
+        size_t count = available < N - 1 ? available : N - 1;
         if (count > 0 && count < size_t(value.size()) && value.at(qsizetype(count - 1)).isHighSurrogate())
             --count;
         std::memcpy(Bytes(), value.utf16(), count * 2);
-        const char16_t nul = 0;
-        std::memcpy(Bytes() + count * 2, &nul, 2);
+        const size_t end = previous < N ? previous + 1 : N;
+        std::memset(Bytes() + count * 2, 0, (end > count ? end - count : 1) * 2);
     }
 
     // True when the whole value fits: at most N - 1 characters, leaving room for the NUL.
@@ -71,7 +76,13 @@ template <size_t N> struct RecordText {
     }
 
     // The text up to the first NUL; a array with no NUL at all is read to its end and no further.
-    QString Get() const { return QString(reinterpret_cast<const QChar*>(Copy().data), qsizetype(Length())); }
+    // Only the text itself is copied, never the rest of the array.
+    QString Get() const {
+        const size_t length = Length();
+        QString text(qsizetype(length), Qt::Uninitialized);
+        std::memcpy(text.data(), Bytes(), length * 2);
+        return text;
+    }
 
     size_t Length() const {
         for (size_t i = 0; i < N; ++i)
@@ -88,6 +99,10 @@ template <size_t N> struct RecordText {
 
     bool IsEmpty() const { return At(0) == 0; }
 
+    // Clears the array, given that nothing follows its first NUL (as Set leaves it): only the text
+    // and its NUL are written, not the whole array.
+    void ClearText() { std::memset(Bytes(), 0, (Length() < N ? Length() + 1 : N) * 2); }
+
     // Keeps the text up to its first NUL and clears everything after it, ending the array with a NUL
     // in any case: what a receiver does before it trusts a record from outside.
     void Terminate() {
@@ -96,14 +111,6 @@ template <size_t N> struct RecordText {
     }
 
 private:
-    struct Aligned {
-        char16_t data[N];
-    };
-    Aligned Copy() const {
-        Aligned aligned;
-        std::memcpy(aligned.data, Bytes(), sizeof aligned.data);
-        return aligned;
-    }
     unsigned char* Bytes() { return reinterpret_cast<unsigned char*>(this); }
     const unsigned char* Bytes() const { return reinterpret_cast<const unsigned char*>(this); }
 };
@@ -269,6 +276,14 @@ uint32_t EngineRecordSize(uint32_t type);
 // Makes every text field of a received record end inside its array, with nothing after its first
 // NUL: a receiver reads a record from another process this way before it uses any field.
 void TerminateRecordTexts(uint32_t type, void* record);
+
+// Makes a record that was filled through Set as fresh again (every byte zero but Format) at the cost
+// of the texts it holds rather than of its size: a sender that fills one record per item reuses it.
+void ClearItemRecord(CEngineMailRecord* record);
+void ClearItemRecord(CEngineAppointmentRecord* record);
+void ClearItemRecord(CEngineTaskRecord* record);
+void ClearItemRecord(CEngineContactRecord* record);
+void ClearItemRecord(CEngineNoteRecord* record);
 
 // ---- the wire layout, checked ------------------------------------------------------------------
 #define PAVREL_CHECK_FIELD(type, field, offset)                                                              \

@@ -87,17 +87,28 @@ bool SendItem(const std::atomic<bool>& cancel, CEngineLink* link, Record* record
     return link->SendRecord(&record->Header, type);
 }
 
+// The record an item is filled into: one per record type and thread, kept from item to item and
+// cleared as fresh each time at the cost of what the item before wrote into it, where a new one
+// would clear its whole size (923,218 bytes for a mail) for every item.
+template <typename Record> Record* FreshRecord() {
+    thread_local std::unique_ptr<Record> record;
+    if (!record)
+        record = std::make_unique<Record>();
+    else
+        ClearItemRecord(record.get());
+    return record.get();
+}
+
 // How a calendar entry, a task and a journal entry begin once the date filter let them pass: the
 // attachments detached and listed, a fresh record with its body file chosen by length, and the
 // subject and sender that all three carry. Null when the body file's path does not fit the record.
 template <typename Record>
-std::unique_ptr<Record> StartItemRecord(CLotusNotesReader& reader, LNDocument document,
-                                        const QString& rtfText, const QString& plainText,
-                                        const QString& subject, const QString& from) {
+Record* StartItemRecord(CLotusNotesReader& reader, LNDocument document, const QString& rtfText,
+                        const QString& plainText, const QString& subject, const QString& from) {
     reader.WriteAttachmentDetails(document);
-    auto record = std::make_unique<Record>();
+    Record* record = FreshRecord<Record>();
     const BodyFileChoice body = ChooseBodyFileByLength(rtfText, plainText);
-    if (!WriteBodyFile(reader, body, body.rtf ? rtfText : plainText, record.get()))
+    if (!WriteBodyFile(reader, body, body.rtf ? rtfText : plainText, record))
         return nullptr;
     record->Subject.Set(subject);
     record->FromName.Set(NameToCommonName(from));
@@ -144,9 +155,9 @@ bool CLotusNotesReader::MigrateMailMessage(LNDocument document, int isRtf, QStri
     const QString returnReceipt = Text("ReturnReceipt", document);
 
     WriteAttachmentDetails(document);
-    const auto record = std::make_unique<CEngineMailRecord>();
+    CEngineMailRecord* record = FreshRecord<CEngineMailRecord>();
     const BodyFileChoice body = ChooseMailBodyFile(isRtf);
-    if (!WriteBodyFile(*this, body, body.rtf ? rtfText : plainText, record.get()))
+    if (!WriteBodyFile(*this, body, body.rtf ? rtfText : plainText, record))
         return false;
     record->SendTo.SetList(sendTo, RECIPIENT_SEPARATOR);
     record->SendToNames.SetList(sendTo, RECIPIENT_SEPARATOR);
@@ -165,7 +176,7 @@ bool CLotusNotesReader::MigrateMailMessage(LNDocument document, int isRtf, QStri
     record->DeliveryPriority.Set(deliveryPriority);
     record->Importance.Set(importance);
     record->ReturnReceipt.Set(returnReceipt);
-    return SendItem(m_bCancel, m_pEngineLink, record.get(), ENGINE_RECORD_MAIL);
+    return SendItem(m_bCancel, m_pEngineLink, record, ENGINE_RECORD_MAIL);
 }
 
 bool CLotusNotesReader::MigrateCalendarEntry(LNDocument document, int /*isRtf*/, QString rtfText,
@@ -191,7 +202,7 @@ bool CLotusNotesReader::MigrateCalendarEntry(LNDocument document, int /*isRtf*/,
     record->End = end;
     record->ReturnReceipt.Set(returnReceipt);
     record->OrgConfidential.Set(confidential);
-    return SendItem(m_bCancel, m_pEngineLink, record.get(), ENGINE_RECORD_APPOINTMENT);
+    return SendItem(m_bCancel, m_pEngineLink, record, ENGINE_RECORD_APPOINTMENT);
 }
 
 bool CLotusNotesReader::MigrateTask(LNDocument document, int /*isRtf*/, QString rtfText, QString plainText) {
@@ -210,7 +221,7 @@ bool CLotusNotesReader::MigrateTask(LNDocument document, int /*isRtf*/, QString 
     record->SendTo.SetList(sendTo, RECIPIENT_SEPARATOR);
     record->Start = start;
     record->Due = due;
-    return SendItem(m_bCancel, m_pEngineLink, record.get(), ENGINE_RECORD_TASK);
+    return SendItem(m_bCancel, m_pEngineLink, record, ENGINE_RECORD_TASK);
 }
 
 bool CLotusNotesReader::MigrateJournalEntry(LNDocument document, int /*isRtf*/, QString rtfText,
@@ -233,7 +244,7 @@ bool CLotusNotesReader::MigrateJournalEntry(LNDocument document, int /*isRtf*/, 
     record->DiaryDate = diaryDate;
     record->LastModified = lastModified;
     record->Categories.Set(categories);
-    return SendItem(m_bCancel, m_pEngineLink, record.get(), ENGINE_RECORD_NOTE);
+    return SendItem(m_bCancel, m_pEngineLink, record, ENGINE_RECORD_NOTE);
 }
 
 bool CLotusNotesReader::MigrateContact(LNDocument document, int /*isRtf*/, QString rtfText,
@@ -243,13 +254,13 @@ bool CLotusNotesReader::MigrateContact(LNDocument document, int /*isRtf*/, QStri
         WriteAttachmentDetails(document);
     } catch (...) {
     }
-    const auto record = std::make_unique<CEngineContactRecord>();
+    CEngineContactRecord* record = FreshRecord<CEngineContactRecord>();
     const BodyFileChoice body = ChooseBodyFileByLength(rtfText, plainText);
     // The contact text directly followed by the body.
     const QString content = FormatContactText(contact) + (body.rtf ? rtfText : plainText);
-    if (!WriteBodyFile(*this, body, content, record.get()))
+    if (!WriteBodyFile(*this, body, content, record))
         return false;
     record->FullName.Set(contact.FullName);
     record->MailAddress.Set(contact.MailAddress);
-    return SendItem(m_bCancel, m_pEngineLink, record.get(), ENGINE_RECORD_CONTACT);
+    return SendItem(m_bCancel, m_pEngineLink, record, ENGINE_RECORD_CONTACT);
 }

@@ -23,8 +23,19 @@ void PutCount(unsigned char* p, uint32_t count) {
     std::memcpy(p, &count, sizeof count);
 }
 
+// True when the 64 bytes at p are all zero; written so that the compiler can use wide loads.
+bool ZeroBlock(const unsigned char* p) {
+    uint64_t any = 0;
+    for (int k = 0; k < 8; ++k)
+        any |= Word(p + 8 * k);
+    return any == 0;
+}
+
 // The end of the run of zero bytes that starts at `i` (i itself when p[i] is not zero).
 size_t ZeroRunEnd(const unsigned char* p, size_t i, size_t size) {
+    // Records are mostly empty arrays: whole blocks of zeros are passed over 64 bytes at a time.
+    while (i + 64 <= size && ZeroBlock(p + i))
+        i += 64;
     while (i + 8 <= size) {
         const uint64_t word = Word(p + i);
         if (word != 0)

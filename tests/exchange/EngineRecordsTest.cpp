@@ -100,3 +100,48 @@ TEST(EngineRecords, ARecordFromOutsideIsReadSafely) {
     EXPECT_EQ(contact.MailAddress.Get(), "a@b");
     EXPECT_EQ(reinterpret_cast<unsigned char*>(&contact.MailAddress)[10], 0);
 }
+
+TEST(EngineRecords, AReusedRecordIsClearedAsFreshAtTheCostOfItsTexts) {
+    // A sender fills one record per item: after the clear it must be byte for byte a fresh record,
+    // whatever the item before left in it (long texts written over by shorter ones, a value with a
+    // NUL inside, an array filled to its end, dates and the header).
+    auto mail = std::make_unique<CEngineMailRecord>();
+    mail->Header.Size = int32_t(ENGINE_RECORD_MAIL_SIZE);
+    mail->Subject.Set(QString(65535, 's') + "cut");
+    mail->Subject.Set("short");
+    mail->SendTo.Set(QString("a@example.com") + QChar(0) + "hidden after the NUL");
+    mail->FromName.Set(QString(5000, 'f'));
+    mail->ReturnReceipt.Set("1");
+    mail->Created = 40000.5;
+    mail->OriginalModified = 1.0;
+    mail->Reserved = 7;
+    EXPECT_EQ(mail->SendTo.Get(), "a@example.com");
+    EXPECT_EQ(mail->Subject.Get(), "short");
+    ClearItemRecord(mail.get());
+    EXPECT_TRUE(AllZeroButFormat(*mail));
+
+    auto appointment = std::make_unique<CEngineAppointmentRecord>();
+    appointment->Location.Set("Room 1");
+    appointment->OrgConfidential.Set("1");
+    appointment->End = 3.0;
+    ClearItemRecord(appointment.get());
+    EXPECT_TRUE(AllZeroButFormat(*appointment));
+
+    auto task = std::make_unique<CEngineTaskRecord>();
+    task->SendTo.Set("x;y");
+    task->Due = 2.0;
+    ClearItemRecord(task.get());
+    EXPECT_TRUE(AllZeroButFormat(*task));
+
+    CEngineContactRecord contact;
+    contact.TextBodyPath.Set("/tmp/body.txt");
+    contact.MailAddress.Set(QString(600, 'm'));
+    ClearItemRecord(&contact);
+    EXPECT_TRUE(AllZeroButFormat(contact));
+
+    CEngineNoteRecord note;
+    note.Categories.Set("Work");
+    note.DiaryDate = 5.0;
+    ClearItemRecord(&note);
+    EXPECT_TRUE(AllZeroButFormat(note));
+}
