@@ -48,8 +48,12 @@ QString Numbered(const QString& fileName, int number) {
 } // namespace
 
 bool WriteUnicodeFile(const QString& path, const QString& text) {
+    // Written as a new file, never into the previous item's: cutting an existing file to length 0
+    // makes the file system write its old pages out when it is closed, and the next item's open
+    // would wait for that write. A file that lives for one item is then never written to disk at all.
+    QFile::remove(path);
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return false;
     // QString holds UTF-16 in the machine's order; the file wants little-endian.
     QByteArray bytes(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <unistd.h>
+
 namespace {
 QByteArray ReadFile(const QString& path) {
     QFile file(path);
@@ -42,6 +44,20 @@ TEST(ExchangeFileWriter, BodyFilesAreUtf16LittleEndianWithoutMarkOrEnd) {
     }
     EXPECT_FALSE(WriteUnicodeFile(dir.filePath("missing/body"), "text"));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("missing")));
+
+    // A new file each time: the previous item's file is left as it was, never cut and rewritten
+    // (a second name for it still reads the old body), and a link put in its place is not followed.
+    ASSERT_TRUE(WriteUnicodeFile(path, "first"));
+    const QString kept = dir.filePath("kept");
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(kept).constData()), 0);
+    ASSERT_TRUE(WriteUnicodeFile(path, "second"));
+    EXPECT_EQ(ReadFile(path), QByteArray("s\0e\0c\0o\0n\0d\0", 12));
+    EXPECT_EQ(ReadFile(kept), QByteArray("f\0i\0r\0s\0t\0", 10));
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::link(kept, path));
+    ASSERT_TRUE(WriteUnicodeFile(path, "third"));
+    EXPECT_FALSE(QFileInfo(path).isSymLink());
+    EXPECT_EQ(ReadFile(kept), QByteArray("f\0i\0r\0s\0t\0", 10));
 }
 
 TEST(ExchangeFileWriter, AttachmentNamesBecomeFileNamesOfTheFolderOnly) {
