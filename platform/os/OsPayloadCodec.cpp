@@ -4,6 +4,10 @@
 
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "the zero-run search reads words as little-endian");
 
 namespace {
@@ -23,12 +27,21 @@ void PutCount(unsigned char* p, uint32_t count) {
     std::memcpy(p, &count, sizeof count);
 }
 
-// True when the 64 bytes at p are all zero; written so that the compiler can use wide loads.
+// True when the 64 bytes at p are all zero.
 bool ZeroBlock(const unsigned char* p) {
+#ifdef __SSE2__
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48));
+    const __m128i any = _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xFFFF;
+#else
     uint64_t any = 0;
     for (int k = 0; k < 8; ++k)
         any |= Word(p + 8 * k);
     return any == 0;
+#endif
 }
 
 // The end of the run of zero bytes that starts at `i` (i itself when p[i] is not zero).
