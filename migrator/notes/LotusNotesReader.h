@@ -7,6 +7,13 @@
 // Operations live in several source files by subject: session, database and folders here
 // (LotusNotesReader.cpp), the record readers (LotusNotesReaderRecords.cpp), the item list
 // (ItemListFill.cpp).
+//
+// Threads: the reader is used by one thread at a time and has no lock of its own. In the main program
+// every call goes through the main frame, which holds one lock for the length of each call: worker
+// threads scan databases, list items and servers and migrate; the user-interface thread builds
+// previews. Only m_bCancel may be raised or cleared from any thread at any moment. The controls it
+// fills (ReaderControls.h) are called on the calling thread and pass their work on to the
+// user-interface thread without waiting.
 #include "ItemPreview.h"
 #include "ItemRecords.h"
 #include "LNNotes.h"

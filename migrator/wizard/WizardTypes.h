@@ -76,3 +76,10 @@ QString MailboxNameFromPath(const QString& path);
 // separators removed, one "/", and the mailbox name: the group's own name, or for the default group
 // (any case) MailboxNameFromPath of the database path.
 QString RemoteMailboxPath(const QString& destination, const QString& groupName, const QString& nsfPath);
+
+// The advanced settings switch that makes the folder tree list every view: section
+// "CDlgAdvancesETTINGS", key "Check" (1 = on, default 0).
+inline const QString PROFILE_SECTION_ADVANCED_SETTINGS = QStringLiteral("CDlgAdvancesETTINGS");
+inline const QString PROFILE_KEY_ADVANCED_CHECK = QStringLiteral("Check");
+// The layout of the main frame's menu bar and toolbar.
+inline const QString PROFILE_SECTION_COMMAND_BARS = QStringLiteral("CommandBars");

@@ -1,12 +1,6 @@
-// Pavrel Migrator. Until the wizard's steps are built, the program opens its main window empty.
-#include <QApplication>
-#include <QMainWindow>
+// Pavrel Migrator: the wizard that moves Notes databases into GroupWise remote mailboxes.
+#include "PavrelEmlConverterGuiApp.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Pavrel Migrator"));
-    QMainWindow frame;
-    frame.setWindowTitle(QStringLiteral("Pavrel Migrator"));
-    frame.showMaximized();
-    return app.exec();
+    return PavrelMigratorMain(argc, argv);
 }

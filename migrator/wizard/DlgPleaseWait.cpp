@@ -1,0 +1,117 @@
+#include "DlgPleaseWait.h"
+
+#include "MainFrame.h"
+#include "PercentProgressCtrl.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPixmap>
+#include <QThread>
+#include <QTimerEvent>
+#include <QVBoxLayout>
+
+namespace {
+const QColor WAIT_BACKGROUND(255, 254, 239);
+}
+
+CWaitLabel::CWaitLabel(QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+}
+
+void CWaitLabel::paintEvent(QPaintEvent*) {
+    QPixmap buffer(size() * devicePixelRatioF());
+    buffer.setDevicePixelRatio(devicePixelRatioF());
+    {
+        QPainter p(&buffer);
+        p.fillRect(rect(), WAIT_BACKGROUND);
+        p.setPen(Qt::black);
+        p.setFont(font());
+        // Texts from outside (folder names) are drawn as they are: never read as markup or mnemonics.
+        p.drawText(rect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text());
+    }
+    QPainter(this).drawPixmap(0, 0, buffer);
+}
+
+CDlgPleaseWait::CDlgPleaseWait(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(WAIT_DIALOG_CAPTION);
+    setModal(false);
+    m_pProgress = new CPercentProgressCtrl(this);
+    m_pProgress->setFixedHeight(22);
+    m_pLabel = new CWaitLabel(this);
+    m_pLabel->setMinimumSize(360, 70);
+    m_pStopButton = new QPushButton(WAIT_STOP_TEXT, this);
+    m_pStopButton->setAutoDefault(false);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->addWidget(m_pLabel, 1);
+    layout->addWidget(m_pProgress);
+    layout->addWidget(m_pStopButton, 0, Qt::AlignHCenter);
+    connect(m_pStopButton, &QPushButton::clicked, this, &CDlgPleaseWait::OnStop);
+    m_nTimerId = startTimer(WAIT_DIALOG_TIMER_MS);
+}
+
+CDlgPleaseWait::~CDlgPleaseWait() {
+    m_bAlive = false;
+}
+
+void CDlgPleaseWait::RunOnOwnThread(std::function<void()> call) {
+    if (QThread::currentThread() == thread())
+        call();
+    else
+        QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+}
+
+void CDlgPleaseWait::SetProgressPos(int position) {
+    RunOnOwnThread([this, position] { m_pProgress->SetPos(position); });
+}
+
+void CDlgPleaseWait::UpdateScanStatus(int folders, int items, const QString& lastFolder) {
+    RunOnOwnThread([this, folders, items, lastFolder] {
+        m_pLabel->setText(FormatScanStatus(folders, items, lastFolder));
+        m_pLabel->repaint();
+    });
+}
+
+void CDlgPleaseWait::OnStop() {
+    if (m_pTargetWindow)
+        m_pTargetWindow->OnStopProcess();
+}
+
+void CDlgPleaseWait::ResetLabel() {
+    m_pLabel->setText(WAIT_LABEL_TEXT);
+    m_pLabel->update();
+}
+
+void CDlgPleaseWait::showEvent(QShowEvent* event) {
+    ResetLabel();
+    QDialog::showEvent(event);
+}
+
+void CDlgPleaseWait::hideEvent(QHideEvent* event) {
+    ResetLabel();
+    QDialog::hideEvent(event);
+}
+
+void CDlgPleaseWait::timerEvent(QTimerEvent* event) {
+    if (event->timerId() != m_nTimerId)
+        return QDialog::timerEvent(event);
+    if (isVisible() && !m_bBusy)
+        hide();
+}
+
+void CDlgPleaseWait::paintEvent(QPaintEvent*) {
+    QPixmap buffer(size() * devicePixelRatioF());
+    buffer.setDevicePixelRatio(devicePixelRatioF());
+    {
+        QPainter p(&buffer);
+        const QRect r = rect();
+        p.fillRect(r, Qt::black);
+        p.fillRect(r.adjusted(1, 1, -1, -1), QColor(255, 255, 0));
+        const QRect inner = r.adjusted(2, 2, -2, -2);
+        QLinearGradient gradient(0, inner.top(), 0, inner.bottom() + 1);
+        gradient.setColorAt(0, Qt::white);
+        gradient.setColorAt(1, WAIT_BACKGROUND);
+        p.fillRect(inner, gradient);
+    }
+    QPainter(this).drawPixmap(0, 0, buffer);
+}

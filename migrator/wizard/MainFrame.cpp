@@ -1,0 +1,537 @@
+#include "MainFrame.h"
+
+#include "1QuenlyWelcomeView.h"
+#include "2QuenlyFolderTreeView.h"
+#include "3QuenlySaveNsfToPst.h"
+#include "AboutDlg.h"
+#include "CommandBarTheme.h"
+#include "DlgPleaseWait.h"
+#include "OsMessageBox.h"
+#include "OsPaths.h"
+#include "PavrelEmlConverterGuiView.h"
+#include "PercentProgressCtrl.h"
+#include "ProfileKeys.h"
+#include "QuenlyCommonBaseView.h"
+#include "WizardSeams.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+
+std::atomic<CMainFrame*> g_pMainFrame{nullptr};
+std::atomic<CMainFrame*> g_pFolderStepFrame{nullptr};
+std::atomic<CMainFrame*> g_pDominoDialogFrame{nullptr};
+QString g_strAppFolder;
+
+static void InitWizardResources() {
+    Q_INIT_RESOURCE(wizard);
+}
+
+namespace {
+constexpr int STATUS_BAR_ID = 59393;
+const QSize MINIMUM_FRAME_SIZE(600, 450);
+const QColor STRIP_TRANSPARENT(255, 0, 255);
+// The item and folder images in list order: folder images, item kinds and the mail image come first,
+// then the strip whose second image marks a row with attachments.
+const char* const IMAGE_LIST_FILES[] = {
+    "img00_root",  "img01_empty_folder", "img02_folder", "img03_calendar", "img04_contacts",
+    "img05_tasks", "img06_view",         "img07_trash",  "img08_inbox",    "img09_journal",
+    "img10_sent",  "img11_mail",         "img12_drafts", "img13_junk"};
+const char* const IMAGE_STRIP_FILE = "strip135_items";
+const QString COMMAND_BARS_KEY = QStringLiteral("/State");
+
+template <class F> void OnUiThread(QObject* receiver, F&& call) {
+    if (QThread::currentThread() == receiver->thread())
+        call();
+    else
+        QMetaObject::invokeMethod(receiver, std::forward<F>(call), Qt::QueuedConnection);
+}
+
+int AskBox(const QString& text, unsigned flags) {
+    return OsMessageBox(text, APP_TITLE, flags);
+}
+} // namespace
+
+std::vector<StepViewFactory> DefaultStepViewFactories() {
+    return {[] { return new C1QuenlyWelcomeView; }, [] { return new C2QuenlyFolderTreeView; },
+            [] { return new C3QuenlySaveNsfToPst; }};
+}
+
+CMainFrame::CMainFrame(std::vector<StepViewFactory> stepFactories, QWidget* parent)
+    : QMainWindow(parent), m_stepFactories(std::move(stepFactories)) {
+    InitWizardResources();
+    setWindowTitle(APP_TITLE);
+    setMinimumSize(MINIMUM_FRAME_SIZE);
+    CreateCommands();
+}
+
+CMainFrame::~CMainFrame() {
+    // Nothing may go while a worker still runs; a window closed without the question gets here too.
+    if (!m_bClosing)
+        StopAllWork();
+    // The steps go first, while the reader and the mapper they may reach still exist.
+    delete m_pMainView;
+    m_pMainView = nullptr;
+    delete m_pWaitDialog;
+    m_pWaitDialog = nullptr;
+    {
+        QMutexLocker lock(&m_readerLock);
+        m_reader.m_pWaitDialog = nullptr;
+        m_reader.CloseSession();
+        m_folderMapper.m_pEngineLink = nullptr;
+        m_reader.SetEngineLink(nullptr);
+    }
+    delete m_pEngineLink.exchange(nullptr);
+    CMainFrame* self = this;
+    g_pMainFrame.compare_exchange_strong(self, nullptr);
+    self = this;
+    g_pFolderStepFrame.compare_exchange_strong(self, nullptr);
+    self = this;
+    g_pDominoDialogFrame.compare_exchange_strong(self, nullptr);
+}
+
+bool CMainFrame::Create() {
+    // 1. The main view with its three steps; adding the first page activates step 1.
+    setCentralWidget(new CPavrelEmlConverterGuiView(this, m_stepFactories));
+    // 2 and 3. Status bar and command bars.
+    CreateBars();
+    // 4. Notes.
+    bool session;
+    {
+        QMutexLocker lock(&m_readerLock);
+        session = m_reader.InitSession();
+    }
+    if (!session) {
+        AskBox(MSG_NOTES_MISSING, MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    // 5. The wait dialog, hidden until a worker shows it.
+    if (!m_pWaitDialog) {
+        m_pWaitDialog = new CDlgPleaseWait(this);
+        m_pWaitDialog->SetTargetWindow(this);
+    }
+    // 6. The shared image list. Without it the tree and the list show no pictures; everything else
+    // still stands, so creation goes on.
+    BuildImageList();
+    // 7. The help file is looked for where the program was started.
+    g_strAppFolder = QDir::currentPath();
+    if (!g_strAppFolder.endsWith(QLatin1Char('/')))
+        g_strAppFolder += QLatin1Char('/');
+    // 8 and 9.
+    ReadAdvancedSettingsFlag();
+    EnableFileCommands();
+    g_pMainFrame = this;
+    g_mainFrameWindow = quint64(winId());
+    return true;
+}
+
+void CMainFrame::CreateCommands() {
+    struct Command {
+        int id;
+        const char* text;
+        const char* tip;
+        const char* status;
+        const char* icon;
+    };
+    const Command commands[] = {
+        {ID_ADD_FILES, "Add File(S)", "Add File(S)", "Add File(S)", "tb_add_files"},
+        {ID_ADD_DOMINO_FILES, "Add Domino File(S)", "Add Domino File(S)", "Add Domino File(S)",
+         "tb_add_domino"},
+        {ID_EXPORT, "Export", "Export", "Export", "tb_export"},
+        {ID_HELP_CONTENTS, "Help", "Help", "Click to open software help", "tb_help"},
+        {ID_FILE_OPEN, "Open", "", "Click to locate .NSF file", nullptr},
+        {ID_ADVANCE_SETTINGS, "Advance Settings", "", "", nullptr},
+        {ID_APP_ABOUT, "&About Pavrel Migrator", "", "", nullptr},
+        {ID_APP_EXIT, "E&xit", "", "", nullptr},
+    };
+    for (const Command& c : commands) {
+        auto* action = new QAction(QString::fromLatin1(c.text), this);
+        action->setData(c.id);
+        if (*c.tip)
+            action->setToolTip(QString::fromLatin1(c.tip));
+        if (*c.status)
+            action->setStatusTip(QString::fromLatin1(c.status));
+        if (c.icon)
+            action->setIcon(QIcon(QStringLiteral(":/wizard/%1.png").arg(QLatin1String(c.icon))));
+        m_commands.append(action);
+    }
+    auto relay = [this](quint32 message) {
+        return [this, message] {
+            if (m_pMainView)
+                m_pMainView->SendMessage(message);
+        };
+    };
+    connect(GetCommand(ID_ADD_FILES), &QAction::triggered, this, relay(WM_LOCATE_NSF));
+    connect(GetCommand(ID_ADD_DOMINO_FILES), &QAction::triggered, this, relay(WM_ADD_DOMINO_FILES));
+    connect(GetCommand(ID_EXPORT), &QAction::triggered, this, relay(WM_START_EXPORT));
+    connect(GetCommand(ID_FILE_OPEN), &QAction::triggered, this, relay(WM_FILE_OPEN_NSF));
+    connect(GetCommand(ID_HELP_CONTENTS), &QAction::triggered, this, &CMainFrame::OnHelp);
+    connect(GetCommand(ID_ADVANCE_SETTINGS), &QAction::triggered, this, &CMainFrame::OnAdvanceSettings);
+    connect(GetCommand(ID_APP_ABOUT), &QAction::triggered, this, &CMainFrame::OnAbout);
+    connect(GetCommand(ID_APP_EXIT), &QAction::triggered, this, &QWidget::close);
+    GetCommand(ID_FILE_OPEN)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    GetCommand(ID_HELP_CONTENTS)->setShortcut(QKeySequence(Qt::Key_F1));
+    // Ctrl+O and F1 work anywhere in the window, whether or not a bar shows their command.
+    addAction(GetCommand(ID_FILE_OPEN));
+    addAction(GetCommand(ID_HELP_CONTENTS));
+}
+
+void CMainFrame::CreateBars() {
+    m_wndStatusBar = statusBar();
+    m_wndStatusBar->setProperty("controlId", STATUS_BAR_ID);
+    for (const char* indicator : {"CAP", "NUM", "SCRL"}) {
+        auto* pane = new QLabel(QString::fromLatin1(indicator), m_wndStatusBar);
+        pane->setEnabled(false);
+        m_wndStatusBar->addPermanentWidget(pane);
+    }
+    m_wndStatusBar->showMessage(QStringLiteral("Ready"));
+
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("Menu Bar"));
+    QMenu* file = bar->addMenu(QStringLiteral("&File"));
+    file->addAction(GetCommand(ID_APP_EXIT));
+    QMenu* tools = bar->addMenu(QStringLiteral("&Tools"));
+    tools->addAction(GetCommand(ID_ADVANCE_SETTINGS));
+    QMenu* help = bar->addMenu(QStringLiteral("&Help"));
+    help->addAction(GetCommand(ID_HELP_CONTENTS));
+    help->addAction(GetCommand(ID_APP_ABOUT));
+    for (QMenu* menu : {file, tools, help})
+        connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandUI);
+
+    m_pToolBar = new QToolBar(STANDARD_TOOLBAR_TITLE, this);
+    m_pToolBar->setObjectName(STANDARD_TOOLBAR_TITLE);
+    m_pToolBar->setIconSize(QSize(32, 32));
+    m_pToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    for (int id : {ID_ADD_FILES, ID_ADD_DOMINO_FILES, ID_EXPORT, ID_HELP_CONTENTS})
+        m_pToolBar->addAction(GetCommand(id));
+    addToolBar(Qt::TopToolBarArea, m_pToolBar);
+
+    auto* theme = new CCommandBarTheme;
+    theme->setParent(this);
+    bar->setStyle(theme);
+    m_pToolBar->setStyle(theme);
+    m_wndStatusBar->setStyle(theme);
+    RestoreCommandBars();
+    UpdateCommandUI();
+}
+
+bool CMainFrame::BuildImageList() {
+    if (!m_imageList.Create(QSize(16, 16)))
+        return false;
+    bool complete = true;
+    for (const char* name : IMAGE_LIST_FILES)
+        complete &= m_imageList.Add(QPixmap(QStringLiteral(":/wizard/%1.png").arg(QLatin1String(name)))) >= 0;
+    const QImage strip(QStringLiteral(":/wizard/%1.png").arg(QLatin1String(IMAGE_STRIP_FILE)));
+    complete &= m_imageList.AddStrip(strip, STRIP_TRANSPARENT) >= 0;
+    return complete;
+}
+
+QAction* CMainFrame::GetCommand(int id) const {
+    for (QAction* action : m_commands)
+        if (action->data().toInt() == id)
+            return action;
+    return nullptr;
+}
+
+void CMainFrame::UpdateCommandUI() {
+    if (QThread::currentThread() != thread())
+        return OnUiThread(this, [this] { UpdateCommandUI(); });
+    if (m_commands.isEmpty())
+        return;
+    const int step = m_nWizardStep.load();
+    const bool fileCommands = m_bFileCommandsEnabled.load();
+    GetCommand(ID_ADD_FILES)->setEnabled(step != STEP_SELECT_FOLDERS && step != STEP_MIGRATE);
+    GetCommand(ID_ADD_DOMINO_FILES)->setEnabled(step != STEP_SELECT_FOLDERS && step != STEP_MIGRATE);
+    GetCommand(ID_EXPORT)->setEnabled(step != STEP_MIGRATE);
+    GetCommand(ID_FILE_OPEN)->setEnabled(fileCommands);
+    GetCommand(ID_ADVANCE_SETTINGS)->setEnabled(fileCommands);
+}
+
+void CMainFrame::EnableFileCommands() {
+    m_bFileCommandsEnabled = true;
+    UpdateCommandUI();
+}
+
+void CMainFrame::DisableFileCommands() {
+    m_bFileCommandsEnabled = false;
+    UpdateCommandUI();
+}
+
+int CMainFrame::GoToNextStep(int currentTab) {
+    const qint64 result =
+        m_pMainView ? m_pMainView->SendMessage(WM_GOTO_STEP, quint64(qint64(currentTab + 1))) : 0;
+    currentTab + 1 == TAB_SELECT_FILES ? EnableFileCommands() : DisableFileCommands();
+    return int(result);
+}
+
+int CMainFrame::GoToPreviousStep(int currentTab) {
+    const qint64 result =
+        m_pMainView ? m_pMainView->SendMessage(WM_GOTO_STEP, quint64(qint64(currentTab - 1))) : 0;
+    currentTab - 1 == TAB_SELECT_FILES ? EnableFileCommands() : DisableFileCommands();
+    return int(result);
+}
+
+void CMainFrame::SetNsfPath(const QString& path) {
+    QMutexLocker lock(&m_stateLock);
+    m_strNsfPath = path;
+}
+QString CMainFrame::GetNsfPath() const {
+    QMutexLocker lock(&m_stateLock);
+    return m_strNsfPath;
+}
+void CMainFrame::SetServerName(const QString& server) {
+    QMutexLocker lock(&m_stateLock);
+    m_strServerName = server;
+}
+QString CMainFrame::GetServerName() const {
+    QMutexLocker lock(&m_stateLock);
+    return m_strServerName;
+}
+void CMainFrame::SetGroupName(const QString& name) {
+    QMutexLocker lock(&m_stateLock);
+    m_strGroupName = name;
+}
+QString CMainFrame::GetGroupName() const {
+    QMutexLocker lock(&m_stateLock);
+    return m_strGroupName;
+}
+void CMainFrame::SetDestination(const QString& folder) {
+    QMutexLocker lock(&m_stateLock);
+    m_strDestination = folder;
+}
+QString CMainFrame::GetDestination() const {
+    QMutexLocker lock(&m_stateLock);
+    return m_strDestination;
+}
+QString CMainFrame::GetLastErrorText() const {
+    QMutexLocker lock(&m_stateLock);
+    return m_strLastError;
+}
+
+bool CMainFrame::EnumerateFolders(QStringList* folders, bool silent) {
+    const QString path = GetNsfPath();
+    const QString server = GetServerName();
+    QMutexLocker lock(&m_readerLock);
+    if (!silent && m_pWaitDialog && m_pWaitDialog->HasWindow())
+        m_reader.m_pWaitDialog = m_pWaitDialog;
+    return m_reader.OpenDatabase(path, server, folders, silent);
+}
+
+void CMainFrame::ListFolderItems(IItemListWnd* list, const QString& folderPath) {
+    QMutexLocker lock(&m_readerLock);
+    m_reader.OpenFolder(list, folderPath);
+}
+
+QString CMainFrame::GetItemPreview(LNNOTEID noteId, PreviewKind* kind, QStringList* names,
+                                   QStringList* sizes) {
+    QMutexLocker lock(&m_readerLock);
+    // A preview exports its body into a work folder of its own, so it never touches the files of a run.
+    const QString runFolder = m_reader.m_strTempFolder;
+    const QString previewFolder = runFolder.isEmpty() ? QString() : runFolder + QStringLiteral("preview/");
+    QString error;
+    if (!previewFolder.isEmpty() && EnsurePrivateFolder(previewFolder, &error))
+        m_reader.m_strTempFolder = previewFolder;
+    const QString text = m_reader.GetItemPreview(noteId, kind, names, sizes);
+    m_reader.m_strTempFolder = runFolder;
+    return text;
+}
+
+bool CMainFrame::MigrateFolder(const QString& notesFolderPath) {
+    QMutexLocker lock(&m_readerLock);
+    m_folderMapper.m_pReader = &m_reader;
+    m_folderMapper.m_pEngineLink = m_pEngineLink.load();
+    return m_folderMapper.MigrateFolder(notesFolderPath);
+}
+
+bool CMainFrame::EnumerateDominoServers(QStringList* servers) {
+    // A reader of its own, so a server search never disturbs the open database.
+    CLotusNotesReader reader;
+    reader.InitSession();
+    const bool listed = reader.GetServerList(servers);
+    if (!listed) {
+        QMutexLocker lock(&m_stateLock);
+        m_strLastError = reader.GetErrorText();
+    }
+    reader.CloseSession();
+    return listed;
+}
+
+bool CMainFrame::EnumerateServerFiles(const QString& server, QStringList* paths, QStringList* names) {
+    QMutexLocker lock(&m_readerLock);
+    m_reader.m_bCancel = false;
+    return m_reader.GetDatabaseList(server, paths, names);
+}
+
+QString CMainFrame::GetReaderErrorText() {
+    QMutexLocker lock(&m_readerLock);
+    return m_reader.GetErrorText();
+}
+
+void CMainFrame::WithReader(const std::function<void(CLotusNotesReader&, CFolderMapper&)>& work) {
+    QMutexLocker lock(&m_readerLock);
+    work(m_reader, m_folderMapper);
+}
+
+bool CMainFrame::StartEngine() {
+    QMutexLocker engine(&m_engineLock);
+    {
+        // The old link goes without stopping its engine (a finished run has stopped it already); the
+        // mapper never keeps a pointer to a deleted link.
+        QMutexLocker lock(&m_readerLock);
+        m_folderMapper.m_pEngineLink = nullptr;
+        m_reader.SetEngineLink(nullptr);
+        delete m_pEngineLink.exchange(nullptr);
+        auto* link = new CEngineLink;
+        m_pEngineLink = link;
+        m_folderMapper.m_pEngineLink = link;
+    }
+    return LaunchEngine();
+}
+
+QString CMainFrame::GetRemoteMailboxPath() const {
+    return RemoteMailboxPath(GetDestination(), GetGroupName(), GetNsfPath());
+}
+
+bool CMainFrame::LaunchEngine() {
+    CEngineLink* link = m_pEngineLink.load();
+    if (!link)
+        return false;
+    const QString empty;
+    const bool started = link->StartEngine(4, empty, empty, empty, empty, empty, empty,
+                                           GetRemoteMailboxPath(), empty, empty, empty, 0, empty, 0, 0);
+    if (!started) {
+        QMutexLocker lock(&m_stateLock);
+        m_strLastError = link->GetErrorText();
+    }
+    return started;
+}
+
+void CMainFrame::StopEngine() {
+    QMutexLocker engine(&m_engineLock);
+    if (CEngineLink* link = m_pEngineLink.load())
+        link->StopEngine();
+}
+
+void CMainFrame::ShowWaitDialog(const QString& text) {
+    OnUiThread(this, [this, text] {
+        if (!m_pWaitDialog)
+            return;
+        m_pWaitDialog->GetProgressCtrl()->SetPos(0);
+        m_pWaitDialog->SetMessage(text);
+        // Busy before visible: the dialog's timer must never see it shown and idle.
+        m_pWaitDialog->SetBusy(true);
+        m_pWaitDialog->show();
+    });
+}
+
+void CMainFrame::HideWaitDialog() {
+    OnUiThread(this, [this] {
+        if (!m_pWaitDialog)
+            return;
+        m_pWaitDialog->GetProgressCtrl()->SetPos(100);
+        m_pWaitDialog->hide();
+        m_pWaitDialog->SetBusy(false);
+    });
+}
+
+void CMainFrame::RegisterWorker(QThread* thread) {
+    QMutexLocker lock(&m_workersLock);
+    m_workers.removeAll(nullptr);
+    m_workers.append(thread);
+}
+
+void CMainFrame::StopAllWork() {
+    SetReaderCancel(true);
+    if (m_pMainView)
+        for (int tab = 0; tab < m_pMainView->GetTabCount(); ++tab)
+            if (CQuenlyCommonBaseView* step = m_pMainView->GetStepView(tab))
+                step->RaiseStopFlags();
+    // A worker blocked in a send to the engine gets its failure as soon as the engine is gone.
+    StopEngine();
+    for (;;) {
+        QPointer<QThread> running;
+        {
+            QMutexLocker lock(&m_workersLock);
+            for (const QPointer<QThread>& thread : m_workers)
+                if (thread && thread->isRunning()) {
+                    running = thread;
+                    break;
+                }
+        }
+        if (!running)
+            break;
+        // Events keep flowing meanwhile: a worker may be waiting for a message box or a queued call.
+        while (running && !running->wait(QDeadlineTimer(20)))
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+    }
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (m_bClosing)
+        return event->accept();
+    if (m_pWaitDialog && m_pWaitDialog->isVisible())
+        return event->ignore();
+    if (AskBox(MSG_CLOSE_QUESTION, MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+        return event->ignore();
+    SaveCommandBars();
+    m_bClosing = true;
+    StopAllWork();
+    if (m_pWaitDialog)
+        m_pWaitDialog->hide();
+    event->accept();
+}
+
+void CMainFrame::SaveCommandBars() {
+    OpenProfile()->setValue(PROFILE_SECTION_COMMAND_BARS + COMMAND_BARS_KEY, saveState());
+}
+
+void CMainFrame::RestoreCommandBars() {
+    const QByteArray state =
+        OpenProfile()->value(PROFILE_SECTION_COMMAND_BARS + COMMAND_BARS_KEY).toByteArray();
+    if (!state.isEmpty())
+        restoreState(state);
+}
+
+void CMainFrame::OnStopProcess() {
+    if (m_pMainView)
+        m_pMainView->SendMessage(WM_STOP_PROCESS);
+}
+
+void CMainFrame::OnHelp() {
+    const QString path = g_strAppFolder + HELP_FILE_NAME;
+    const QFileInfo file(path);
+    if (!file.isFile() || !file.isReadable()) {
+        AskBox(QLatin1Char('"') + HELP_FILE_NAME + QLatin1Char('"') + MSG_HELP_MISSING_SUFFIX,
+               MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    ShellOpen(path);
+}
+
+void CMainFrame::ReadAdvancedSettingsFlag() {
+    const bool listAll = OpenProfile()
+                             ->value(PROFILE_SECTION_ADVANCED_SETTINGS + "/" + PROFILE_KEY_ADVANCED_CHECK, 0)
+                             .toInt() != 0;
+    QMutexLocker lock(&m_readerLock);
+    m_reader.m_bListAllViews = listAll;
+}
+
+void CMainFrame::OnAdvanceSettings() {
+    if (QDialog* dialog = CreateAdvanceSettingsDialog(this)) {
+        RunModalDialog(dialog);
+        delete dialog;
+    }
+    // Whatever the dialog's result, the switch may have been stored.
+    ReadAdvancedSettingsFlag();
+}
+
+void CMainFrame::OnAbout() {
+    CAboutDlg dialog(this);
+    RunModalDialog(&dialog);
+}

@@ -1,0 +1,192 @@
+#pragma once
+// CMainFrame: the wizard's one main window and the hub of the main program. It owns the run state
+// (database, server, mailbox name, destination, folders, mode, current step), the one Notes reader,
+// the folder mapper, the current engine link, the wait dialog and the shared image list, and offers
+// the operations through which the steps, dialogs and worker threads reach the Notes side.
+//
+// The reader is used by one caller at a time: every operation below that touches the reader or the
+// folder mapper holds the reader lock for its whole length. A worker that holds it never waits for
+// the user-interface thread (the controls the reader fills pass their calls on queued), so the
+// user-interface thread waits on it only as long as the current Notes operation takes. The stop
+// flags are atomic and never need the lock.
+#include "EngineLink.h"
+#include "FolderMapper.h"
+#include "ImageList.h"
+#include "LotusNotesReader.h"
+#include "WizardTypes.h"
+
+#include <QAction>
+#include <QList>
+#include <QMainWindow>
+#include <QMutex>
+#include <QPointer>
+#include <QStringList>
+#include <QThread>
+
+#include <atomic>
+#include <functional>
+#include <vector>
+
+class C3QuenlySaveNsfToPst;
+class CDlgPleaseWait;
+class CFilterAndMigrationPropertySheet;
+class CPavrelEmlConverterGuiView;
+class CQuenlyCommonBaseView;
+class QStatusBar;
+class QToolBar;
+
+inline const QString APP_TITLE = QStringLiteral("Pavrel Migrator");
+inline const QString HELP_FILE_NAME = QStringLiteral("Pavrel Migrator.html");
+inline const QString MSG_HELP_MISSING_SUFFIX = QStringLiteral(" file not exist, please reinstall software.");
+inline const QString MSG_NOTES_MISSING =
+    QStringLiteral("Unable to locate Lotus notes, please install lotusnotes on this computer.");
+inline const QString MSG_CLOSE_QUESTION = QStringLiteral("Are you sure you want to close the application?");
+
+// Command ids of the menu bar, the toolbar and the accelerators.
+enum : int {
+    ID_HELP_CONTENTS = 32772,
+    ID_ADD_FILES = 32773,
+    ID_ADD_DOMINO_FILES = 32774,
+    ID_EXPORT = 32775,
+    ID_ADVANCE_SETTINGS = 32776,
+    ID_FILE_OPEN = 57601,
+    ID_APP_ABOUT = 57664,
+    ID_APP_EXIT = 57665,
+};
+
+// Makes one step page; the main view makes its three pages through these, in tab order.
+using StepViewFactory = std::function<CQuenlyCommonBaseView*()>;
+std::vector<StepViewFactory> DefaultStepViewFactories();
+
+class CMainFrame;
+// Set at the end of window creation; the engine link sends the frame's window with every record.
+extern std::atomic<CMainFrame*> g_pMainFrame;
+// Set by the folder selection step's activation and by the Domino server dialog.
+extern std::atomic<CMainFrame*> g_pFolderStepFrame;
+extern std::atomic<CMainFrame*> g_pDominoDialogFrame;
+// The working directory when the main window was created, with one trailing "/": the help file is
+// looked for there.
+extern QString g_strAppFolder;
+
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit CMainFrame(std::vector<StepViewFactory> stepFactories = DefaultStepViewFactories(),
+                        QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    // Builds the window's contents: main view, status bar, bars, Notes session, wait dialog, image
+    // list, settings. False (after telling the user) when Notes cannot be found.
+    bool Create();
+
+    // Step changes. The new step's activation hook has run when these return.
+    int GoToNextStep(int currentTab);
+    int GoToPreviousStep(int currentTab);
+
+    // Run state; callable from any thread.
+    void SetNsfPath(const QString& path);
+    QString GetNsfPath() const;
+    void SetServerName(const QString& server);
+    QString GetServerName() const;
+    void SetGroupName(const QString& name);
+    QString GetGroupName() const;
+    void SetDestination(const QString& folder);
+    QString GetDestination() const;
+    QString GetLastErrorText() const;
+
+    // Notes operations; each holds the reader lock while it runs.
+    bool EnumerateFolders(QStringList* folders, bool silent);
+    void ListFolderItems(IItemListWnd* list, const QString& folderPath);
+    QString GetItemPreview(LNNOTEID noteId, PreviewKind* kind, QStringList* names, QStringList* sizes);
+    bool MigrateFolder(const QString& notesFolderPath);
+    bool EnumerateDominoServers(QStringList* servers);
+    bool EnumerateServerFiles(const QString& server, QStringList* paths, QStringList* names);
+    QString GetReaderErrorText();
+    // Any other use of the reader or the folder mapper, under the same lock.
+    void WithReader(const std::function<void(CLotusNotesReader& reader, CFolderMapper& mapper)>& work);
+    // The reader's cancel flag; needs no lock, so a stop reaches a running operation.
+    void SetReaderCancel(bool cancel) { m_reader.m_bCancel = cancel; }
+    bool IsReaderCancelled() const { return m_reader.m_bCancel.load(); }
+
+    // Engine: replaces the link (the old one is deleted without stopping its process), hands the new
+    // one to the folder mapper and starts the engine for the current database and mailbox.
+    bool StartEngine();
+    bool LaunchEngine();
+    // Stops the current engine, if one was started. Callable from any thread.
+    void StopEngine();
+    // The remote mailbox path the next LaunchEngine uses.
+    QString GetRemoteMailboxPath() const;
+
+    // The wait dialog, shown and hidden for a worker; callable from any thread.
+    void ShowWaitDialog(const QString& text);
+    void HideWaitDialog();
+    CDlgPleaseWait* GetWaitDialog() const { return m_pWaitDialog; }
+
+    void EnableFileCommands();
+    void DisableFileCommands();
+    // Sets the enabled state of every command from the current step and the file-command flag.
+    void UpdateCommandUI();
+    QAction* GetCommand(int id) const;
+
+    // Worker threads of the steps and dialogs. Registered threads are stopped and waited for before
+    // the window goes away; a thread is never terminated.
+    void RegisterWorker(QThread* thread);
+    // Raises every stop flag, stops the engine and waits for every registered worker to end. Safe to
+    // call more than once.
+    void StopAllWork();
+
+    // Relayed from the wait dialog's Stop: reaches the current step's stop hook.
+    void OnStopProcess();
+    void OnHelp();
+    void OnAdvanceSettings();
+    void OnAbout();
+    // Reads the advanced settings switch into the reader's list-all-views flag.
+    void ReadAdvancedSettingsFlag();
+
+    // Members that the steps, dialogs and workers use directly (user-interface thread unless said).
+    QStatusBar* m_wndStatusBar = nullptr;
+    CPavrelEmlConverterGuiView* m_pMainView = nullptr;
+    QStringList m_arrFolders;
+    std::atomic<CEngineLink*> m_pEngineLink{nullptr};
+    std::atomic<qint32> m_nMigrationMode{MIGRATION_MODE_CHOSEN_FOLDERS};
+    CImageList m_imageList;
+    QList<FileGroup*>* m_pFileGroups = nullptr; // the first step's list; not owned
+    std::atomic<qint32> m_nWizardStep{STEP_NONE};
+    CImageList* m_pSystemImageList = nullptr;
+    std::atomic<bool> m_bFileCommandsEnabled{false};
+    std::atomic<C3QuenlySaveNsfToPst*> m_pSaveStepView{nullptr};
+    std::atomic<bool> m_bRestart{false};
+    // The options sheet of the last Export. It is made with the frame as its parent, so it dies with
+    // the frame; whoever replaces it deletes the previous one.
+    CFilterAndMigrationPropertySheet* m_pOptionsSheet = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreateCommands();
+    void CreateBars();
+    bool BuildImageList();
+    void SaveCommandBars();
+    void RestoreCommandBars();
+
+    std::vector<StepViewFactory> m_stepFactories;
+    mutable QMutex m_stateLock; // the run state strings
+    QString m_strNsfPath;
+    QString m_strGroupName;
+    QString m_strServerName;
+    QString m_strDestination;
+    QString m_strLastError;
+
+    QMutex m_readerLock;
+    CLotusNotesReader m_reader;
+    CFolderMapper m_folderMapper;
+    QMutex m_engineLock; // replacing and stopping the link
+
+    CDlgPleaseWait* m_pWaitDialog = nullptr;
+    QToolBar* m_pToolBar = nullptr;
+    QList<QAction*> m_commands;
+    QList<QPointer<QThread>> m_workers;
+    QMutex m_workersLock;
+    bool m_bClosing = false;
+};

@@ -1,0 +1,85 @@
+#include "PercentProgressCtrl.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPixmap>
+#include <QThread>
+
+CPercentProgressCtrl::CPercentProgressCtrl(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+CPercentProgressCtrl::~CPercentProgressCtrl() {
+    m_bAlive = false;
+}
+
+void CPercentProgressCtrl::RunOnOwnThread(std::function<void()> call) {
+    if (QThread::currentThread() == thread())
+        call();
+    else
+        QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+}
+
+void CPercentProgressCtrl::SetPos(int position) {
+    RunOnOwnThread([this, position] {
+        m_nPos = position;
+        update();
+    });
+}
+
+void CPercentProgressCtrl::SetWindowText(const QString& text) {
+    RunOnOwnThread([this, text] {
+        m_strText = text;
+        update();
+    });
+}
+
+void CPercentProgressCtrl::SetRange(int lower, int upper) {
+    m_nLower = lower;
+    m_nUpper = upper;
+    update();
+}
+
+int CPercentProgressCtrl::Percent() const {
+    if (m_nUpper < 1)
+        return 0;
+    return int(qint64(m_nPos) * 100 / m_nUpper);
+}
+
+int CPercentProgressCtrl::FillRight(int clientWidth, int percent) {
+    if (percent < 1 || clientWidth - 1 < 1)
+        return 0;
+    // The hundredth is the single-precision value, the product is taken in double and truncated:
+    // a full bar of 200 pixels ends at 198, one pixel short of the border's interior.
+    const double hundredth = double(0.01f);
+    return int(double(clientWidth - 1) * percent * hundredth);
+}
+
+QString CPercentProgressCtrl::CaptionText() const {
+    return QString::number(Percent()) + QStringLiteral("% ") + m_strText;
+}
+
+void CPercentProgressCtrl::paintEvent(QPaintEvent*) {
+    const QRect client = rect();
+    // Painted into a pixmap first, so that frequent updates from a worker do not flicker.
+    QPixmap buffer(client.size() * devicePixelRatioF());
+    buffer.setDevicePixelRatio(devicePixelRatioF());
+    {
+        QPainter p(&buffer);
+        p.fillRect(client, Qt::white);
+        p.setPen(Qt::black);
+        p.drawRect(client.adjusted(0, 0, -1, -1));
+        const int right = FillRight(client.width(), Percent());
+        if (right > 1 && client.height() > 2) {
+            const QRect fill(QPoint(1, 1), QPoint(right - 1, client.height() - 2));
+            QLinearGradient gradient(fill.left(), 0, fill.right() + 1, 0);
+            gradient.setColorAt(0, Qt::white);
+            gradient.setColorAt(1, QColor(0, 255, 0));
+            p.fillRect(fill, gradient);
+        }
+        p.setPen(Qt::black);
+        p.setFont(font());
+        p.drawText(client, Qt::AlignHCenter | Qt::TextWordWrap, CaptionText());
+    }
+    QPainter(this).drawPixmap(0, 0, buffer);
+}

@@ -1,0 +1,47 @@
+#pragma once
+// A progress bar that paints its percentage and its caption over a white-to-green fill. Workers move
+// it through IPercentProgressCtrl; those calls are passed to the user-interface thread and applied
+// there in order, so the worker never waits for the widget.
+#include "ReaderControls.h"
+
+#include <QWidget>
+
+#include <atomic>
+#include <functional>
+
+class CPercentProgressCtrl : public QWidget, public IPercentProgressCtrl {
+    Q_OBJECT
+public:
+    explicit CPercentProgressCtrl(QWidget* parent = nullptr);
+    ~CPercentProgressCtrl() override;
+
+    // IPercentProgressCtrl; callable from any thread.
+    bool HasWindow() const override { return m_bAlive.load(); }
+    void SetPos(int position) override;
+    void SetWindowText(const QString& text) override;
+
+    // On the user-interface thread.
+    void SetRange(int lower, int upper);
+    int GetPos() const { return m_nPos; }
+    int GetUpper() const { return m_nUpper; }
+    QString GetWindowText() const { return m_strText; }
+
+    // The percent the bar shows: position x 100 / upper bound, 0 when the upper bound is below 1.
+    int Percent() const;
+    // The right edge (exclusive) of the fill for a client width and a percent; 0 for no fill.
+    static int FillRight(int clientWidth, int percent);
+    // What the bar writes: the percent, "% ", then the caption.
+    QString CaptionText() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void RunOnOwnThread(std::function<void()> call);
+
+    int m_nLower = 0;
+    int m_nUpper = 100;
+    int m_nPos = 0;
+    QString m_strText;
+    std::atomic<bool> m_bAlive{true};
+};

@@ -1,0 +1,26 @@
+#pragma once
+// The points where the wizard would wait for a person or hand something to the desktop: opening a
+// file with the desktop's viewer, running a modal dialog, and making the dialogs that the main
+// frame's commands start. Production code uses the real thing; a test swaps one in a line and gets
+// the previous one back to restore it.
+#include <QString>
+
+#include <functional>
+
+class QDialog;
+class QWidget;
+
+// Opens a local file with the desktop's viewer (the help file). True when the desktop took it.
+using ShellOpenHandler = std::function<bool(const QString& path)>;
+bool ShellOpen(const QString& path);
+ShellOpenHandler SetShellOpenHandler(ShellOpenHandler handler);
+
+// Runs a modal dialog and returns its result (QDialog::exec by default).
+using ModalDialogRunner = std::function<int(QDialog* dialog)>;
+int RunModalDialog(QDialog* dialog);
+ModalDialogRunner SetModalDialogRunner(ModalDialogRunner runner);
+
+// Makes the advanced settings dialog for the Tools command; null when there is none to show.
+using DialogFactory = std::function<QDialog*(QWidget* parent)>;
+QDialog* CreateAdvanceSettingsDialog(QWidget* parent);
+DialogFactory SetAdvanceSettingsDialogFactory(DialogFactory factory);

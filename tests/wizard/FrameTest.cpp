@@ -1,0 +1,315 @@
+// The main frame and the step framework: commands by step, step changes and their activation hooks,
+// the relays of the private messages, the close question and the stopping of work, help, the
+// advanced settings switch, the Notes check and the engine start.
+#include "DlgPleaseWait.h"
+#include "EngineLink.h"
+#include "OsWindow.h"
+#include "ProfileKeys.h"
+#include "WizardFixture.h"
+#include "WizardSeams.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPushButton>
+#include <QTest>
+
+#include <atomic>
+
+namespace {
+struct CommandState {
+    bool addFiles, addDomino, exportFiles, fileOpen, advance;
+};
+
+CommandState Commands(CMainFrame* frame) {
+    return {frame->GetCommand(ID_ADD_FILES)->isEnabled(), frame->GetCommand(ID_ADD_DOMINO_FILES)->isEnabled(),
+            frame->GetCommand(ID_EXPORT)->isEnabled(), frame->GetCommand(ID_FILE_OPEN)->isEnabled(),
+            frame->GetCommand(ID_ADVANCE_SETTINGS)->isEnabled()};
+}
+} // namespace
+
+using FrameTest = WizardFixture;
+
+TEST_F(FrameTest, StepChangesActivateTheNewStepBeforeReturningAndSetTheCommands) {
+    CMainFrame* frame = MakeFrame();
+    EXPECT_EQ(m_journal.Take(), QStringList({"0:activate"})); // the first page activates at start
+    EXPECT_EQ(frame->m_nWizardStep.load(), STEP_SELECT_FILES);
+
+    const struct {
+        bool next;
+        int from;
+        int tab;
+        int step;
+        CommandState commands;
+    } moves[] = {
+        {true, 0, 1, STEP_SELECT_FOLDERS, {false, false, true, false, false}},
+        {true, 1, 2, STEP_MIGRATE, {false, false, false, false, false}},
+        {false, 2, 1, STEP_SELECT_FOLDERS, {false, false, true, false, false}},
+        {false, 1, 0, STEP_SELECT_FILES, {true, true, true, true, true}},
+    };
+    for (const auto& m : moves) {
+        SCOPED_TRACE(m.tab);
+        m.next ? frame->GoToNextStep(m.from) : frame->GoToPreviousStep(m.from);
+        // The hook ran once, inside the call.
+        EXPECT_EQ(m_journal.Take(), QStringList({QString::number(m.tab) + ":activate"}));
+        EXPECT_EQ(frame->m_pMainView->GetCurrentTab(), m.tab);
+        EXPECT_EQ(frame->m_nWizardStep.load(), m.step);
+        const CommandState c = Commands(frame);
+        EXPECT_EQ(c.addFiles, m.commands.addFiles);
+        EXPECT_EQ(c.addDomino, m.commands.addDomino);
+        EXPECT_EQ(c.exportFiles, m.commands.exportFiles);
+        EXPECT_EQ(c.fileOpen, m.commands.fileOpen);
+        EXPECT_EQ(c.advance, m.commands.advance);
+    }
+}
+
+TEST_F(FrameTest, GotoStepClampsToTheTabs) {
+    CMainFrame* frame = MakeFrame();
+    const struct {
+        qint64 wParam;
+        int tab;
+    } cases[] = {{5, 2}, {-1, 0}, {2, 2}, {-7, 0}, {1, 1}};
+    for (const auto& c : cases) {
+        frame->m_pMainView->SendMessage(WM_GOTO_STEP, quint64(c.wParam));
+        EXPECT_EQ(frame->m_pMainView->GetCurrentTab(), c.tab) << c.wParam;
+    }
+}
+
+TEST_F(FrameTest, PrivateMessagesReachOnlyTheirStep) {
+    CMainFrame* frame = MakeFrame();
+    const quint32 messages[] = {WM_LOCATE_NSF, WM_ADD_DOMINO_FILES, WM_START_EXPORT, WM_FILE_OPEN_NSF,
+                                WM_STOP_PROCESS};
+    // For each tab, what each message above reaches.
+    const QStringList expected[3][5] = {
+        {{"0:0x46d"}, {"0:0x46e"}, {"0:0x46f"}, {"0:locate"}, {"0:stop"}},
+        {{}, {}, {"1:0x46f"}, {}, {"1:stop"}},
+        {{}, {}, {}, {}, {"2:stop"}},
+    };
+    for (int tab = 0; tab < 3; ++tab) {
+        frame->m_pMainView->SendMessage(WM_GOTO_STEP, quint64(tab));
+        m_journal.Take();
+        for (int i = 0; i < 5; ++i) {
+            frame->m_pMainView->SendMessage(messages[i]);
+            EXPECT_EQ(m_journal.Take(), expected[tab][i]) << "tab " << tab << " message " << messages[i];
+        }
+    }
+}
+
+TEST_F(FrameTest, ToolbarAndKeyboardCommandsGoThroughTheMainView) {
+    CMainFrame* frame = MakeFrame();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    m_journal.Take();
+    frame->GetCommand(ID_ADD_FILES)->trigger();
+    frame->GetCommand(ID_EXPORT)->trigger();
+    QTest::keyClick(frame, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(m_journal.Take(), QStringList({"0:0x46d", "0:0x46f", "0:locate"}));
+
+    // On the migration step the commands are off and reach nothing.
+    frame->GoToNextStep(1);
+    m_journal.Take();
+    frame->GetCommand(ID_EXPORT)->trigger();
+    QTest::keyClick(frame, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_TRUE(m_journal.Take().isEmpty());
+}
+
+TEST_F(FrameTest, WaitDialogStopReachesTheCurrentStepOnce) {
+    CMainFrame* frame = MakeFrame();
+    frame->GoToNextStep(0);
+    frame->ShowWaitDialog(QStringLiteral("Listing"));
+    CDlgPleaseWait* wait = frame->GetWaitDialog();
+    ASSERT_TRUE(wait->isVisible());
+    EXPECT_EQ(wait->GetMessage(), QStringLiteral("Listing"));
+    m_journal.Take();
+    QTest::mouseClick(wait->GetStopButton(), Qt::LeftButton);
+    EXPECT_EQ(m_journal.Take(), QStringList({"1:stop"}));
+    frame->HideWaitDialog();
+}
+
+TEST_F(FrameTest, WaitDialogHidesItselfSoonAfterItsWorkerIsDone) {
+    CMainFrame* frame = MakeFrame();
+    CDlgPleaseWait* wait = frame->GetWaitDialog();
+    // Shown from a worker: busy before it is visible, so the timer never hides it under the worker.
+    RunOffThread([&] { frame->ShowWaitDialog(QStringLiteral("Scanning")); });
+    ASSERT_TRUE(WaitFor([&] { return wait->isVisible(); }));
+    EXPECT_TRUE(wait->IsBusy());
+    QTest::qWait(700);
+    EXPECT_TRUE(wait->isVisible());
+
+    // The worker clears the flag and never hides the dialog: the timer does, within about 500 ms.
+    wait->SetBusy(false);
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(WaitFor([&] { return !wait->isVisible(); }, 2000));
+    EXPECT_LE(timer.elapsed(), 650);
+}
+
+TEST_F(FrameTest, CloseIsIgnoredWhileTheWaitDialogShows) {
+    CMainFrame* frame = MakeFrame();
+    frame->ShowWaitDialog(QString());
+    EXPECT_FALSE(frame->close());
+    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_TRUE(frame->isVisible());
+    frame->HideWaitDialog();
+}
+
+TEST_F(FrameTest, CloseAsksAndNoKeepsTheEngineWhileYesStopsIt) {
+    CMainFrame* frame = MakeFrame();
+    frame->SetDestination(m_dir.filePath("out"));
+    ASSERT_TRUE(QDir().mkpath(m_dir.filePath("out")));
+    frame->SetGroupName(QStringLiteral("SALES"));
+    bool started = false;
+    RunOffThread([&] { started = frame->StartEngine(); });
+    ASSERT_TRUE(started) << frame->GetLastErrorText();
+    const QString title = frame->m_pEngineLink.load()->GetWindowTitle();
+    const QString enginePath = frame->m_pEngineLink.load()->GetEnginePath();
+    ASSERT_FALSE(FindWindow(QString(), title).isNull());
+
+    m_answers = {IDNO};
+    EXPECT_FALSE(frame->close());
+    EXPECT_EQ(BoxTexts(), QStringList({MSG_CLOSE_QUESTION}));
+    EXPECT_EQ(m_boxes[0].flags & 0xF, unsigned(MB_YESNO));
+    EXPECT_FALSE(FindWindow(QString(), title).isNull());
+
+    m_answers = {IDYES};
+    EXPECT_TRUE(frame->close());
+    EXPECT_TRUE(FindWindow(QString(), title).isNull());
+    EXPECT_TRUE(WaitFor([&] { return FindProcessByExeName(enginePath) == 0; }));
+    EXPECT_EQ(m_boxes.size(), 2u);
+}
+
+TEST_F(FrameTest, ClosingStopsABusyWorkerAndWaitsForIt) {
+    CMainFrame* frame = MakeFrame();
+    std::atomic<bool> inside{false};
+    // A long Notes operation: it holds the reader, keeps the wait dialog's label busy (queued calls)
+    // and ends only when the reader's cancel flag rises.
+    QThread* worker = QThread::create([&] {
+        frame->WithReader([&](CLotusNotesReader& reader, CFolderMapper&) {
+            inside = true;
+            for (int i = 0; !reader.m_bCancel; ++i) {
+                frame->GetWaitDialog()->UpdateScanStatus(i, i, QStringLiteral("Inbox"));
+                QThread::msleep(5);
+            }
+        });
+    });
+    frame->RegisterWorker(worker);
+    worker->start();
+    ASSERT_TRUE(WaitFor([&] { return inside.load(); }));
+
+    m_answers = {IDYES};
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_TRUE(frame->close());
+    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_TRUE(worker->isFinished());
+    m_frame.reset();
+    delete worker;
+}
+
+TEST_F(FrameTest, HelpOpensTheGuideFromTheStartFolderOrSaysItIsMissing) {
+    const QString before = QDir::currentPath();
+    const QString withHelp = m_dir.filePath("with-help");
+    const QString without = m_dir.filePath("without");
+    QDir().mkpath(withHelp);
+    QDir().mkpath(without);
+    QFile guide(withHelp + "/" + HELP_FILE_NAME);
+    ASSERT_TRUE(guide.open(QIODevice::WriteOnly));
+    guide.write("<html></html>");
+    guide.close();
+    QStringList opened;
+    const ShellOpenHandler previous = SetShellOpenHandler([&](const QString& path) {
+        opened.append(path);
+        return true;
+    });
+
+    const struct {
+        QString startFolder;
+        bool found;
+    } cases[] = {{withHelp, true}, {without, false}};
+    for (const auto& c : cases) {
+        QDir::setCurrent(c.startFolder);
+        CMainFrame* frame = MakeFrame();
+        // Only the folder at start counts, not the working directory when Help is asked for.
+        QDir::setCurrent(c.found ? without : withHelp);
+        m_boxes.clear();
+        opened.clear();
+        frame->GetCommand(ID_HELP_CONTENTS)->trigger();
+        if (c.found) {
+            EXPECT_EQ(opened, QStringList({withHelp + "/" + HELP_FILE_NAME}));
+            EXPECT_TRUE(m_boxes.empty());
+        } else {
+            EXPECT_TRUE(opened.isEmpty());
+            EXPECT_EQ(BoxTexts(),
+                      QStringList({"\"Pavrel Migrator.html\" file not exist, please reinstall software."}));
+        }
+    }
+    QDir::setCurrent(before);
+    SetShellOpenHandler(previous);
+}
+
+TEST_F(FrameTest, AdvancedSettingsSwitchIsReadAgainAfterTheDialog) {
+    const QString key = PROFILE_SECTION_ADVANCED_SETTINGS + "/" + PROFILE_KEY_ADVANCED_CHECK;
+    OpenProfile()->setValue(key, 0);
+    CMainFrame* frame = MakeFrame();
+    auto listAll = [&] {
+        bool value = false;
+        frame->WithReader([&](CLotusNotesReader& reader, CFolderMapper&) { value = reader.m_bListAllViews; });
+        return value;
+    };
+    EXPECT_FALSE(listAll());
+
+    int shown = 0;
+    const DialogFactory previousFactory =
+        SetAdvanceSettingsDialogFactory([](QWidget* parent) { return new QDialog(parent); });
+    // The dialog stores the switch and is then cancelled: the frame reads it all the same.
+    const ModalDialogRunner previousRunner = SetModalDialogRunner([&](QDialog*) {
+        ++shown;
+        OpenProfile()->setValue(key, 1);
+        return int(QDialog::Rejected);
+    });
+    frame->GetCommand(ID_ADVANCE_SETTINGS)->trigger();
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(listAll());
+    SetModalDialogRunner(previousRunner);
+    SetAdvanceSettingsDialogFactory(previousFactory);
+}
+
+TEST_F(FrameTest, WithoutNotesTheFrameSaysSoAndIsNotMade) {
+    NotesInstallation::SetLocationOverride(m_dir.filePath("nowhere"));
+    CMainFrame frame;
+    EXPECT_FALSE(frame.Create());
+    EXPECT_EQ(BoxTexts(), QStringList({MSG_NOTES_MISSING}));
+}
+
+TEST_F(FrameTest, EachEngineStartHandsItsLinkToTheFolderMapper) {
+    CMainFrame* frame = MakeFrame();
+    const QString out = m_dir.filePath("out");
+    ASSERT_TRUE(QDir().mkpath(out));
+    frame->SetDestination(out + "//");
+    const struct {
+        QString group;
+        QString nsf;
+        QString mailbox;
+    } runs[] = {{"pavrel_group", "/data/mail/John.Doe.nsf", "John.Doe"},
+                {"SALES", "/data/mail/John.Doe.nsf", "SALES"}};
+    QString previousTitle;
+    for (const auto& run : runs) {
+        frame->SetGroupName(run.group);
+        frame->SetNsfPath(run.nsf);
+        bool started = false;
+        RunOffThread([&] { started = frame->StartEngine(); });
+        ASSERT_TRUE(started) << frame->GetLastErrorText();
+        CEngineLink* current = frame->m_pEngineLink.load();
+        EXPECT_NE(current->GetWindowTitle(), previousTitle); // a new link for a new engine
+        frame->WithReader(
+            [&](CLotusNotesReader&, CFolderMapper& mapper) { EXPECT_EQ(mapper.m_pEngineLink, current); });
+        // The engine made the mailbox the path names, inside the destination.
+        EXPECT_TRUE(QFileInfo(out + "/" + run.mailbox).isDir()) << run.mailbox;
+        previousTitle = current->GetWindowTitle();
+    }
+    const QString enginePath = frame->m_pEngineLink.load()->GetEnginePath();
+    m_answers = {IDYES};
+    frame->close();
+    KillProcessesByName(enginePath);
+}

@@ -1,0 +1,124 @@
+// The programs themselves, started as processes: one instance at a time (a stale lock is taken
+// over), the one-line answer without a display, and the screenshot tool.
+#include "NotesInstallation.h"
+#include "PavrelEmlConverterGuiApp.h"
+#include "TestSupport.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QImage>
+#include <QLockFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        NotesInstallation installation;
+        ASSERT_EQ(NotesInstallation::Create(m_dir.filePath("notes"), &installation), LNNOERROR);
+    }
+    void TearDown() override {
+        for (QProcess* process : m_processes) {
+            process->kill();
+            process->waitForFinished(5000);
+            delete process;
+        }
+    }
+
+    // Starts a program of build/bin offscreen on the test's installation; its message boxes go to
+    // `boxLog` and are answered with their first button.
+    QProcess* Start(const QString& program, const QStringList& arguments, const QString& boxLog,
+                    const QProcessEnvironment& extra = {}) {
+        auto* process = new QProcess;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("PAVREL_NOTES_DIR", m_dir.filePath("notes"));
+        env.insert("PAVREL_MESSAGEBOX_LOG", boxLog);
+        for (const QString& key : extra.keys())
+            extra.value(key).isNull() ? env.remove(key) : env.insert(key, extra.value(key));
+        process->setProcessEnvironment(env);
+        process->setWorkingDirectory(m_dir.path());
+        process->start(QCoreApplication::applicationDirPath() + "/" + program, arguments);
+        EXPECT_TRUE(process->waitForStarted(10000));
+        m_processes.append(process);
+        return process;
+    }
+
+    qint64 LockOwner() {
+        QLockFile lock(SingleInstanceLockPath());
+        qint64 pid = 0;
+        QString host, app;
+        return lock.getLockInfo(&pid, &host, &app) ? pid : 0;
+    }
+
+    QString Log(const QString& name) {
+        QFile file(m_dir.filePath(name));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    QTemporaryDir m_dir;
+    QList<QProcess*> m_processes;
+};
+} // namespace
+
+TEST_F(ProgramTest, OnlyOneInstanceRunsAndAStaleLockIsTakenOver) {
+    QProcess* first = Start("Pavrel Migrator", {}, m_dir.filePath("first.log"));
+    ASSERT_TRUE(WaitFor([&] { return LockOwner() == first->processId(); }, 20000));
+
+    QProcess* second = Start("Pavrel Migrator", {}, m_dir.filePath("second.log"));
+    ASSERT_TRUE(second->waitForFinished(20000));
+    EXPECT_EQ(second->exitCode(), 1);
+    EXPECT_TRUE(Log("second.log").contains(MSG_ANOTHER_INSTANCE)) << Log("second.log");
+    EXPECT_EQ(first->state(), QProcess::Running);
+    EXPECT_EQ(LockOwner(), first->processId());
+
+    // A killed instance leaves its lock behind; the next one takes it over.
+    first->kill();
+    ASSERT_TRUE(first->waitForFinished(10000));
+    QProcess* third = Start("Pavrel Migrator", {}, m_dir.filePath("third.log"));
+    ASSERT_TRUE(WaitFor([&] { return LockOwner() == third->processId(); }, 20000));
+    EXPECT_EQ(third->state(), QProcess::Running);
+    EXPECT_TRUE(Log("third.log").isEmpty()) << Log("third.log");
+}
+
+TEST_F(ProgramTest, WithoutNotesTheProgramSaysSoAndEnds) {
+    QProcessEnvironment env;
+    env.insert("PAVREL_NOTES_DIR", m_dir.filePath("no-notes"));
+    QProcess* program = Start("Pavrel Migrator", {}, m_dir.filePath("notes.log"), env);
+    ASSERT_TRUE(program->waitForFinished(20000));
+    EXPECT_EQ(program->exitCode(), 1);
+    EXPECT_TRUE(Log("notes.log")
+                    .contains("Unable to locate Lotus notes, please install lotusnotes on this computer."));
+}
+
+TEST_F(ProgramTest, WithoutADisplayTheProgramSaysHowToRunIt) {
+    QProcessEnvironment env;
+    for (const char* variable : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        env.insert(variable, QString()); // removed
+    QProcess* program = Start("Pavrel Migrator", {}, m_dir.filePath("display.log"), env);
+    ASSERT_TRUE(program->waitForFinished(20000));
+    EXPECT_EQ(program->exitCode(), 1);
+    const QString out = QString::fromUtf8(program->readAllStandardError()).trimmed();
+    EXPECT_EQ(out.count('\n'), 0) << out;
+    EXPECT_TRUE(out.contains("xvfb-run")) << out;
+}
+
+TEST_F(ProgramTest, ScreenshotToolPicturesTheMainWindow) {
+    const QString picture = m_dir.filePath("window.png");
+    QProcess* tool = Start("pavrel-screenshot", {picture}, m_dir.filePath("shot.log"));
+    ASSERT_TRUE(tool->waitForFinished(60000));
+    EXPECT_EQ(tool->exitCode(), 0) << tool->readAllStandardError().toStdString();
+    const QImage image(picture);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_GE(image.width(), 600);
+    EXPECT_GE(image.height(), 450);
+    // The step page's yellow band runs along its bottom, right of the step list.
+    bool band = false;
+    for (int y = image.height() - 1; y > image.height() / 2 && !band; --y)
+        band = image.pixel(image.width() / 2, y) == qRgb(251, 211, 10);
+    EXPECT_TRUE(band);
+}
