@@ -8,4 +8,7 @@ notes_default="${XDG_DATA_HOME:-$HOME/.local/share}/pavrel/notes"
 if [ -z "${PAVREL_NOTES_DIR:-}" ] && [ ! -f "$notes_default/notes.json" ]; then
   build/bin/pavrel-notesdata --sample
 fi
-exec "build/bin/Pavrel Migrator" "$@"
+# Started in its own folder: Help looks for the user guide in the folder the program started in, and
+# the folder mapping file "UserFolder.txt" lies beside the program.
+cd build/bin
+exec "./Pavrel Migrator" "$@"
