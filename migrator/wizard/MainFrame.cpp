@@ -7,7 +7,6 @@
 #include "CommandBarTheme.h"
 #include "DlgPleaseWait.h"
 #include "OsMessageBox.h"
-#include "OsPaths.h"
 #include "PavrelEmlConverterGuiView.h"
 #include "PercentProgressCtrl.h"
 #include "ProfileKeys.h"
@@ -328,18 +327,10 @@ void CMainFrame::ListFolderItems(IItemListWnd* list, const QString& folderPath) 
     m_reader.OpenFolder(list, folderPath);
 }
 
-QString CMainFrame::GetItemPreview(LNNOTEID noteId, PreviewKind* kind, QStringList* names,
-                                   QStringList* sizes) {
+QString CMainFrame::GetItemPreview(LNNOTEID noteId, PreviewKind* kind, QStringList* names, QStringList* sizes) {
+    // The reader exports a preview's body into a work file of its own, never a run's.
     QMutexLocker lock(&m_readerLock);
-    // A preview exports its body into a work folder of its own, so it never touches the files of a run.
-    const QString runFolder = m_reader.m_strTempFolder;
-    const QString previewFolder = runFolder.isEmpty() ? QString() : runFolder + QStringLiteral("preview/");
-    QString error;
-    if (!previewFolder.isEmpty() && EnsurePrivateFolder(previewFolder, &error))
-        m_reader.m_strTempFolder = previewFolder;
-    const QString text = m_reader.GetItemPreview(noteId, kind, names, sizes);
-    m_reader.m_strTempFolder = runFolder;
-    return text;
+    return m_reader.GetItemPreview(noteId, kind, names, sizes);
 }
 
 bool CMainFrame::MigrateFolder(const QString& notesFolderPath) {
