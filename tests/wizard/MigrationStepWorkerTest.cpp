@@ -3,11 +3,9 @@
 // Yes, and an engine that dies during the run.
 #include "MigrationStepFixture.h"
 
-#include "EngineLink.h"
-#include "FolderMapper.h"
-#include "LotusNotesReader.h"
 #include "MigrationWorker.h"
 #include "OsProcess.h"
+#include "ReaderFacade.h"
 
 #include <QThread>
 
@@ -18,54 +16,6 @@
 #include <signal.h>
 
 namespace {
-// The frame's facade as the driver does it: one reader, one mapper, a new link per engine start.
-class ReaderFacade : public IMigrationFacade {
-public:
-    explicit ReaderFacade(const QString& destination) : m_destination(destination) {
-        EXPECT_TRUE(m_reader.InitSession()) << m_reader.GetErrorText();
-        m_mapper.m_pReader = &m_reader;
-    }
-    ~ReaderFacade() override {
-        m_mapper.m_pEngineLink = nullptr;
-        m_reader.CloseSession();
-    }
-    void SetNsfPath(const QString& path) override { m_nsf = path; }
-    QString GetNsfPath() const override { return m_nsf; }
-    void SetServerName(const QString& server) override { m_server = server; }
-    void SetGroupName(const QString& name) override { m_group = name; }
-    bool StartEngine() override {
-        m_mapper.m_pEngineLink = nullptr;
-        m_link = std::make_unique<CEngineLink>();
-        m_mapper.m_pEngineLink = m_link.get();
-        return m_link->StartEngine(4, {}, {}, {}, {}, {}, {},
-                                   RemoteMailboxPath(m_destination, m_group, m_nsf), {}, {}, {}, 0, {}, 0, 0);
-    }
-    void StopEngine() override {
-        if (m_link)
-            m_link->StopEngine();
-    }
-    bool EnumerateFolders(QStringList* folders) override {
-        return m_reader.OpenDatabase(m_nsf, m_server, folders, true);
-    }
-    bool MigrateFolder(const QString& folderPath) override { return m_mapper.MigrateFolder(folderPath); }
-    void LoadUserFolderMap() override { m_mapper.LoadUserFolderMap(); }
-    void NotifyMigrationFinished() override { m_mapper.NotifyMigrationFinished(); }
-    void SetRunControls(IPercentProgressCtrl* overall, IPercentProgressCtrl* item,
-                        const MigrationOptions* options) override {
-        m_reader.m_pOverallProgress = overall;
-        m_reader.m_pItemProgress = item;
-        m_reader.SetMigrationOptions(options);
-    }
-    void CancelReader() override { m_reader.m_bCancel = true; }
-
-    CLotusNotesReader m_reader;
-
-private:
-    CFolderMapper m_mapper;
-    std::unique_ptr<CEngineLink> m_link;
-    QString m_destination, m_nsf, m_server, m_group;
-};
-
 // What the step would show, kept from the worker's thread.
 class ProgressLog : public IMigrationProgress {
 public:
@@ -146,6 +96,7 @@ protected:
     // Builds the worker on a fresh facade for a run of all files.
     void Prepare(const QList<FileGroup>& groups) {
         facade = std::make_unique<ReaderFacade>(destination);
+        ASSERT_TRUE(facade->m_bSession) << facade->m_reader.GetErrorText();
         worker =
             std::make_unique<CMigrationWorker>(&abort.raised, facade.get(), &log, nullptr, nullptr, nullptr);
         MigrationRunSetup setup;
@@ -160,15 +111,6 @@ protected:
         ASSERT_TRUE(Eventually([this] { return log.m_finished.load(); }));
         thread.join();
     }
-    // Holds the run at its next check once its first folder started.
-    void PauseInFirstDatabase() {
-        ASSERT_TRUE(Eventually([this] { return log.FoldersStarted() > 0; }));
-        worker->m_pauseGate.Pause();
-        const int started = log.FoldersStarted();
-        QThread::msleep(700);
-        EXPECT_EQ(log.FoldersStarted(), started) << "no folder starts while the question is open";
-    }
-
     int mails = 4;
     StopFlag abort;
     ProgressLog log;
@@ -203,18 +145,52 @@ TEST_F(MigrationStepWorker, AFailedSecondEngineStartEndsTheRunAndLeavesLaterRows
     EXPECT_EQ(log.Rows(), (QStringList{STATUS_SAVE_DONE, STATUS_PENDING, STATUS_PENDING, STATUS_PENDING}));
 }
 
+// The overall bar as the reader reports to it; at the fifth item of the first database's inbox it
+// pauses the run as the stop question does, so the run is held inside the item loop.
+class PausingBar : public IPercentProgressCtrl {
+public:
+    bool HasWindow() const override { return true; }
+    void SetPos(int) override {}
+    void SetWindowText(const QString& text) override {
+        if (!m_bPaused && text.startsWith("Migrating Item 5 of ")) {
+            m_pGate->Pause();
+            m_bPaused = true;
+        }
+        ++m_nTexts;
+    }
+    CPauseGate* m_pGate = nullptr;
+    std::atomic<bool> m_bPaused{false};
+    std::atomic<int> m_nTexts{0};
+};
+
 class MigrationStepWorkerStop : public MigrationStepWorker {
 protected:
     void SetUp() override {
-        mails = 60; // long enough to be stopped inside the first database
+        mails = 60; // the first database's inbox holds 40 of them
         MigrationStepWorker::SetUp();
         Prepare({Group(DEFAULT_GROUP_NAME, DefaultDatabases())});
+        worker =
+            std::make_unique<CMigrationWorker>(&abort.raised, facade.get(), &log, nullptr, &bar, nullptr);
+        bar.m_pGate = &worker->m_pauseGate;
+        MigrationRunSetup setup;
+        setup.fileGroups = {Group(DEFAULT_GROUP_NAME, DefaultDatabases())};
+        worker->SetRun(setup);
     }
+    // Waits until the run is held, then sees that nothing moves while it is.
+    void WhilePaused() {
+        ASSERT_TRUE(Eventually([this] { return bar.m_bPaused.load(); }));
+        const int texts = bar.m_nTexts;
+        const int folders = log.FoldersStarted();
+        QThread::msleep(700);
+        EXPECT_EQ(bar.m_nTexts, texts) << "no item is read while the question is open";
+        EXPECT_EQ(log.FoldersStarted(), folders) << "no folder starts while the question is open";
+    }
+    PausingBar bar;
 };
 
 TEST_F(MigrationStepWorkerStop, AnsweredNoTheRunGoesOnWhereItWasHeld) {
     RunWith([this] {
-        PauseInFirstDatabase();
+        WhilePaused();
         worker->m_pauseGate.Resume();
     });
     EXPECT_EQ(worker->GetResult(), MIGRATION_RESULT_COMPLETE);
@@ -223,7 +199,7 @@ TEST_F(MigrationStepWorkerStop, AnsweredNoTheRunGoesOnWhereItWasHeld) {
 
 TEST_F(MigrationStepWorkerStop, AnsweredYesTheDatabaseEndsAsFinishedAndTheRestWaits) {
     RunWith([this] {
-        PauseInFirstDatabase();
+        WhilePaused();
         worker->Abort();
         worker->m_pauseGate.Resume();
     });
@@ -238,7 +214,7 @@ TEST_F(MigrationStepWorkerStop, AnsweredYesTheDatabaseEndsAsFinishedAndTheRestWa
 TEST_F(MigrationStepWorkerStop, AnEngineKilledDuringTheRunEndsItWithinSeconds) {
     QElapsedTimer sinceKill;
     RunWith([&] {
-        PauseInFirstDatabase();
+        WhilePaused();
         const qint64 pid = FindProcessByExeName(GetExeFolder() + "Pavrel Engine");
         ASSERT_NE(pid, 0);
         ::kill(pid_t(pid), SIGKILL);

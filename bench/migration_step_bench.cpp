@@ -1,0 +1,174 @@
+// Speed of the migration step's worker against the migration driver: the same 10,000 mail items
+// (2 KB bodies, one in ten with a 50 KB attachment) migrated through the real engine into a new
+// mailbox, once by the driver and once by the worker that the migration step runs, with its pause
+// gate and its progress reports passed to the user-interface thread as the step's bars receive them.
+// Each is run twice and the better run counts. Prints items per second of both and their ratio; the
+// worker should stay within 10 % of the driver.
+//
+//     build/bin/migration_step_bench [items]
+#include "../tests/wizard/ReaderFacade.h"
+
+#include "LNNotes.h"
+#include "NotesInstallation.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <cstdio>
+#include <thread>
+
+namespace {
+void BuildDatabase(const QString& path, int items) {
+    LNSetThrowAllErrorsGlobal(TRUE);
+    LNNotesSession session;
+    session.Initialize();
+    LNDatabase db;
+    session.CreateDatabase(LNString(path.toUtf8()), &db);
+    LNViewFolder inbox;
+    db.CreateFolder("($Inbox)", &inbox);
+    const QByteArray line =
+        QByteArray("The quarterly figures are attached; please check the totals. ").repeated(4);
+    const QByteArray attachment(50 * 1024, 'a');
+    for (int i = 0; i < items; ++i) {
+        LNDocument doc;
+        db.CreateDocument(&doc);
+        doc.CreateItem("Form", LNText("Memo"));
+        doc.CreateItem("Subject", LNText(LNString("Message " + QByteArray::number(i))));
+        doc.CreateItem("From", LNText("CN=Ann Lee/O=Pavrel"), LNITEMFLAGS_NAMES);
+        doc.CreateItem("SendTo", LNText("bob@example.com"));
+        LNRichText body;
+        for (int p = 0; p < 8; ++p) // about 2 KB
+            body.Append(LNString(line.left(250) + "\n"));
+        doc.CreateItem("Body", body);
+        if (i % 10 == 0)
+            doc.CreateAttachment("figures.xls", attachment);
+        doc.Save();
+        inbox.AppendDocument(doc);
+    }
+    db.Close();
+}
+
+// A bar of the step as the worker sees it: every call is passed to the user-interface thread.
+class QueuedBar : public IPercentProgressCtrl {
+public:
+    explicit QueuedBar(QObject* owner) : m_pOwner(owner) {}
+    bool HasWindow() const override { return true; }
+    void SetPos(int position) override {
+        QMetaObject::invokeMethod(
+            m_pOwner, [this, position] { m_nPos = position; }, Qt::QueuedConnection);
+    }
+    void SetWindowText(const QString& text) override {
+        QMetaObject::invokeMethod(
+            m_pOwner, [this, text] { m_strText = text; }, Qt::QueuedConnection);
+    }
+
+private:
+    QObject* m_pOwner;
+    int m_nPos = 0;
+    QString m_strText;
+};
+
+class QueuedProgress : public IMigrationProgress {
+public:
+    explicit QueuedProgress(QObject* owner) : m_pOwner(owner) {}
+    void RunStarting() override {}
+    void ShowProgressBars() override {}
+    void ShowStatusList(bool) override {}
+    void FillStatusList(const QList<FileGroup>&) override {}
+    void SetRowStatus(int, const QString& status) override {
+        Post([this, status] { m_strLast = status; });
+    }
+    void SetCaption(const QString& text) override {
+        Post([this, text] { m_strLast = text; });
+    }
+    void RunFinished(MigrationResult result) override {
+        Post([this, result] {
+            m_result = result;
+            m_loop.quit();
+        });
+    }
+    // Waits in an event loop, as the step's thread does, until the run has ended.
+    void Wait() { m_loop.exec(); }
+    MigrationResult m_result = MIGRATION_RESULT_START_FAILED;
+
+private:
+    void Post(std::function<void()> call) {
+        QMetaObject::invokeMethod(m_pOwner, std::move(call), Qt::QueuedConnection);
+    }
+    QObject* m_pOwner;
+    QString m_strLast;
+    QEventLoop m_loop;
+};
+
+double RunDriver(const QString& out, int items) {
+    QDir().mkpath(out);
+    QElapsedTimer timer;
+    timer.start();
+    QProcess driver;
+    driver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    driver.start(QCoreApplication::applicationDirPath() + "/pavrel-migrate", {"bench.nsf", out, "Bench"});
+    if (!driver.waitForFinished(-1) || driver.exitCode() != 0)
+        return 0;
+    return items / (timer.nsecsElapsed() / 1e9);
+}
+
+double RunWorker(const QString& out, int items) {
+    QDir().mkpath(out);
+    QObject ui;
+    QueuedBar folderBar(&ui), overallBar(&ui), itemBar(&ui);
+    QueuedProgress progress(&ui);
+    ReaderFacade facade(out);
+    if (!facade.m_bSession)
+        return 0;
+    std::atomic<bool> abort{false};
+    CMigrationWorker worker(&abort, &facade, &progress, &folderBar, &overallBar, &itemBar);
+    MigrationRunSetup setup;
+    setup.mode = MIGRATION_MODE_ALL_FILES;
+    FileGroup group;
+    group.GroupName = QStringLiteral("Bench");
+    group.AddFile(QStringLiteral("bench.nsf"), QString(), FILE_KIND_LOCAL);
+    setup.fileGroups = {group};
+    worker.SetRun(setup);
+
+    QElapsedTimer timer;
+    timer.start();
+    std::thread thread([&worker] { worker.MigrationThread(); });
+    progress.Wait();
+    thread.join();
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    QCoreApplication::processEvents();
+    return progress.m_result == MIGRATION_RESULT_COMPLETE ? items / seconds : 0;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const int items = argc > 1 ? QByteArray(argv[1]).toInt() : 10000;
+    QTemporaryDir dir;
+    const QString notes = dir.filePath("notes");
+    NotesInstallation::Create(notes, nullptr);
+    NotesInstallation::SetLocationOverride(notes);
+    qputenv("PAVREL_NOTES_DIR", notes.toUtf8());
+    std::printf("building a database of %d mail items ...\n", items);
+    BuildDatabase("bench.nsf", items);
+
+    double driver = 0;
+    double worker = 0;
+    for (int round = 0; round < 2; ++round) {
+        driver = std::max(driver, RunDriver(dir.filePath(QString("driver%1").arg(round)), items));
+        worker = std::max(worker, RunWorker(dir.filePath(QString("worker%1").arg(round)), items));
+    }
+    if (driver == 0 || worker == 0) {
+        std::fprintf(stderr, "a migration failed\n");
+        return 1;
+    }
+    std::printf("migration driver:             %.0f items/s\n", driver);
+    std::printf("migration step's worker:      %.0f items/s\n", worker);
+    std::printf("worker / driver:              %.2f\n", worker / driver);
+    return 0;
+}
