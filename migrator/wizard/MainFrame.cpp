@@ -67,6 +67,7 @@ CMainFrame::CMainFrame(std::vector<StepViewFactory> stepFactories, QWidget* pare
     InitWizardResources();
     setWindowTitle(APP_TITLE);
     setMinimumSize(MINIMUM_FRAME_SIZE);
+    m_folderMapper.m_pReader = &m_reader;
     CreateCommands();
 }
 
@@ -87,6 +88,8 @@ CMainFrame::~CMainFrame() {
         m_reader.SetEngineLink(nullptr);
     }
     delete m_pEngineLink.exchange(nullptr);
+    if (GetDominoServerListing() == this)
+        SetDominoServerListing(nullptr);
     CMainFrame* self = this;
     g_pMainFrame.compare_exchange_strong(self, nullptr);
     self = this;
@@ -127,6 +130,7 @@ bool CMainFrame::Create() {
     EnableFileCommands();
     g_pMainFrame = this;
     g_mainFrameWindow = quint64(winId());
+    SetDominoServerListing(this);
     return true;
 }
 
@@ -308,7 +312,7 @@ QString CMainFrame::GetDestination() const {
     QMutexLocker lock(&m_stateLock);
     return m_strDestination;
 }
-QString CMainFrame::GetLastErrorText() const {
+QString CMainFrame::GetLastErrorText() {
     QMutexLocker lock(&m_stateLock);
     return m_strLastError;
 }
@@ -327,7 +331,8 @@ void CMainFrame::ListFolderItems(IItemListWnd* list, const QString& folderPath) 
     m_reader.OpenFolder(list, folderPath);
 }
 
-QString CMainFrame::GetItemPreview(LNNOTEID noteId, PreviewKind* kind, QStringList* names, QStringList* sizes) {
+QString CMainFrame::GetItemPreview(LNNOTEID noteId, PreviewKind* kind, QStringList* names,
+                                   QStringList* sizes) {
     // The reader exports a preview's body into a work file of its own, never a run's.
     QMutexLocker lock(&m_readerLock);
     return m_reader.GetItemPreview(noteId, kind, names, sizes);
@@ -335,7 +340,6 @@ QString CMainFrame::GetItemPreview(LNNOTEID noteId, PreviewKind* kind, QStringLi
 
 bool CMainFrame::MigrateFolder(const QString& notesFolderPath) {
     QMutexLocker lock(&m_readerLock);
-    m_folderMapper.m_pReader = &m_reader;
     m_folderMapper.m_pEngineLink = m_pEngineLink.load();
     return m_folderMapper.MigrateFolder(notesFolderPath);
 }
@@ -362,6 +366,25 @@ bool CMainFrame::EnumerateServerFiles(const QString& server, QStringList* paths,
 QString CMainFrame::GetReaderErrorText() {
     QMutexLocker lock(&m_readerLock);
     return m_reader.GetErrorText();
+}
+
+void CMainFrame::LoadUserFolderMap() {
+    QMutexLocker lock(&m_readerLock);
+    m_folderMapper.LoadUserFolderMap();
+}
+
+void CMainFrame::NotifyMigrationFinished() {
+    QMutexLocker lock(&m_readerLock);
+    m_folderMapper.m_pEngineLink = m_pEngineLink.load();
+    m_folderMapper.NotifyMigrationFinished();
+}
+
+void CMainFrame::SetRunControls(IPercentProgressCtrl* overall, IPercentProgressCtrl* item,
+                                const MigrationOptions* options) {
+    QMutexLocker lock(&m_readerLock);
+    m_reader.m_pOverallProgress = overall;
+    m_reader.m_pItemProgress = item;
+    m_reader.SetMigrationOptions(options);
 }
 
 void CMainFrame::WithReader(const std::function<void(CLotusNotesReader&, CFolderMapper&)>& work) {

@@ -9,10 +9,12 @@
 // the user-interface thread (the controls the reader fills pass their calls on queued), so the
 // user-interface thread waits on it only as long as the current Notes operation takes. The stop
 // flags are atomic and never need the lock.
+#include "DlgDominoServerFiles.h"
 #include "EngineLink.h"
 #include "FolderMapper.h"
 #include "ImageList.h"
 #include "LotusNotesReader.h"
+#include "MigrationWorker.h"
 #include "WizardTypes.h"
 
 #include <QAction>
@@ -68,7 +70,8 @@ extern std::atomic<CMainFrame*> g_pDominoDialogFrame;
 // looked for there.
 extern QString g_strAppFolder;
 
-class CMainFrame : public QMainWindow {
+// The frame is the facade of the migration worker and the server listing of the Domino dialog.
+class CMainFrame : public QMainWindow, public IMigrationFacade, public IDominoServerListing {
     Q_OBJECT
 public:
     explicit CMainFrame(std::vector<StepViewFactory> stepFactories = DefaultStepViewFactories(),
@@ -84,36 +87,44 @@ public:
     int GoToPreviousStep(int currentTab);
 
     // Run state; callable from any thread.
-    void SetNsfPath(const QString& path);
-    QString GetNsfPath() const;
-    void SetServerName(const QString& server);
+    void SetNsfPath(const QString& path) override;
+    QString GetNsfPath() const override;
+    void SetServerName(const QString& server) override;
     QString GetServerName() const;
-    void SetGroupName(const QString& name);
+    void SetGroupName(const QString& name) override;
     QString GetGroupName() const;
     void SetDestination(const QString& folder);
     QString GetDestination() const;
-    QString GetLastErrorText() const;
+    QString GetLastErrorText() override;
 
     // Notes operations; each holds the reader lock while it runs.
     bool EnumerateFolders(QStringList* folders, bool silent);
+    // Silently, as a migration run opens its databases.
+    bool EnumerateFolders(QStringList* folders) override { return EnumerateFolders(folders, true); }
     void ListFolderItems(IItemListWnd* list, const QString& folderPath);
     QString GetItemPreview(LNNOTEID noteId, PreviewKind* kind, QStringList* names, QStringList* sizes);
-    bool MigrateFolder(const QString& notesFolderPath);
-    bool EnumerateDominoServers(QStringList* servers);
-    bool EnumerateServerFiles(const QString& server, QStringList* paths, QStringList* names);
-    QString GetReaderErrorText();
+    bool MigrateFolder(const QString& notesFolderPath) override;
+    bool EnumerateDominoServers(QStringList* servers) override;
+    bool EnumerateServerFiles(const QString& server, QStringList* paths, QStringList* names) override;
+    QString GetReaderErrorText() override;
+    void LoadUserFolderMap() override;
+    void NotifyMigrationFinished() override;
+    // Hands the reader a run's progress bars and options (null pointers take them back).
+    void SetRunControls(IPercentProgressCtrl* overall, IPercentProgressCtrl* item,
+                        const MigrationOptions* options) override;
     // Any other use of the reader or the folder mapper, under the same lock.
     void WithReader(const std::function<void(CLotusNotesReader& reader, CFolderMapper& mapper)>& work);
     // The reader's cancel flag; needs no lock, so a stop reaches a running operation.
-    void SetReaderCancel(bool cancel) { m_reader.m_bCancel = cancel; }
+    void SetReaderCancel(bool cancel) override { m_reader.m_bCancel = cancel; }
+    void CancelReader() override { m_reader.m_bCancel = true; }
     bool IsReaderCancelled() const { return m_reader.m_bCancel.load(); }
 
     // Engine: replaces the link (the old one is deleted without stopping its process), hands the new
     // one to the folder mapper and starts the engine for the current database and mailbox.
-    bool StartEngine();
+    bool StartEngine() override;
     bool LaunchEngine();
     // Stops the current engine, if one was started. Callable from any thread.
-    void StopEngine();
+    void StopEngine() override;
     // The remote mailbox path the next LaunchEngine uses.
     QString GetRemoteMailboxPath() const;
 

@@ -284,6 +284,7 @@ TEST_F(FrameTest, WithoutNotesTheFrameSaysSoAndIsNotMade) {
 
 TEST_F(FrameTest, EachEngineStartHandsItsLinkToTheFolderMapper) {
     CMainFrame* frame = MakeFrame();
+    EXPECT_EQ(GetDominoServerListing(), static_cast<IDominoServerListing*>(frame)); // the dialogs' listing
     const QString out = m_dir.filePath("out");
     ASSERT_TRUE(QDir().mkpath(out));
     frame->SetDestination(out + "//");
