@@ -57,16 +57,53 @@ bool ReadAll(int fd, QByteArray* bytes) {
 bool StartsWithTag(const QByteArray& line, const char* tag) {
     return line.size() >= 4 && qstrnicmp(line.constData(), tag, 4) == 0;
 }
+
+// What the mode bits say about reading a file of this status (what access(R_OK) answers, without a
+// second look-up of the path).
+bool ReadableByMe(const struct stat& st) {
+    const uid_t me = ::geteuid();
+    if (me == 0)
+        return true;
+    if (st.st_uid == me)
+        return (st.st_mode & S_IRUSR) != 0;
+    if (st.st_gid == ::getegid())
+        return (st.st_mode & S_IRGRP) != 0;
+    return (st.st_mode & S_IROTH) != 0;
+}
+
+// The exchange folder of this run, found and checked once: it is this user's with mode 0700 inside
+// folders nobody else can rename, so it stays what it was for the whole run. Looked for again only
+// when the folder handed over (or the temporary folder it falls back to) is another.
+struct ExchangeFolderOfRun {
+    QString handed;
+    QString tempPath;
+    QString folder;    // with its trailing separator; empty when it cannot be had
+    QString canonical; // the folder with every link resolved
+    bool known = false;
+};
+
+const ExchangeFolderOfRun& RunExchangeFolder() {
+    static ExchangeFolderOfRun run;
+    const QString handed = qEnvironmentVariable(EXCHANGE_FOLDER_ENV);
+    const QString tempPath = handed.isEmpty() ? QDir::tempPath() : QString();
+    if (run.known && run.handed == handed && run.tempPath == tempPath)
+        return run;
+    run.handed = handed;
+    run.tempPath = tempPath;
+    if (handed.isEmpty())
+        run.folder = GetPrivateTempFolder();
+    else if (IsPrivateExchangeFolder(handed, nullptr))
+        run.folder = handed.endsWith('/') ? handed : handed + '/';
+    else
+        run.folder.clear();
+    run.canonical = run.folder.isEmpty() ? QString() : QDir(run.folder).canonicalPath();
+    run.known = true;
+    return run;
+}
 } // namespace
 
 QString GetExchangeFolder() {
-    const QString handed = qEnvironmentVariable(EXCHANGE_FOLDER_ENV);
-    if (handed.isEmpty())
-        return GetPrivateTempFolder();
-    // Checked at every use, as the folder could be swapped while the run goes on.
-    if (!IsPrivateExchangeFolder(handed, nullptr))
-        return QString();
-    return handed.endsWith('/') ? handed : handed + '/';
+    return RunExchangeFolder().folder;
 }
 
 bool CheckHandedExchangeFolder(QString* error) {
@@ -77,8 +114,8 @@ bool CheckHandedExchangeFolder(QString* error) {
 bool IsReadableRegularFile(const QString& path) {
     if (path.isEmpty())
         return false;
-    const QFileInfo info(path);
-    return info.isFile() && info.isReadable();
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) && ReadableByMe(st);
 }
 
 bool IsExchangeFile(const QString& path, const QString& folder) {
@@ -87,14 +124,19 @@ bool IsExchangeFile(const QString& path, const QString& folder) {
     const QFileInfo info(path);
     if (!info.isAbsolute())
         return false;
-    struct stat st {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
     // The folder the file lies in, with every link and ".." resolved, must be the exchange folder.
-    const QString parent = QDir(info.path()).canonicalPath();
-    if (parent.isEmpty() || parent != QDir(folder).canonicalPath())
-        return false;
-    return ::access(QFile::encodeName(path).constData(), R_OK) == 0;
+    // A path written as the exchange folder's own path plus a name lies there by its spelling; only
+    // another spelling needs its folder resolved.
+    const QString parent = QDir::cleanPath(info.path());
+    if (parent != QDir::cleanPath(folder)) {
+        const ExchangeFolderOfRun& run = RunExchangeFolder();
+        const QString canonicalFolder = folder == run.folder ? run.canonical : QDir(folder).canonicalPath();
+        const QString canonicalParent = QDir(parent).canonicalPath();
+        if (canonicalParent.isEmpty() || canonicalParent != canonicalFolder)
+            return false;
+    }
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) && ReadableByMe(st);
 }
 
 bool AttachmentListExists() {

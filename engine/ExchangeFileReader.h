@@ -13,7 +13,7 @@ struct AttachmentListEntry {
 
 // The exchange folder with its trailing separator: the one the main program handed over in
 // EXCHANGE_FOLDER_ENV, else GetPrivateTempFolder(); empty when it cannot be had or the handed one is
-// not this user's private folder.
+// not this user's private folder. Found and checked once per run, not for every file.
 QString GetExchangeFolder();
 
 // False, with the reason, when a folder was handed over that is not this user's with mode 0700:
@@ -21,10 +21,10 @@ QString GetExchangeFolder();
 bool CheckHandedExchangeFolder(QString* error);
 
 // True when `path` names a regular file (no link, pipe or device) that lies directly in `folder`
-// and can be read.
+// and can be read. One look-up of the path when it is spelled as the folder plus a name.
 bool IsExchangeFile(const QString& path, const QString& folder);
 
-// True when `path` names a readable regular file (links followed).
+// True when `path` names a readable regular file (links followed); one look-up.
 bool IsReadableRegularFile(const QString& path);
 
 // True when the attachment list is there to be read.
