@@ -22,8 +22,11 @@ void BM_MailRecordsThroughLink(benchmark::State& state) {
     mail->SendTo.Set("someone@example.com;other@example.com");
     mail->SendToNames.Set("someone@example.com;other@example.com");
     QString error;
+    // The window as the link keeps it: found once, looked for again only after a failed send.
+    OsWindowHandle window;
     for (auto _ : state) {
-        if (!SendToEngine(g_title, ENGINE_RECORD_MAIL, ENGINE_RECORD_MAIL_SIZE, mail.get(), &error)) {
+        if (!SendToEngine(g_title, &window, ENGINE_RECORD_MAIL, ENGINE_RECORD_MAIL_SIZE, mail.get(),
+                          &error)) {
             state.SkipWithError("the engine did not answer");
             break;
         }

@@ -55,7 +55,8 @@ bool CEngineLink::StartEngine(int mode, const QString& userId, const QString& pa
     StartDetachedProcess(enginePath, {m_strWindowTitle}, &m_nEnginePid,
                          {QString::fromLatin1(EXCHANGE_FOLDER_ENV) + '=' + m_strExchangeFolder});
     QThread::msleep(ENGINE_START_PAUSE_MS);
-    if (FindEngineWindow(m_strWindowTitle).isNull()) {
+    m_window = FindEngineWindow(m_strWindowTitle);
+    if (m_window.isNull()) {
         SetErrorText(ENGINE_ERROR_NO_WINDOW);
         return false;
     }
@@ -156,7 +157,7 @@ bool CEngineLink::Send(int type, int size, const void* record) {
             step->RaiseStopFlag();
         return false;
     }
-    const bool sent = SendToEngine(m_strWindowTitle, type, size, record, &m_strErrorText);
+    const bool sent = SendToEngine(m_strWindowTitle, &m_window, type, size, record, &m_strErrorText);
     if (!sent && !g_bEngineReachable)
         m_bEngineGone = true;
     return sent;
@@ -180,21 +181,37 @@ OsWindowHandle FindEngineWindow(const QString& title) {
     return window;
 }
 
-bool SendToEngine(const QString& title, int type, int size, const void* record, QString* errorText) {
-    const OsWindowHandle window = FindEngineWindow(title);
-    if (window.isNull()) {
-        if (errorText)
-            *errorText = ENGINE_ERROR_NO_WINDOW;
-        g_bEngineReachable = 0;
-        if (ISaveStepStop* step = g_pSaveStepFrame.load())
-            step->RaiseStopFlag();
-        return false;
-    }
-    g_bEngineReachable = 1;
+bool SendToEngine(const QString& title, OsWindowHandle* window, int type, int size, const void* record,
+                  QString* errorText) {
+    const bool known = !window->isNull();
+    if (!known)
+        *window = FindEngineWindow(title);
     qint32 result = 0;
-    if (!SendCopyData(window, g_mainFrameWindow.load(), quint64(type), record, quint32(size), &result))
-        return false;
-    return result != 0;
+    if (!window->isNull()) {
+        if (SendCopyData(*window, g_mainFrameWindow.load(), quint64(type), record, quint32(size), &result)) {
+            g_bEngineReachable = 1;
+            return result != 0;
+        }
+        // The send failed: the window is looked for again, so that an engine that is gone is told
+        // as before and a window that is still there is used by the next send.
+        if (known)
+            *window = FindEngineWindow(title);
+        if (!window->isNull()) {
+            g_bEngineReachable = 1;
+            return false;
+        }
+    }
+    if (errorText)
+        *errorText = ENGINE_ERROR_NO_WINDOW;
+    g_bEngineReachable = 0;
+    if (ISaveStepStop* step = g_pSaveStepFrame.load())
+        step->RaiseStopFlag();
+    return false;
+}
+
+bool SendToEngine(const QString& title, int type, int size, const void* record, QString* errorText) {
+    OsWindowHandle window;
+    return SendToEngine(title, &window, type, size, record, errorText);
 }
 
 void KillProcessesByName(const QString& exePath) {

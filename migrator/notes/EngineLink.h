@@ -79,15 +79,22 @@ private:
     QString m_strExchangeFolder;
     qint64 m_nEnginePid = 0;
     bool m_bEngineGone = false; // a send found no window: no later send or stop looks for it
+    // The engine's window, found once when the engine starts and again only after a failed send.
+    OsWindowHandle m_window;
     int m_nItemRecordsDelivered = 0;
 };
 
 // Finds the engine's window by its exact title: one look-up, then up to three more a second apart.
 OsWindowHandle FindEngineWindow(const QString& title);
 
-// The one place that sends a record: looks the window up anew, sends, and reports whether the engine
-// answered non-zero. A window that cannot be found sets *errorText, clears g_bEngineReachable and
-// raises the migration step's stop flag.
+// The one place that sends a record, and reports whether the engine answered non-zero. `window`
+// holds the engine's window as last found: it is looked up (by the title) only when it is not known
+// yet or a send to it failed; a window that is then found is kept for the next send, and the failed
+// send is not repeated, since the engine may have handled it. A window that cannot be found sets
+// *errorText, clears g_bEngineReachable and raises the migration step's stop flag.
+bool SendToEngine(const QString& title, OsWindowHandle* window, int type, int size, const void* record,
+                  QString* errorText);
+// The same for a caller that keeps no window: it is looked up for this send.
 bool SendToEngine(const QString& title, int type, int size, const void* record, QString* errorText);
 
 // Ends every process of this user that runs exactly the engine file `exePath`; bounded.
