@@ -21,4 +21,7 @@ public:
     void RaiseStopFlag() override { m_bAbort = true; }
 
     std::atomic<bool> m_bAbort{false};
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 };

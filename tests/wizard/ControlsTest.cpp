@@ -1,5 +1,6 @@
 // The wizard's own controls: the progress bar's painting, the splitter's layout, dragging and
 // profile values, and file icons by name.
+#include "ImageList.h"
 #include "PercentProgressCtrl.h"
 #include "ProfileKeys.h"
 #include "SplitterCtrl.h"
@@ -172,4 +173,18 @@ TEST(SystemImageList, FileIconsByNameShareOneIndexPerIcon) {
     EXPECT_EQ(CSystemImageList::GetSystemImageList(false)->GetImage(large).size(), QSize(32, 32));
     // Found from the name alone: the file does not exist.
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("report.pdf")));
+}
+
+TEST(ImageList, StripIsCutIntoImagesWithItsKeyColourSeeThrough) {
+    CImageList list;
+    ASSERT_TRUE(list.Create(QSize(16, 16)));
+    QImage strip(32, 16, QImage::Format_RGB32);
+    strip.fill(QColor(255, 0, 255));
+    strip.setPixel(20, 5, qRgb(200, 0, 0));
+    EXPECT_EQ(list.AddStrip(strip, QColor(255, 0, 255)), 0);
+    ASSERT_EQ(list.GetImageCount(), 2);
+    const QImage second = list.GetImage(1).toImage();
+    EXPECT_EQ(qAlpha(second.pixel(0, 0)), 0);
+    EXPECT_EQ(second.pixel(4, 5), qRgb(200, 0, 0));
+    EXPECT_EQ(list.AddStrip(QImage(), Qt::magenta), -1);
 }

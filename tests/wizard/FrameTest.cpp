@@ -35,6 +35,8 @@ TEST_F(FrameTest, StepChangesActivateTheNewStepBeforeReturningAndSetTheCommands)
     CMainFrame* frame = MakeFrame();
     EXPECT_EQ(m_journal.Take(), QStringList({"0:activate"})); // the first page activates at start
     EXPECT_EQ(frame->m_nWizardStep.load(), STEP_SELECT_FILES);
+    // The shared images: 14 folder and item images, then the strip's two (15 marks attachments).
+    EXPECT_EQ(frame->m_imageList.GetImageCount(), 16);
 
     const struct {
         bool next;
