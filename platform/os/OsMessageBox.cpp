@@ -24,6 +24,8 @@ int FirstButton(unsigned flags) {
 
 int ShowQtBox(const QString& text, const QString& caption, unsigned flags) {
     QMessageBox box;
+    // A box often quotes a path, a folder name or a subject: shown as it is, never read as markup.
+    box.setTextFormat(Qt::PlainText);
     box.setText(text);
     box.setWindowTitle(caption.isEmpty() ? QCoreApplication::applicationName() : caption);
     switch (flags & 0xF0) {
