@@ -316,3 +316,42 @@ TEST_F(FrameTest, EachEngineStartHandsItsLinkToTheFolderMapper) {
     frame->close();
     KillProcessesByName(enginePath);
 }
+
+TEST_F(FrameTest, StepListShowsDoneCurrentAndLaterSteps) {
+    CMainFrame* frame = MakeFrame();
+    frame->GoToNextStep(0);
+    CQuenlyCommonBaseView* page = frame->m_pMainView->GetStepView(TAB_SELECT_FOLDERS);
+    ASSERT_EQ(page->GetCurrentStep(), 1);
+    const QImage image = page->grab().toImage();
+    auto holds = [&](const QRect& area, QRgb colour) {
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (image.pixel(x, y) == colour)
+                    return true;
+        return false;
+    };
+    auto any = [&](const QRect& area, const std::function<bool(QRgb)>& test) {
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (test(image.pixel(x, y)))
+                    return true;
+        return false;
+    };
+    auto green = [](QRgb c) { return qGreen(c) > 90 && qRed(c) < 40 && qBlue(c) < 40; };
+    auto red = [](QRgb c) { return qRed(c) > 190 && qGreen(c) < 70 && qBlue(c) < 70; };
+    const QRgb doneTitle = qRgb(0, 91, 0), later = qRgb(136, 136, 136);
+    // Row 0 is done, row 1 current, row 2 later; the rows stand 90 pixels apart from y = 40.
+    EXPECT_TRUE(holds(CQuenlyCommonBaseView::StepTitleRect(0), doneTitle));
+    EXPECT_TRUE(holds(CQuenlyCommonBaseView::StepDescriptionRect(0), qRgb(0, 0, 0)));
+    EXPECT_TRUE(holds(CQuenlyCommonBaseView::StepTitleRect(1), qRgb(255, 0, 0)));
+    EXPECT_TRUE(holds(CQuenlyCommonBaseView::StepDescriptionRect(1), qRgb(0, 0, 255)));
+    EXPECT_TRUE(holds(CQuenlyCommonBaseView::StepTitleRect(2), later));
+    EXPECT_TRUE(holds(CQuenlyCommonBaseView::StepDescriptionRect(2), later));
+    EXPECT_EQ(CQuenlyCommonBaseView::StepDescriptionRect(2), QRect(QPoint(50, 240), QPoint(179, 309)));
+    // State icons: the finished and the current step have one, the later step none.
+    const QRect icon0(20, 44, 16, 16), icon1(20, 134, 16, 16), icon2(20, 224, 16, 16);
+    EXPECT_TRUE(any(icon0, green));
+    EXPECT_FALSE(any(icon0, red));
+    EXPECT_TRUE(any(icon1, red));
+    EXPECT_FALSE(any(icon2, red) || any(icon2, green));
+}
