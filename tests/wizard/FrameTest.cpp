@@ -136,6 +136,11 @@ TEST_F(FrameTest, WaitDialogHidesItselfSoonAfterItsWorkerIsDone) {
     RunOffThread([&] { frame->ShowWaitDialog(QStringLiteral("Scanning")); });
     ASSERT_TRUE(WaitFor([&] { return wait->isVisible(); }));
     EXPECT_TRUE(wait->IsBusy());
+    EXPECT_EQ(wait->GetLabel()->text(), WAIT_LABEL_TEXT); // the handed text is kept, not shown
+    RunOffThread([&] { wait->UpdateScanStatus(2, 40, QStringLiteral("<b>Inbox</b>\\")); });
+    ASSERT_TRUE(
+        WaitFor([&] { return wait->GetLabel()->text() == FormatScanStatus(2, 40, "<b>Inbox</b>\\"); }));
+    EXPECT_EQ(wait->GetLabel()->textFormat(), Qt::PlainText);
     QTest::qWait(700);
     EXPECT_TRUE(wait->isVisible());
 
@@ -145,6 +150,7 @@ TEST_F(FrameTest, WaitDialogHidesItselfSoonAfterItsWorkerIsDone) {
     timer.start();
     ASSERT_TRUE(WaitFor([&] { return !wait->isVisible(); }, 2000));
     EXPECT_LE(timer.elapsed(), 650);
+    EXPECT_EQ(wait->GetLabel()->text(), WAIT_LABEL_TEXT);
 }
 
 TEST_F(FrameTest, CloseIsIgnoredWhileTheWaitDialogShows) {

@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLockFile>
@@ -83,6 +84,20 @@ TEST_F(ProgramTest, OnlyOneInstanceRunsAndAStaleLockIsTakenOver) {
     ASSERT_TRUE(WaitFor([&] { return LockOwner() == third->processId(); }, 20000));
     EXPECT_EQ(third->state(), QProcess::Running);
     EXPECT_TRUE(Log("third.log").isEmpty()) << Log("third.log");
+}
+
+TEST_F(ProgramTest, ALockThatCannotBeTakenCountsAsAnotherInstance) {
+    // A runtime folder that others may read is refused, so no lock can be had there.
+    const QString open = m_dir.filePath("open-run");
+    ASSERT_TRUE(QDir().mkpath(open));
+    QFile::setPermissions(open, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
+                                    QFile::ExeOther);
+    QProcessEnvironment env;
+    env.insert("PAVREL_RUNTIME_DIR", open);
+    QProcess* program = Start("Pavrel Migrator", {}, m_dir.filePath("open.log"), env);
+    ASSERT_TRUE(program->waitForFinished(20000));
+    EXPECT_EQ(program->exitCode(), 1);
+    EXPECT_TRUE(Log("open.log").contains(MSG_ANOTHER_INSTANCE)) << Log("open.log");
 }
 
 TEST_F(ProgramTest, WithoutNotesTheProgramSaysSoAndEnds) {
