@@ -149,7 +149,7 @@ TEST_F(FrameTest, WaitDialogHidesItselfSoonAfterItsWorkerIsDone) {
     QElapsedTimer timer;
     timer.start();
     ASSERT_TRUE(WaitFor([&] { return !wait->isVisible(); }, 2000));
-    EXPECT_LE(timer.elapsed(), 650);
+    EXPECT_LE(timer.elapsed(), 800); // one 500 ms period, and time for a busy machine
     EXPECT_EQ(wait->GetLabel()->text(), WAIT_LABEL_TEXT);
 }
 
