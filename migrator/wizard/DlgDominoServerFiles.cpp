@@ -2,6 +2,7 @@
 
 #include "DlgSelectDatabaseFiles.h"
 #include "MailboxNameCombo.h"
+#include "MainFrame.h"
 #include "WizardTypes.h"
 
 #include "LNNotesSession.h"
@@ -172,6 +173,7 @@ void CDlgDominoServerFiles::showEvent(QShowEvent* event) {
 }
 
 void CDlgDominoServerFiles::OnInitDialog() {
+    g_pDominoDialogFrame = g_pMainFrame.load();
     m_editServer->setText(LOCAL_COMPUTER_SERVER_NAME);
     if (m_pGroupNames)
         for (const QString& name : *m_pGroupNames)
@@ -286,6 +288,9 @@ void CDlgDominoServerFiles::StartWorker(Work work) {
     }));
     // Runs on this dialog's thread once the worker has ended, so everything it wrote is complete.
     connect(m_pWorker.get(), &QThread::finished, this, &CDlgDominoServerFiles::OnWorkerFinished);
+    // Closing the main window waits for every worker it knows, this one too.
+    if (CMainFrame* frame = g_pDominoDialogFrame)
+        frame->RegisterWorker(m_pWorker.get());
     m_pWorker->start();
 }
 

@@ -3,11 +3,12 @@
 #include "DlgDominoServerFiles.h"
 #include "FileChooser.h"
 #include "MailboxNameCombo.h"
+#include "SystemImageList.h"
+#include "WizardSeams.h"
 
 #include "OsMessageBox.h"
 
 #include <QCheckBox>
-#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -124,7 +125,8 @@ void CDlgSelectDatabaseFiles::AddRow(const QString& path, const QString& server,
         }
     }
     auto* row = new QTreeWidgetItem({path, server, kind});
-    row->setIcon(COLUMN_FILE, QFileIconProvider().icon(QFileInfo(path)));
+    const int icon = CSystemImageList::GetFileIconIndex(path, true);
+    row->setIcon(COLUMN_FILE, CSystemImageList::GetSystemImageList(true)->GetIcon(icon));
     m_listFiles->addTopLevelItem(row);
     const QString name = MailboxNameFromPath(path);
     if (!name.isEmpty() && !m_comboMailboxName->HoldsString(name))
@@ -155,7 +157,7 @@ void CDlgSelectDatabaseFiles::OnAddDominoFiles() {
     CDlgDominoServerFiles dialog(this);
     dialog.SetGroupNames(m_pGroupNames);
     dialog.SetOwner(this);
-    dialog.exec();
+    RunModalDialog(&dialog);
     UpdateRemoveButtons();
 }
 

@@ -8,6 +8,7 @@
 #include "LotusNotesReader.h"
 #include "LotusNotesReaderDomino.h"
 #include "MailboxNameCombo.h"
+#include "MainFrame.h"
 #include "NotesInstallation.h"
 #include "WizardTypes.h"
 
@@ -372,4 +373,26 @@ TEST_F(DominoServerDialogTest, FromTheDatabaseFileDialogTheFilesBecomeItsRows) {
     EXPECT_EQ(files.m_listFiles->topLevelItem(0)->text(1), SERVER.toUpper());
     EXPECT_EQ(files.m_listFiles->topLevelItem(0)->text(2), FILE_KIND_REMOTE);
     EXPECT_TRUE(files.m_buttonRemoveAll->isEnabled());
+}
+
+// Without a listing of its own the dialog works on the main frame's: the frame's reader lists the
+// server's databases, and the dialog's frame is the main frame.
+TEST_F(DominoServerDialogTest, TheMainFrameIsTheListingOfANewDialog) {
+    CMainFrame frame;
+    ASSERT_TRUE(frame.Create());
+    CDlgDominoServerFiles dialog;
+    dialog.SetOwner(&m_owner);
+    dialog.show();
+    EXPECT_EQ(g_pDominoDialogFrame.load(), &frame);
+
+    Click(dialog.m_buttonSearch);
+    ASSERT_TRUE(WaitFor([&] { return !dialog.IsBusy(); }, 20000));
+    EXPECT_EQ(Texts(dialog.m_listServers), (QStringList{"MAIL02/PAVREL", "MAIL01/PAVREL"}));
+    ClickRow(dialog.m_listServers->topLevelItem(1));
+    ASSERT_TRUE(WaitFor([&] { return !dialog.IsBusy(); }, 20000));
+    EXPECT_EQ(Texts(dialog.m_listDatabases), (QStringList{"names.nsf", "mail/tyamada.nsf", "mail/alee.nsf"}));
+    ClickRow(dialog.m_listServers->topLevelItem(0));
+    ASSERT_TRUE(WaitFor([&] { return !dialog.IsBusy(); }, 20000));
+    EXPECT_EQ(m_boxes.Take(), (QStringList{DOMINO_SEARCH_QUESTION, NO_DATABASE_ON_SERVER_ERROR}));
+    EXPECT_FALSE(frame.IsReaderCancelled());
 }
