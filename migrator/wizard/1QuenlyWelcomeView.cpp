@@ -1,28 +1,358 @@
 #include "1QuenlyWelcomeView.h"
 
+#include "DlgSelectDatabaseFiles.h"
+#include "FileListGrid.h"
+#include "FilterAndMigrationPropertySheet.h"
 #include "MainFrame.h"
+#include "OsMessageBox.h"
+#include "SystemImageList.h"
+#include "WizardSeams.h"
 
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QResizeEvent>
+#include <QStyle>
+#include <QTimer>
+#include <QToolTip>
 
-C1QuenlyWelcomeView::C1QuenlyWelcomeView(QWidget* parent) : CQuenlyCommonBaseView(parent) {}
+namespace {
+struct CommandSpec {
+    int id;
+    const char* caption;
+    const char* tooltip;
+    Qt::Key key;
+};
+const CommandSpec COMMANDS[] = {
+    {IDC_ADD_FILES, "&Add File(s)", "Add Local File. (Ctrl + A)", Qt::Key_A},
+    {IDC_REMOVE_FILE, "&Remove File", "Remove selected file. (Ctrl + R)", Qt::Key_R},
+    {IDC_REMOVE_ALL_FILES, "Remove A&ll Files", "Remove all files. (Ctrl + L)", Qt::Key_L},
+    {IDC_ADD_DOMINO_FILES, "Add &Domino File(s)", "Add files from domino server. (Ctrl + D)", Qt::Key_D},
+    {IDC_EXPAND_ALL, "&Expand All", "Expand all groups of grid control. (Ctrl + E)", Qt::Key_E},
+    {IDC_COLLAPSE_ALL, "&Collapse All", "Collapse all groups of grid control. (Ctrl + C)", Qt::Key_C},
+};
+} // namespace
+
+C1QuenlyWelcomeView::C1QuenlyWelcomeView(QWidget* parent) : CQuenlyCommonBaseView(parent) {
+    m_pFileList = new CFileListGrid(this);
+    m_pFileList->Create(this);
+
+    QPushButton** buttons[] = {&m_pAddFiles,       &m_pRemoveFile, &m_pRemoveAllFiles,
+                               &m_pAddDominoFiles, &m_pExpandAll,  &m_pCollapseAll};
+    const QStyle::StandardPixmap icons[] = {QStyle::SP_FileIcon,          QStyle::SP_TrashIcon,
+                                            QStyle::SP_DialogResetButton, QStyle::SP_DriveNetIcon,
+                                            QStyle::SP_ArrowDown,         QStyle::SP_ArrowUp};
+    for (int i = 0; i < 6; ++i) {
+        auto* button = new QPushButton(QString::fromLatin1(COMMANDS[i].caption), this);
+        button->setProperty("commandId", COMMANDS[i].id);
+        button->setIcon(style()->standardIcon(icons[i]));
+        button->setIconSize(QSize(16, 16));
+        button->resize(118, 23);
+        // The buttons answer the Ctrl keys (see eventFilter); a plain letter shortcut would take the
+        // key away from the list.
+        button->setShortcut(QKeySequence());
+        *buttons[i] = button;
+    }
+    connect(m_pAddFiles, &QPushButton::clicked, this, [this] { OnAddFiles(); });
+    connect(m_pRemoveFile, &QPushButton::clicked, this, [this] { OnRemoveFile(); });
+    connect(m_pRemoveAllFiles, &QPushButton::clicked, this, [this] { OnRemoveAllFiles(); });
+    connect(m_pAddDominoFiles, &QPushButton::clicked, this, [this] { OnAddDominoFiles(); });
+    connect(m_pExpandAll, &QPushButton::clicked, this, [this] { OnExpandAll(); });
+    connect(m_pCollapseAll, &QPushButton::clicked, this, [this] { OnCollapseAll(); });
+
+    // Every key bound for this page or one of its children passes through eventFilter first.
+    installEventFilter(this);
+    for (QWidget* child : findChildren<QWidget*>())
+        child->installEventFilter(this);
+}
+
+C1QuenlyWelcomeView::~C1QuenlyWelcomeView() {
+    DiscardFileGroups();
+}
+
+QPushButton* C1QuenlyWelcomeView::GetCommandButton(int id) const {
+    switch (id) {
+    case IDC_ADD_FILES:
+        return m_pAddFiles;
+    case IDC_REMOVE_FILE:
+        return m_pRemoveFile;
+    case IDC_REMOVE_ALL_FILES:
+        return m_pRemoveAllFiles;
+    case IDC_ADD_DOMINO_FILES:
+        return m_pAddDominoFiles;
+    case IDC_EXPAND_ALL:
+        return m_pExpandAll;
+    case IDC_COLLAPSE_ALL:
+        return m_pCollapseAll;
+    default:
+        return nullptr;
+    }
+}
+
+QString C1QuenlyWelcomeView::GetToolTipText(int id) {
+    for (const CommandSpec& command : COMMANDS)
+        if (command.id == id)
+            return QString::fromLatin1(command.tooltip);
+    return QString();
+}
 
 void C1QuenlyWelcomeView::OnInitialUpdate() {
     CQuenlyCommonBaseView::OnInitialUpdate();
+    m_pNextButton->setIcon(QIcon(QStringLiteral(":/wizard/tb_export.png")));
+    m_pExpandAll->setEnabled(false);
+    m_pCollapseAll->setEnabled(false);
     SetCurrentStep(TAB_SELECT_FILES);
     HideStopButton();
     HideExitButton();
     HideBackButton(); // nothing comes before the first step
     m_pNextButton->setText(QStringLiteral("Export"));
+    for (QPushButton* button :
+         {m_pAddFiles, m_pRemoveFile, m_pRemoveAllFiles, m_pAddDominoFiles, m_pExpandAll, m_pCollapseAll})
+        button->setToolTip(GetToolTipText(button->property("commandId").toInt()));
 }
 
-bool C1QuenlyWelcomeView::OnStepActivate() {
-    if (CMainFrame* frame = GetMainFrame())
-        frame->m_nWizardStep = STEP_SELECT_FILES;
-    return true;
+qint64 C1QuenlyWelcomeView::HandleMessage(quint32 message, quint64 wParam, qint64 lParam) {
+    switch (message) {
+    case WM_LOCATE_NSF:
+        LocateNsfFile();
+        return 1;
+    case WM_ADD_DOMINO_FILES:
+        OnAddDominoFiles();
+        return 1;
+    case WM_START_EXPORT:
+        OnStepNext();
+        return 1;
+    default:
+        return CQuenlyCommonBaseView::HandleMessage(message, wParam, lParam);
+    }
+}
+
+bool C1QuenlyWelcomeView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && event != m_pHandledKey) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() == Qt::ControlModifier) {
+            for (const CommandSpec& command : COMMANDS) {
+                if (key->key() != command.key)
+                    continue;
+                // A key that nobody takes travels up through the parents, and through this filter
+                // again; it runs its command once.
+                m_pHandledKey = event;
+                QTimer::singleShot(0, this, [this] { m_pHandledKey = nullptr; });
+                if (QPushButton* button = GetCommandButton(command.id); button && button->isEnabled())
+                    button->click();
+                break;
+            }
+        }
+    }
+    // The key goes on to its receiver as it would without the step's keys.
+    return CQuenlyCommonBaseView::eventFilter(watched, event);
 }
 
 void C1QuenlyWelcomeView::resizeEvent(QResizeEvent* event) {
     CQuenlyCommonBaseView::resizeEvent(event);
-    m_pNextButton->setGeometry(width() - 125, height() - 45, 118, 23);
-    m_pPreviewButton->setGeometry(width() - 250, height() - 45, 118, 23);
+    LayOut();
+}
+
+void C1QuenlyWelcomeView::LayOut() {
+    const SourceStepLayout layout = GetSourceStepLayout(width(), height());
+    m_pNextButton->setGeometry(layout.exportButton);
+    m_pPreviewButton->setGeometry(layout.previewButton);
+    m_pFileList->setGeometry(layout.list);
+    m_pCollapseAll->setGeometry(layout.collapseAll);
+    m_pExpandAll->setGeometry(layout.expandAll);
+    m_pAddFiles->setGeometry(layout.addFiles);
+    m_pAddDominoFiles->setGeometry(layout.addDominoFiles);
+    m_pRemoveFile->setGeometry(layout.removeFile);
+    m_pRemoveAllFiles->setGeometry(layout.removeAllFiles);
+}
+
+void C1QuenlyWelcomeView::DiscardFileGroups() {
+    qDeleteAll(m_fileGroups);
+    m_fileGroups.clear();
+}
+
+void C1QuenlyWelcomeView::BuildFileGroups() {
+    m_pFileList->ResetGroupIteration();
+    for (;;) {
+        auto* group = new FileGroup;
+        if (!m_pFileList->GetNextFileGroup(group)) {
+            delete group;
+            break;
+        }
+        m_fileGroups.append(group);
+    }
+}
+
+void C1QuenlyWelcomeView::AddFileGroup(const FileGroup& group) {
+    DiscardFileGroups();
+    m_pFileList->AddFileGroup(group);
+}
+
+void C1QuenlyWelcomeView::AddDominoFileGroup(const QString& groupName, const QString& server,
+                                             const QStringList& paths) {
+    FileGroup group;
+    group.GroupName = groupName;
+    for (const QString& path : paths)
+        group.AddFile(path, server, FILE_KIND_REMOTE);
+    if (group.FileCount() == 0)
+        return;
+    AddFileGroup(group);
+    if (m_pFileList->GetRowCount() > 0) {
+        m_pCollapseAll->setEnabled(true);
+        m_pRemoveAllFiles->setEnabled(true);
+    }
+}
+
+void C1QuenlyWelcomeView::OnAddFiles() {
+    FileGroup group;
+    CDlgSelectDatabaseFiles dialog(nullptr);
+    m_groupNames.clear();
+    m_pFileList->GetGroupNames(&m_groupNames);
+    dialog.SetGroupNames(&m_groupNames);
+    RunModalDialog(&dialog);
+    // A cancelled dialog yields no files.
+    dialog.CopyResult(&group);
+    AddFileGroup(group);
+    if (m_pFileList->GetRowCount() > 0) {
+        m_pCollapseAll->setEnabled(true);
+        m_pRemoveAllFiles->setEnabled(true);
+    }
+}
+
+void C1QuenlyWelcomeView::OnAddDominoFiles() {
+    CDlgDominoServerFiles dialog(nullptr);
+    m_groupNames.clear();
+    m_pFileList->GetGroupNames(&m_groupNames);
+    dialog.SetGroupNames(&m_groupNames);
+    dialog.SetOwner(this);
+    RunModalDialog(&dialog);
+}
+
+void C1QuenlyWelcomeView::OnRemoveFile() {
+    if (m_pFileList->GetRowCount() == 0) {
+        OsMessageBox(MSG_LIST_EMPTY);
+        m_pExpandAll->setEnabled(false);
+        m_pCollapseAll->setEnabled(false);
+        return;
+    }
+    if (!m_pFileList->HasSelection()) {
+        OsMessageBox(MSG_SELECT_ROW_TO_REMOVE);
+        return;
+    }
+    DiscardFileGroups();
+    const int row = m_pFileList->GetCurrentRow();
+    const int count = m_pFileList->GetRowCount();
+    m_pFileList->RemoveSelectedRow();
+    if (row + 1 >= count)
+        m_pFileList->SelectRow(-1);
+}
+
+void C1QuenlyWelcomeView::OnRemoveAllFiles() {
+    DiscardFileGroups();
+    if (m_pFileList->GetRowCount() > 0)
+        m_pFileList->RemoveAllRows();
+    else
+        OsMessageBox(MSG_LIST_EMPTY);
+    if (m_pFileList->GetRowCount() == 0) {
+        m_pExpandAll->setEnabled(false);
+        m_pCollapseAll->setEnabled(false);
+    }
+}
+
+void C1QuenlyWelcomeView::OnExpandAll() {
+    m_pFileList->setFocus();
+    if (m_pFileList->GetRowCount() > 0) {
+        m_pFileList->expandAll();
+        m_pExpandAll->setEnabled(false);
+        m_pCollapseAll->setEnabled(true);
+    }
+}
+
+void C1QuenlyWelcomeView::OnCollapseAll() {
+    if (m_pFileList->GetRowCount() > 0) {
+        m_pFileList->collapseAll();
+        m_pExpandAll->setEnabled(true);
+        m_pCollapseAll->setEnabled(false);
+    }
+}
+
+void C1QuenlyWelcomeView::OnExport() {
+    CMainFrame* frame = GetMainFrame();
+    if (!frame)
+        return;
+    if (m_pFileList->GetRowCount() == 0) {
+        OsMessageBox(MSG_ADD_FILE_TO_EXPORT);
+        return;
+    }
+    if (m_fileGroups.isEmpty())
+        BuildFileGroups();
+    frame->m_pFileGroups = &m_fileGroups;
+
+    delete frame->m_pOptionsSheet;
+    frame->m_pOptionsSheet = nullptr;
+    auto* sheet = new CFilterAndMigrationPropertySheet(frame);
+    sheet->AddPages();
+    frame->m_pOptionsSheet = sheet;
+    if (RunModalDialog(sheet) != QDialog::Accepted)
+        return;
+
+    frame->SetDestination(sheet->GetMailboxDestination());
+    frame->m_pSystemImageList = CSystemImageList::GetSystemImageList(true);
+    if (m_pFileList->GetRowCount() == 0) {
+        OsMessageBox(MSG_ADD_FILE_TO_EXPORT);
+        return;
+    }
+    frame->m_nMigrationMode = MIGRATION_MODE_ALL_FILES;
+    frame->GoToNextStep(TAB_SELECT_FOLDERS);
+}
+
+void C1QuenlyWelcomeView::OnPreview() {
+    CMainFrame* frame = GetMainFrame();
+    if (!frame)
+        return;
+    frame->m_pSystemImageList = CSystemImageList::GetSystemImageList(true);
+    QStringList row;
+    if (!m_pFileList->HasSelection() || !m_pFileList->GetSelectedRow(&row)) {
+        OsMessageBox(MSG_SELECT_FILE_TO_PREVIEW);
+        return;
+    }
+    const QString& group = row[0];
+    const QString& file = row[1];
+    const QString& server = row[2];
+    if (!file.toUpper().contains(QStringLiteral(".NSF"))) {
+        OsMessageBox(MSG_ENTER_NSF_FILE);
+        return;
+    }
+    frame->m_nMigrationMode = MIGRATION_MODE_CHOSEN_FOLDERS;
+    frame->SetNsfPath(file);
+    frame->SetGroupName(group);
+    frame->SetServerName(server);
+    frame->GoToNextStep(TAB_SELECT_FILES);
+}
+
+bool C1QuenlyWelcomeView::OnStepActivate() {
+    return OnActivateStep();
+}
+
+bool C1QuenlyWelcomeView::OnActivateStep() {
+    CMainFrame* frame = GetMainFrame();
+    if (frame) {
+        frame->m_nWizardStep = STEP_SELECT_FILES;
+        if (frame->m_bRestart.exchange(false))
+            OnRemoveAllFiles();
+    }
+    LayOut();
+    m_pFileList->show();
+    m_pAddFiles->show();
+    m_pRemoveFile->show();
+    m_pRemoveAllFiles->show();
+    for (QWidget* control : std::initializer_list<QWidget*>{m_pFileList, m_pAddFiles, m_pAddDominoFiles,
+                                                            m_pRemoveFile, m_pRemoveAllFiles})
+        control->setEnabled(true);
+    DiscardFileGroups();
+    m_pFileList->ResetGroupIteration();
+    HideBackButton();
+    HideStopButton();
+    m_pPreviewButton->show();
+    return true;
 }

@@ -1,12 +1,100 @@
 #include "3QuenlySaveNsfToPst.h"
 
+#include "FilterAndMigrationPropertySheet.h"
 #include "MainFrame.h"
+#include "MigrationCompleteDlg.h"
+#include "OsMessageBox.h"
+#include "PercentProgressCtrl.h"
+#include "WizardSeams.h"
 
+#include <QHeaderView>
+#include <QLabel>
 #include <QResizeEvent>
+#include <QThread>
+#include <QTreeWidget>
 
-C3QuenlySaveNsfToPst::C3QuenlySaveNsfToPst(QWidget* parent) : CQuenlyCommonBaseView(parent) {}
+namespace {
+enum StatusColumn { STATUS_COLUMN_GROUP = 0, STATUS_COLUMN_FILE, STATUS_COLUMN_SERVER, STATUS_COLUMN_STATUS };
+constexpr int ROW_COLOR_ROLE = Qt::UserRole;
+
+// The main frame's facade as the worker reaches it: every Notes call under the frame's reader lock.
+class CFrameMigrationFacade : public IMigrationFacade {
+public:
+    explicit CFrameMigrationFacade(CMainFrame* frame) : m_pFrame(frame) {}
+    void SetNsfPath(const QString& path) override { m_pFrame->SetNsfPath(path); }
+    QString GetNsfPath() const override { return m_pFrame->GetNsfPath(); }
+    void SetServerName(const QString& server) override { m_pFrame->SetServerName(server); }
+    void SetGroupName(const QString& name) override { m_pFrame->SetGroupName(name); }
+    bool StartEngine() override { return m_pFrame->StartEngine(); }
+    void StopEngine() override { m_pFrame->StopEngine(); }
+    bool EnumerateFolders(QStringList* folders) override { return m_pFrame->EnumerateFolders(folders, true); }
+    bool MigrateFolder(const QString& folderPath) override { return m_pFrame->MigrateFolder(folderPath); }
+    void LoadUserFolderMap() override {
+        m_pFrame->WithReader([](CLotusNotesReader&, CFolderMapper& mapper) { mapper.LoadUserFolderMap(); });
+    }
+    void NotifyMigrationFinished() override {
+        m_pFrame->WithReader(
+            [](CLotusNotesReader&, CFolderMapper& mapper) { mapper.NotifyMigrationFinished(); });
+    }
+    void SetRunControls(IPercentProgressCtrl* overall, IPercentProgressCtrl* item,
+                        const MigrationOptions* options) override {
+        m_pFrame->WithReader([&](CLotusNotesReader& reader, CFolderMapper&) {
+            reader.m_pOverallProgress = overall;
+            reader.m_pItemProgress = item;
+            reader.SetMigrationOptions(options);
+            if (options)
+                reader.m_bodyFormat = options->bodyFormat;
+        });
+    }
+    void CancelReader() override { m_pFrame->SetReaderCancel(true); }
+
+private:
+    CMainFrame* m_pFrame;
+};
+} // namespace
+
+C3QuenlySaveNsfToPst::C3QuenlySaveNsfToPst(QWidget* parent) : CQuenlyCommonBaseView(parent) {
+    auto makeBar = [this](const char* name, int id) {
+        auto* bar = new CPercentProgressCtrl(this);
+        bar->setObjectName(QString::fromLatin1(name));
+        bar->setProperty("controlId", id);
+        bar->SetWindowText(QString());
+        return bar;
+    };
+    m_folderProgress = makeBar("FolderProgress", 59394);
+    m_overallProgress = makeBar("OverallProgress", 59395);
+    m_itemProgress = makeBar("ItemProgress", 59395);
+
+    m_statusCaption = new QLabel(this);
+    m_statusCaption->setObjectName(QStringLiteral("StatusCaption"));
+    m_statusCaption->setTextFormat(Qt::PlainText);
+    m_statusCaption->setAlignment(Qt::AlignCenter);
+    m_statusCaption->setAutoFillBackground(true);
+    QPalette captionColours = m_statusCaption->palette();
+    captionColours.setColor(QPalette::Window, QColor(255, 254, 239));
+    captionColours.setColor(QPalette::WindowText, Qt::red);
+    m_statusCaption->setPalette(captionColours);
+
+    m_statusList = new QTreeWidget(this);
+    m_statusList->setObjectName(QStringLiteral("StatusList"));
+    m_statusList->setProperty("controlId", 1);
+    m_statusList->setColumnCount(4);
+    m_statusList->setHeaderLabels({QStringLiteral("Group Name"), QStringLiteral("File Name"),
+                                   QStringLiteral("Server"), QStringLiteral("Status")});
+    const int widths[] = {100, 300, 200, 200};
+    for (int column = 0; column < 4; ++column)
+        m_statusList->setColumnWidth(column, widths[column]);
+    m_statusList->setRootIsDecorated(false);
+    m_statusList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_statusList->setFrameShape(QFrame::Box);
+
+    m_startTimer.setSingleShot(true);
+    m_startTimer.setInterval(MIGRATION_START_PAUSE_MS);
+    connect(&m_startTimer, &QTimer::timeout, this, &C3QuenlySaveNsfToPst::StartWorker);
+}
 
 C3QuenlySaveNsfToPst::~C3QuenlySaveNsfToPst() {
+    StopThread();
     ISaveStepStop* self = this;
     g_pSaveStepFrame.compare_exchange_strong(self, nullptr);
 }
@@ -16,13 +104,6 @@ void C3QuenlySaveNsfToPst::OnInitialUpdate() {
     SetCurrentStep(TAB_MIGRATE);
 }
 
-bool C3QuenlySaveNsfToPst::OnStepActivate() {
-    g_pSaveStepFrame = this;
-    if (CMainFrame* frame = GetMainFrame())
-        frame->m_nWizardStep = STEP_MIGRATE;
-    return true;
-}
-
 void C3QuenlySaveNsfToPst::resizeEvent(QResizeEvent* event) {
     CQuenlyCommonBaseView::resizeEvent(event);
     const int w = width();
@@ -30,4 +111,249 @@ void C3QuenlySaveNsfToPst::resizeEvent(QResizeEvent* event) {
     m_pExitButton->setGeometry(w - 125, h - 45, 118, 23);
     m_pNextButton->setGeometry(w - 250, h - 45, 118, 23);
     m_pBackButton->setGeometry(w - 375, h - 45, 118, 23);
+    const int m = h / 2;
+    const int x = 250;
+    const int barWidth = w - 300;
+    m_itemProgress->setGeometry(x, m - 20, barWidth, 20);
+    m_overallProgress->setGeometry(x, m + 20, barWidth, 20);
+    m_folderProgress->setGeometry(x, m + 60, barWidth, 20);
+    m_statusList->setGeometry(x, 20, barWidth, m - 120);
+    m_statusCaption->setGeometry(QRect(QPoint(250, m - 80), QPoint(w - 50, m - 40)));
+}
+
+void C3QuenlySaveNsfToPst::SetBarsVisible(bool visible) {
+    m_folderProgress->setVisible(visible);
+    m_overallProgress->setVisible(visible);
+    m_itemProgress->setVisible(visible);
+}
+
+bool C3QuenlySaveNsfToPst::OnStepActivate() {
+    SetBarsVisible(false);
+    for (CPercentProgressCtrl* bar : {m_folderProgress, m_overallProgress, m_itemProgress})
+        bar->SetWindowText(QString());
+    ShowStopButton();
+    m_pStopButton->setEnabled(true);
+    HideNextButton();
+    HideBackButton();
+    HideExitButton();
+    m_statusList->hide();
+    m_statusCaption->hide();
+
+    CMainFrame* frame = GetMainFrame();
+    if (!frame)
+        return true;
+    g_pSaveStepFrame = this;
+    frame->m_nWizardStep = STEP_MIGRATE;
+
+    // A run that is still ending (its last calls queued) is let finish before a new one is set up.
+    if (m_hThread)
+        m_hThread->wait();
+
+    // The run works on copies: nothing it reads can change under it once it has started.
+    MigrationRunSetup setup;
+    setup.mode = MigrationMode(frame->m_nMigrationMode.load());
+    if (frame->m_pFileGroups)
+        for (const FileGroup* group : *frame->m_pFileGroups)
+            setup.fileGroups.append(*group);
+    setup.chosenFolders = frame->m_arrFolders;
+    if (frame->m_pOptionsSheet)
+        setup.options = frame->m_pOptionsSheet->GetMigrationOptions();
+
+    m_pFacade = std::make_unique<CFrameMigrationFacade>(frame);
+    IMigrationProgress* progress = this;
+    m_pWorker = std::make_unique<CMigrationWorker>(&m_bAbort, m_pFacade.get(), progress, m_folderProgress,
+                                                   m_overallProgress, m_itemProgress);
+    m_pWorker->SetRun(setup);
+
+    OsMessageBox(MSG_CLOSE_GROUPWISE);
+    m_statusCaption->show();
+
+    // Other Notes work that honours the reader's stop flag ends in the pause; Stop has nothing to
+    // stop until the worker runs.
+    frame->SetReaderCancel(true);
+    m_pStopButton->setEnabled(false);
+    m_startTimer.start();
+    return true;
+}
+
+void C3QuenlySaveNsfToPst::StartWorker() {
+    CMainFrame* frame = GetMainFrame();
+    if (!frame || !m_pWorker)
+        return;
+    frame->SetReaderCancel(false);
+    m_bAbort = false;
+    m_pStopButton->setEnabled(true);
+    frame->m_pSaveStepView = this;
+    CMigrationWorker* worker = m_pWorker.get();
+    delete m_hThread;
+    m_hThread = QThread::create([worker] { worker->MigrationThread(); });
+    m_hThread->setObjectName(QStringLiteral("MigrationThread"));
+    frame->RegisterWorker(m_hThread);
+    m_hThread->start();
+}
+
+bool C3QuenlySaveNsfToPst::IsRunning() const {
+    return m_startTimer.isActive() || (m_hThread && !m_hThread->isFinished());
+}
+
+void C3QuenlySaveNsfToPst::OnStepStop() {
+    if (!m_pWorker || !IsRunning())
+        return;
+    // The worker waits at its next check while the question is open.
+    m_pWorker->m_pauseGate.Pause();
+    const int answer = OsMessageBox(MSG_STOP_QUESTION, QString(), MB_YESNO);
+    if (answer == IDYES) {
+        m_pStopButton->setEnabled(false);
+        if (g_pSaveStepFrame.load())
+            m_pWorker->Abort();
+    }
+    m_pWorker->m_pauseGate.Resume();
+}
+
+void C3QuenlySaveNsfToPst::RaiseStopFlags() {
+    m_bAbort = true;
+    if (m_pWorker)
+        m_pWorker->m_pauseGate.Resume();
+}
+
+void C3QuenlySaveNsfToPst::StopThread() {
+    m_startTimer.stop();
+    if (CMainFrame* frame = GetMainFrame())
+        frame->SetReaderCancel(true);
+    m_bAbort = true;
+    if (m_pWorker)
+        m_pWorker->m_pauseGate.Resume();
+    // The worker is asked to stop and waited for; it is never terminated. A send to an engine that
+    // is closed fails at once, so the wait ends.
+    if (m_hThread) {
+        m_hThread->wait();
+        delete m_hThread;
+        m_hThread = nullptr;
+    }
+    m_bAbort = false;
+}
+
+void C3QuenlySaveNsfToPst::OnStepNext() {
+    CMainFrame* frame = GetMainFrame();
+    if (!frame)
+        return;
+    frame->m_bRestart = true;
+    frame->GoToNextStep(-1);
+}
+
+void C3QuenlySaveNsfToPst::OnStepBack() {
+    CMainFrame* frame = GetMainFrame();
+    if (!frame)
+        return;
+    if (frame->m_nMigrationMode == MIGRATION_MODE_ALL_FILES)
+        frame->GoToNextStep(-1);
+    else
+        frame->GoToPreviousStep(TAB_MIGRATE);
+}
+
+void C3QuenlySaveNsfToPst::OnStepExit() {
+    if (CMainFrame* frame = GetMainFrame())
+        frame->close();
+}
+
+void C3QuenlySaveNsfToPst::Post(std::function<void()> call) {
+    QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+}
+
+void C3QuenlySaveNsfToPst::RunStarting() {
+    Post([this] {
+        HideNextButton();
+        HideBackButton();
+        HideExitButton();
+        ShowStopButton();
+        m_folderProgress->SetPos(0);
+        m_overallProgress->SetPos(0);
+        m_statusCaption->setText(CAPTION_INITIALIZING);
+        SetBarsVisible(false);
+    });
+}
+
+void C3QuenlySaveNsfToPst::ShowProgressBars() {
+    Post([this] { SetBarsVisible(true); });
+}
+
+void C3QuenlySaveNsfToPst::ShowStatusList(bool show) {
+    Post([this, show] { m_statusList->setVisible(show); });
+}
+
+void C3QuenlySaveNsfToPst::FillStatusList(const QList<FileGroup>& groups) {
+    Post([this, groups] {
+        m_statusList->clear();
+        int colour = 1;
+        for (const FileGroup& group : groups) {
+            for (int i = 0; i < group.FileCount(); ++i) {
+                auto* row = new QTreeWidgetItem(m_statusList);
+                row->setText(STATUS_COLUMN_GROUP, group.GroupName);
+                row->setText(STATUS_COLUMN_FILE, group.Files[i]);
+                row->setText(STATUS_COLUMN_SERVER, i < group.Servers.size() ? group.Servers[i] : QString());
+                row->setText(STATUS_COLUMN_STATUS, STATUS_PENDING);
+                row->setData(STATUS_COLUMN_GROUP, ROW_COLOR_ROLE, colour);
+                for (int column = 0; column < 4; ++column)
+                    row->setBackground(column, colour == 1 ? STATUS_ROW_COLOR_1 : STATUS_ROW_COLOR_2);
+            }
+            colour = colour == 1 ? 2 : 1;
+        }
+    });
+}
+
+void C3QuenlySaveNsfToPst::SetRowStatus(int row, const QString& status) {
+    Post([this, row, status] {
+        if (QTreeWidgetItem* item = m_statusList->topLevelItem(row))
+            item->setText(STATUS_COLUMN_STATUS, status);
+    });
+}
+
+void C3QuenlySaveNsfToPst::SetCaption(const QString& text) {
+    Post([this, text] { m_statusCaption->setText(text); });
+}
+
+void C3QuenlySaveNsfToPst::RunFinished(MigrationResult result) {
+    Post([this, result] { ShowResult(result); });
+}
+
+void C3QuenlySaveNsfToPst::ShowResult(MigrationResult result) {
+    m_lastResult = result;
+    switch (result) {
+    case MIGRATION_RESULT_ENGINE_UNREACHABLE:
+        m_statusCaption->setText(MSG_ENGINE_UNREACHABLE);
+        break;
+    case MIGRATION_RESULT_ABORTED:
+        m_statusCaption->setText(CAPTION_ABORTED);
+        break;
+    case MIGRATION_RESULT_COMPLETE:
+        m_statusCaption->setText(CAPTION_COMPLETE);
+        break;
+    case MIGRATION_RESULT_START_FAILED:
+        m_statusCaption->setText(CAPTION_NOT_INSTALLED);
+        break;
+    }
+    // The status list stays, so that a database that failed is seen beside the final caption.
+    SetBarsVisible(false);
+    switch (result) {
+    case MIGRATION_RESULT_ENGINE_UNREACHABLE:
+        OsMessageBox(MSG_ENGINE_UNREACHABLE);
+        break;
+    case MIGRATION_RESULT_ABORTED:
+        OsMessageBox(MSG_ABORTED);
+        break;
+    case MIGRATION_RESULT_START_FAILED:
+        OsMessageBox(MSG_NOT_INSTALLED);
+        break;
+    case MIGRATION_RESULT_COMPLETE:
+        break;
+    }
+    HideStopButton();
+    ShowNextButton();
+    ShowBackButton();
+    ShowExitButton();
+    if (result == MIGRATION_RESULT_COMPLETE) {
+        CMigrationCompleteDlg dialog(window());
+        RunModalDialog(&dialog);
+    }
+    update();
 }

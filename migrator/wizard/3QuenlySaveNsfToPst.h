@@ -1,13 +1,51 @@
 #pragma once
-// Step 3: the migration and its progress. The page shows the step list and its buttons; the progress
-// bars, the status list and the migration worker are added on top of it. While it exists it is the
-// step whose stop flag the engine link raises when the engine cannot be reached.
+// Step 3: the migration and its progress. Activating the step warns about running GroupWise
+// clients, waits two seconds and starts the migration worker on a thread of its own; the page shows
+// one status row per database, three progress bars and a caption, lets the user stop the run, and
+// ends with the run's result. While it exists it is the step whose stop flag the engine link raises
+// when the engine cannot be reached.
 #include "EngineLink.h"
+#include "MigrationWorker.h"
 #include "QuenlyCommonBaseView.h"
 
-#include <atomic>
+#include <QTimer>
 
-class C3QuenlySaveNsfToPst : public CQuenlyCommonBaseView, public ISaveStepStop {
+#include <atomic>
+#include <memory>
+
+class CPercentProgressCtrl;
+class QLabel;
+class QThread;
+class QTreeWidget;
+
+inline const QString MSG_CLOSE_GROUPWISE =
+    QStringLiteral("It is recommended to close all instances of Novell GroupWise.");
+inline const QString MSG_STOP_QUESTION =
+    QStringLiteral("Are you sure you want to stop the migration process ?");
+inline const QString MSG_ENGINE_UNREACHABLE = QStringLiteral("Failed to communicate with GroupWise engine.");
+inline const QString CAPTION_ABORTED =
+    QStringLiteral("Process aborted by user, Click Next button to convert another file or click Exit button "
+                   "to close the software.");
+inline const QString CAPTION_COMPLETE =
+    QStringLiteral("Migration Complete , Click Next button to convert another file or click Exit button to "
+                   "close the software.");
+inline const QString CAPTION_NOT_INSTALLED =
+    QStringLiteral("Novell GroupWise is not installed or no profile exist.");
+inline const QString MSG_NEXT_OR_EXIT =
+    QStringLiteral("Click Next button to convert another file or click Exit button to close the software.");
+inline const QString MSG_ABORTED = QStringLiteral("Process aborted by user , \r\n") + MSG_NEXT_OR_EXIT;
+inline const QString MSG_NOT_INSTALLED =
+    QStringLiteral("Novell GroupWise is not installed or no profile exist , \r\n") + MSG_NEXT_OR_EXIT;
+
+// The pause between the warning and the start of the worker, in which other Notes work that honours
+// the reader's stop flag ends.
+constexpr int MIGRATION_START_PAUSE_MS = 2000;
+
+// Row colours of the status list, by the row's item data: alternate groups alternate.
+inline const QColor STATUS_ROW_COLOR_1 = Qt::white;
+inline const QColor STATUS_ROW_COLOR_2 = QColor(200, 200, 200);
+
+class C3QuenlySaveNsfToPst : public CQuenlyCommonBaseView, public ISaveStepStop, private IMigrationProgress {
     Q_OBJECT
 public:
     explicit C3QuenlySaveNsfToPst(QWidget* parent = nullptr);
@@ -15,13 +53,52 @@ public:
 
     void OnInitialUpdate() override;
     bool OnStepActivate() override;
-    void RaiseStopFlags() override { m_bAbort = true; }
+    void OnStepNext() override;
+    void OnStepBack() override;
+    void OnStepExit() override;
+    void OnStepStop() override;
+    void RaiseStopFlags() override;
 
     // ISaveStepStop: the engine is gone, the run must end.
     void RaiseStopFlag() override { m_bAbort = true; }
 
+    // Asks the worker to end and waits for it; used when the page goes away.
+    void StopThread();
+    // True while a run's worker exists and has not ended.
+    bool IsRunning() const;
+    // The result of the last run that ended.
+    MigrationResult GetLastResult() const { return m_lastResult; }
+    int GetEngineStarts() const { return m_pWorker ? m_pWorker->GetEngineStarts() : 0; }
+
     std::atomic<bool> m_bAbort{false};
+    CPercentProgressCtrl* m_folderProgress = nullptr;
+    CPercentProgressCtrl* m_overallProgress = nullptr;
+    CPercentProgressCtrl* m_itemProgress = nullptr;
+    QLabel* m_statusCaption = nullptr;
+    QTreeWidget* m_statusList = nullptr;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void StartWorker();
+    // Runs `call` on this page's thread, after the calls before it.
+    void Post(std::function<void()> call);
+
+    // IMigrationProgress, called on the worker's thread.
+    void RunStarting() override;
+    void ShowProgressBars() override;
+    void ShowStatusList(bool show) override;
+    void FillStatusList(const QList<FileGroup>& groups) override;
+    void SetRowStatus(int row, const QString& status) override;
+    void SetCaption(const QString& text) override;
+    void RunFinished(MigrationResult result) override;
+    void ShowResult(MigrationResult result);
+    void SetBarsVisible(bool visible);
+
+    std::unique_ptr<IMigrationFacade> m_pFacade;
+    std::unique_ptr<CMigrationWorker> m_pWorker;
+    QThread* m_hThread = nullptr;
+    QTimer m_startTimer;
+    MigrationResult m_lastResult = MIGRATION_RESULT_COMPLETE;
 };

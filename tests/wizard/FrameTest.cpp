@@ -80,11 +80,20 @@ TEST_F(FrameTest, GotoStepClampsToTheTabs) {
 
 TEST_F(FrameTest, PrivateMessagesReachOnlyTheirStep) {
     CMainFrame* frame = MakeFrame();
+    // The first step answers its messages for real: the Domino dialog it opens is declined here.
+    const ModalDialogRunner previousRunner = SetModalDialogRunner([&](QDialog* dialog) {
+        m_journal.events.append("modal:" + QString::fromLatin1(dialog->metaObject()->className()));
+        return int(QDialog::Rejected);
+    });
     const quint32 messages[] = {WM_LOCATE_NSF, WM_ADD_DOMINO_FILES, WM_START_EXPORT, WM_FILE_OPEN_NSF,
                                 WM_STOP_PROCESS};
     // For each tab, what each message above reaches.
     const QStringList expected[3][5] = {
-        {{"0:0x46d"}, {"0:0x46e"}, {"0:0x46f"}, {"0:locate"}, {"0:stop"}},
+        {{"0:0x46d", "0:locate"},
+         {"0:0x46e", "modal:CDlgDominoServerFiles"},
+         {"0:0x46f", "0:next"},
+         {"0:locate"},
+         {"0:stop"}},
         {{}, {}, {"1:0x46f"}, {}, {"1:stop"}},
         {{}, {}, {}, {}, {"2:stop"}},
     };
@@ -96,6 +105,7 @@ TEST_F(FrameTest, PrivateMessagesReachOnlyTheirStep) {
             EXPECT_EQ(m_journal.Take(), expected[tab][i]) << "tab " << tab << " message " << messages[i];
         }
     }
+    SetModalDialogRunner(previousRunner);
 }
 
 TEST_F(FrameTest, ToolbarAndKeyboardCommandsGoThroughTheMainView) {
@@ -106,7 +116,7 @@ TEST_F(FrameTest, ToolbarAndKeyboardCommandsGoThroughTheMainView) {
     frame->GetCommand(ID_ADD_FILES)->trigger();
     frame->GetCommand(ID_EXPORT)->trigger();
     QTest::keyClick(frame, Qt::Key_O, Qt::ControlModifier);
-    EXPECT_EQ(m_journal.Take(), QStringList({"0:0x46d", "0:0x46f", "0:locate"}));
+    EXPECT_EQ(m_journal.Take(), QStringList({"0:0x46d", "0:locate", "0:0x46f", "0:next", "0:locate"}));
 
     // On the migration step the commands are off and reach nothing.
     frame->GoToNextStep(1);

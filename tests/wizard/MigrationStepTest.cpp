@@ -1,0 +1,273 @@
+// The real main window through whole migrations: databases added through the database dialog,
+// Export through the options sheet, the run with the real engine to its end, and what the migration
+// step shows; a failed engine start, Stop answered No and Yes, an engine killed during the run, and
+// Next and Back afterwards.
+#include "1QuenlyWelcomeView.h"
+#include "3QuenlySaveNsfToPst.h"
+#include "DlgSelectDatabaseFiles.h"
+#include "FileChooser.h"
+#include "FileListGrid.h"
+#include "FilterAndMigrationPropertySheet.h"
+#include "GroupWiseMailBoxDestination.h"
+#include "MailboxNameCombo.h"
+#include "MainFrame.h"
+#include "MigrationCompleteDlg.h"
+#include "MigrationStepFixture.h"
+#include "OptionsDialogSupport.h"
+#include "OsProcess.h"
+#include "PavrelEmlConverterGuiView.h"
+#include "PercentProgressCtrl.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <signal.h>
+
+namespace {
+void Click(QAbstractButton* button) {
+    if (qobject_cast<QCheckBox*>(button))
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+    else
+        QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// Like WhenModal, but the watch belongs to `owner`: a dialog that never came (a run without a
+// completion dialog) leaves no watch behind for the next test.
+template <class T> void WhenModalWhile(QObject* owner, std::function<void(T*)> act) {
+    auto* timer = new QTimer(owner);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            act(dialog);
+        }
+    });
+    timer->start();
+}
+
+bool EngineRunning() {
+    return FindProcessByExeName(GetExeFolder() + "Pavrel Engine") != 0;
+}
+} // namespace
+
+class MigrationStepTest : public MigrationStepFixture {
+protected:
+    void SetUp() override {
+        g_bEngineReachable = 1;
+        BuildInstallation(mails);
+        frame = std::make_unique<CMainFrame>();
+        ASSERT_TRUE(frame->Create());
+        frame->resize(1000, 700);
+        frame->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+        sourceStep = qobject_cast<C1QuenlyWelcomeView*>(frame->m_pMainView->GetStepView(TAB_SELECT_FILES));
+        saveStep = qobject_cast<C3QuenlySaveNsfToPst*>(frame->m_pMainView->GetStepView(TAB_MIGRATE));
+        ASSERT_TRUE(sourceStep && saveStep);
+        boxes.onBox = [this](const QString& text) {
+            if (onBox)
+                onBox(text);
+        };
+    }
+    void TearDown() override {
+        SetOpenFilesChooser({});
+        if (frame) {
+            frame->StopAllWork();
+            frame.reset();
+        }
+        MigrationStepFixture::TearDown();
+    }
+
+    QString LocalPath(const QString& database) const { return notesDir() + "/data/" + database; }
+
+    // One Add File(s): the dialog takes `databases` from the file chooser, under `group` (the default
+    // group when empty).
+    void AddThroughTheDialog(const QStringList& databases, const QString& group) {
+        QStringList paths;
+        for (const QString& database : databases)
+            paths << LocalPath(database);
+        SetOpenFilesChooser([paths](QWidget*, const QString&, const QString&) { return paths; });
+        WhenModalWhile<CDlgSelectDatabaseFiles>(&watches, [group](CDlgSelectDatabaseFiles* dialog) {
+            Click(dialog->m_buttonAddLocal);
+            if (!group.isEmpty()) {
+                Click(dialog->m_checkMailboxName);
+                dialog->m_comboMailboxName->setEditText(group);
+            }
+            Click(dialog->m_buttonOk);
+        });
+        Click(sourceStep->GetCommandButton(IDC_ADD_FILES));
+    }
+    void AddAllDatabases() {
+        AddThroughTheDialog(DefaultDatabases(), QString());
+        AddThroughTheDialog(SalesDatabases(), "Sales");
+        ASSERT_EQ(sourceStep->m_pFileList->GetRowCount(), 4);
+    }
+    // Export with the sheet filled: the destination, then the defaults of the other pages.
+    void Export() {
+        WhenModalWhile<CFilterAndMigrationPropertySheet>(
+            &watches, [this](CFilterAndMigrationPropertySheet* sheet) {
+                sheet->m_pDestinationPage->m_editDestination->setText(destination + "/");
+                for (int page = 0; page < 3; ++page)
+                    Click(sheet->button(QWizard::NextButton));
+                Click(sheet->button(QWizard::FinishButton));
+            });
+        WhenModalWhile<CMigrationCompleteDlg>(&watches, [this](CMigrationCompleteDlg* dialog) {
+            ++completionDialogs;
+            EXPECT_EQ(dialog->windowTitle(), MIGRATION_COMPLETE_CAPTION);
+            dialog->accept();
+        });
+        Click(sourceStep->GetButton(IDC_STEP_NEXT));
+        ASSERT_EQ(frame->m_pMainView->GetCurrentTab(), TAB_MIGRATE);
+    }
+    // Waits for the run's end as the user sees it: Next is back.
+    void WaitForTheEnd() {
+        ASSERT_TRUE(WaitFor(
+            [this] { return !saveStep->IsRunning() && saveStep->GetButton(IDC_STEP_NEXT)->isVisible(); },
+            120000));
+        QTest::qWait(50); // a completion dialog armed above gets its turn
+    }
+    QStringList RowTexts(int column) const {
+        QStringList texts;
+        for (int row = 0; row < saveStep->m_statusList->topLevelItemCount(); ++row)
+            texts << saveStep->m_statusList->topLevelItem(row)->text(column);
+        return texts;
+    }
+    QString OverallText() const { return saveStep->m_overallProgress->GetWindowText(); }
+
+    int mails = 4;
+    std::unique_ptr<CMainFrame> frame;
+    C1QuenlyWelcomeView* sourceStep = nullptr;
+    C3QuenlySaveNsfToPst* saveStep = nullptr;
+    MessageBoxRecorder boxes;
+    std::function<void(const QString&)> onBox;
+    int completionDialogs = 0;
+    QObject watches; // declared last: gone before anything its watches touch
+};
+
+TEST_F(MigrationStepTest, AWholeRunFromTheDialogsToTheCompletionDialog) {
+    AddAllDatabases();
+    Export();
+    WaitForTheEnd();
+
+    EXPECT_EQ(saveStep->GetEngineStarts(), 3) << "one per default-group file, one for SALES";
+    EXPECT_EQ(RowTexts(0), (QStringList{DEFAULT_GROUP_NAME, DEFAULT_GROUP_NAME, "SALES", "SALES"}));
+    EXPECT_EQ(RowTexts(1), (QStringList{LocalPath("mail/alpha.nsf"), LocalPath("mail/beta.nsf"),
+                                        LocalPath("mail/gamma.nsf"), LocalPath("mail/delta.nsf")}));
+    EXPECT_EQ(RowTexts(3), QStringList(4, STATUS_SAVE_DONE));
+    const QColor colours[] = {Qt::white, Qt::white, QColor(200, 200, 200), QColor(200, 200, 200)};
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            EXPECT_EQ(saveStep->m_statusList->topLevelItem(row)->background(column).color(), colours[row])
+                << row;
+    EXPECT_EQ(saveStep->m_statusCaption->text(), CAPTION_COMPLETE);
+    EXPECT_TRUE(saveStep->m_statusList->isVisible()) << "the rows stay to be read after the run";
+    EXPECT_FALSE(saveStep->m_overallProgress->isVisible());
+    EXPECT_EQ(boxes.Take(), QStringList{MSG_CLOSE_GROUPWISE});
+    EXPECT_EQ(completionDialogs, 1);
+    EXPECT_FALSE(saveStep->GetButton(IDC_STEP_STOP)->isVisible());
+    EXPECT_TRUE(saveStep->GetButton(IDC_STEP_BACK)->isVisible());
+    EXPECT_TRUE(saveStep->GetButton(IDC_STEP_EXIT)->isVisible());
+    EXPECT_FALSE(EngineRunning());
+    ExpectMailboxesAsTheDriverWrites();
+
+    // Next starts again with an empty list.
+    Click(saveStep->GetButton(IDC_STEP_NEXT));
+    EXPECT_EQ(frame->m_pMainView->GetCurrentTab(), TAB_SELECT_FILES);
+    EXPECT_EQ(sourceStep->m_pFileList->GetRowCount(), 0);
+    EXPECT_FALSE(frame->m_bRestart);
+}
+
+TEST_F(MigrationStepTest, AFailedSecondEngineStartLeavesLaterRowsPendingAndSaysSo) {
+    AddAllDatabases();
+    UseEngineThatFailsAfter(1);
+    Export();
+    WaitForTheEnd();
+
+    EXPECT_EQ(RowTexts(3), (QStringList{STATUS_SAVE_DONE, STATUS_PENDING, STATUS_PENDING, STATUS_PENDING}));
+    EXPECT_EQ(saveStep->m_statusCaption->text(), CAPTION_NOT_INSTALLED);
+    EXPECT_EQ(boxes.Take(), (QStringList{MSG_CLOSE_GROUPWISE, MSG_NOT_INSTALLED}));
+    EXPECT_EQ(completionDialogs, 0);
+
+    // Back after a run of chosen folders returns to the folder selection step.
+    frame->m_nMigrationMode = MIGRATION_MODE_CHOSEN_FOLDERS;
+    Click(saveStep->GetButton(IDC_STEP_BACK));
+    EXPECT_EQ(frame->m_pMainView->GetCurrentTab(), TAB_SELECT_FOLDERS);
+}
+
+class MigrationStepStopTest : public MigrationStepTest {
+protected:
+    void SetUp() override {
+        mails = 150; // each database takes long enough to be stopped in
+        MigrationStepTest::SetUp();
+    }
+    // Presses Stop once the first database's items are being migrated; `answer` answers the question
+    // after checking that the run stands still while it is open.
+    void StopInTheFirstDatabase(int answer) {
+        onBox = [this, answer](const QString& text) {
+            if (text != MSG_STOP_QUESTION)
+                return;
+            QTest::qWait(100); // what the worker sent before it was held
+            const QString item = OverallText();
+            const QString caption = saveStep->m_statusCaption->text();
+            QTest::qWait(700);
+            EXPECT_EQ(OverallText(), item) << "no item is migrated while the question is open";
+            EXPECT_EQ(saveStep->m_statusCaption->text(), caption)
+                << "no folder starts while the question is open";
+            boxes.questionReply = answer;
+        };
+        ASSERT_TRUE(WaitFor([this] { return OverallText().startsWith("Migrating Item 5 of"); }, 60000));
+        Click(saveStep->GetButton(IDC_STEP_STOP));
+    }
+};
+
+TEST_F(MigrationStepStopTest, StopAnsweredNoLetsTheRunGoOn) {
+    AddAllDatabases();
+    Export();
+    StopInTheFirstDatabase(IDNO);
+    WaitForTheEnd();
+    EXPECT_EQ(RowTexts(3), QStringList(4, STATUS_SAVE_DONE));
+    EXPECT_EQ(boxes.Take(), (QStringList{MSG_CLOSE_GROUPWISE, MSG_STOP_QUESTION}));
+    EXPECT_EQ(completionDialogs, 1);
+}
+
+TEST_F(MigrationStepStopTest, StopAnsweredYesFinishesTheDatabaseAndEndsTheRun) {
+    AddAllDatabases();
+    Export();
+    StopInTheFirstDatabase(IDYES);
+    WaitForTheEnd();
+    EXPECT_EQ(RowTexts(3), (QStringList{STATUS_SAVE_DONE, STATUS_PENDING, STATUS_PENDING, STATUS_PENDING}));
+    EXPECT_EQ(saveStep->m_statusCaption->text(), CAPTION_ABORTED);
+    EXPECT_EQ(boxes.Take(), (QStringList{MSG_CLOSE_GROUPWISE, MSG_STOP_QUESTION, MSG_ABORTED}));
+    EXPECT_EQ(completionDialogs, 0);
+    EXPECT_EQ(saveStep->GetEngineStarts(), 1);
+    EXPECT_FALSE(EngineRunning()) << "the finish record ended the engine";
+    CGWStoreView view;
+    ASSERT_TRUE(view.Open(destination + "/alpha/"));
+    EXPECT_LT(view.MessageCount(), mails) << "the stop cut the first database short";
+
+    // Back after a run of all files returns to the file list as it was.
+    Click(saveStep->GetButton(IDC_STEP_BACK));
+    EXPECT_EQ(frame->m_pMainView->GetCurrentTab(), TAB_SELECT_FILES);
+    EXPECT_EQ(sourceStep->m_pFileList->GetRowCount(), 4);
+}
+
+TEST_F(MigrationStepStopTest, AnEngineKilledDuringTheRunEndsItWithinSeconds) {
+    AddAllDatabases();
+    Export();
+    ASSERT_TRUE(WaitFor([this] { return OverallText().startsWith("Migrating Item 5 of"); }, 60000));
+    const qint64 pid = FindProcessByExeName(GetExeFolder() + "Pavrel Engine");
+    ASSERT_NE(pid, 0);
+    ::kill(pid_t(pid), SIGKILL);
+    QElapsedTimer sinceKill;
+    sinceKill.start();
+    WaitForTheEnd();
+    EXPECT_LT(sinceKill.elapsed(), 20000);
+    EXPECT_EQ(saveStep->m_statusCaption->text(), MSG_ENGINE_UNREACHABLE);
+    EXPECT_EQ(boxes.Take(), (QStringList{MSG_CLOSE_GROUPWISE, MSG_ENGINE_UNREACHABLE}));
+    EXPECT_EQ(RowTexts(3), (QStringList{STATUS_SAVE_FAILED, STATUS_PENDING, STATUS_PENDING, STATUS_PENDING}));
+    EXPECT_EQ(completionDialogs, 0);
+}
