@@ -2,6 +2,7 @@
 
 #include "EngineDlg.h"
 #include "ExchangeFileReader.h"
+#include "OsProcess.h"
 
 #include <QTextStream>
 
@@ -13,6 +14,9 @@ int CEngineApp::InitInstance(const QString& commandLine) {
         return 1;
     }
     CEngineDlg dialog;
+    // A program that has ended will never close us: the engine ends with the program that started
+    // it, so a main program (or a test) that crashed never leaves an engine holding a mailbox.
+    WatchStarterProcess(&dialog, [&dialog] { dialog.EndDialog(0); });
     dialog.DoModal(commandLine);
     // The process ends with its dialog whatever its result; a failed login is told to the sender by
     // the reply, not by the exit code.

@@ -8,6 +8,7 @@
 
 #include <QThread>
 
+#include <cstdio>
 #include <memory>
 
 quint64 g_ownerHwnd = 0;
@@ -50,7 +51,7 @@ CEngineDlg::CEngineDlg(QObject* parent) : QObject(parent) {
     // A client still running would hold the mailbox files: ask it once to close, without waiting.
     const OsWindowHandle client = FindWindow(GROUPWISE_CLIENT_WINDOW_CLASS, QString());
     if (!client.isNull())
-        SendMessage(client, WM_CLOSE, 0);
+        SendMessageTimeout(client, WM_CLOSE, 0, CLIENT_WINDOW_ANSWER_TIMEOUT_MS);
     for (const QString& directory : MailboxDirectories())
         m_pMailboxDirs << directory;
     m_window.SetHandler([this](const OsMessage& message) { return OnMessage(message); });
@@ -115,10 +116,10 @@ qint32 CEngineDlg::OnCopyData(const OsMessage& message) {
     std::memcpy(&header, message.data.constData(), sizeof header);
     if (header.Format.Get() != ENGINE_RECORD_FORMAT)
         return 0;
-    return DispatchRecord(quint32(message.dwData), message.data);
+    return DispatchRecord(message.dwData, message.data);
 }
 
-qint32 CEngineDlg::DispatchRecord(quint32 type, const QByteArray& data) {
+qint32 CEngineDlg::DispatchRecord(quint64 type, const QByteArray& data) {
     const quint32 size = quint32(data.size());
     switch (type) {
     case ENGINE_RECORD_SETTINGS:
@@ -189,12 +190,40 @@ qint32 CEngineDlg::OnSettingsReceived() {
     if (m_pSession || m_pAccount)
         Logout();
     m_strRemoteMailboxPath = m_settings.RemoteMailboxPath.Get();
+    m_strErrorText.clear();
+    QString fault = MailboxPathFault(m_strRemoteMailboxPath);
+    const int mode = m_settings.Mode;
+    const QString cachingPath = m_settings.CachingMailboxPath.Get();
+    // The caching mailbox path goes between double quotes into the client switch as well.
+    if (fault.isEmpty() && (mode == LOGIN_MODE_POST_OFFICE || mode == LOGIN_MODE_CACHING) &&
+        cachingPath.contains('"'))
+        fault =
+            QStringLiteral("The caching mailbox path \"%1\" holds a double quote, which would end the path "
+                           "early in the client switch and open another mailbox.")
+                .arg(cachingPath);
+    if (!fault.isEmpty()) {
+        SetErrorText(fault);
+        EndDialog(0);
+        return 0;
+    }
     CreateRemoteMailbox(m_strRemoteMailboxPath);
     if (Login())
         return 1;
     Logout();
+    // Nobody will ever open a mailbox whose login failed: the folder made for it goes again, so a
+    // failed run leaves nothing half made behind.
+    if (m_bMailboxFolderMade) {
+        DeleteDirectoryTree(m_strRemoteMailboxPath);
+        m_bMailboxFolderMade = false;
+    }
     EndDialog(0);
     return 0;
+}
+
+void CEngineDlg::SetErrorText(const QString& text) {
+    m_strErrorText = text;
+    std::fprintf(stderr, "%s: %s\n", qPrintable(ENGINE_PROGRAM_NAME), qPrintable(text));
+    std::fflush(stderr);
 }
 
 qint32 CEngineDlg::OnFolderReceived() {
@@ -241,8 +270,8 @@ void CEngineDlg::Logout() {
         return;
     if (OsMessageBox(GROUPWISE_RUNNING_QUESTION, ENGINE_PROGRAM_NAME, MB_YESNO) != IDYES)
         return;
-    SendMessage(client, WM_ACTIVATE, WA_ACTIVE);
-    SendMessage(client, WM_CLOSE, 0);
+    SendMessageTimeout(client, WM_ACTIVATE, WA_ACTIVE, CLIENT_WINDOW_ANSWER_TIMEOUT_MS);
+    SendMessageTimeout(client, WM_CLOSE, 0, CLIENT_WINDOW_ANSWER_TIMEOUT_MS);
     if (FindWindow(GROUPWISE_CLIENT_WINDOW_CLASS, GROUPWISE_REMOTE_WINDOW_TITLE).isNull())
         QThread::msleep(CLIENT_WINDOW_CLOSED_PAUSE_MS);
 }
@@ -258,7 +287,11 @@ void CEngineDlg::CloseClientWindows() {
         const OsWindowHandle client = FindWindow(GROUPWISE_CLIENT_WINDOW_CLASS, QString());
         if (client.isNull())
             return;
-        SendMessage(client, WM_CLOSE, 0);
+        // A window that did not answer and is still there is hung: it would be found first again in
+        // every round, each waiting in vain.
+        if (!SendMessageTimeout(client, WM_CLOSE, 0, CLIENT_WINDOW_ANSWER_TIMEOUT_MS) &&
+            FindWindow(GROUPWISE_CLIENT_WINDOW_CLASS, QString()) == client)
+            return;
         QThread::msleep(CLIENT_WINDOW_CLOSE_PAUSE_MS);
     }
 }

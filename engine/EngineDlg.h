@@ -31,6 +31,10 @@ inline const QString GROUPWISE_CLIENT_WINDOW_CLASS = QStringLiteral("OFCalView")
 // engine gives up on a window that will not close.
 constexpr int CLIENT_WINDOW_CLOSE_ROUNDS = 10;
 constexpr int CLIENT_WINDOW_CLOSE_PAUSE_MS = 1000;
+// How long any message to a client window may take to be answered. A client that does not answer
+// in time is hung: it is given up on, so it can hold neither the engine nor the program waiting for
+// the engine's reply.
+constexpr int CLIENT_WINDOW_ANSWER_TIMEOUT_MS = 1000;
 
 // The main program's main frame, as the wParam of the last WM_COPYDATA: the owner of our prompts.
 extern quint64 g_ownerHwnd;
@@ -56,7 +60,9 @@ public:
     QString GetWindowTitle() const;
 
     qint32 OnCopyData(const OsMessage& message);
-    qint32 DispatchRecord(quint32 type, const QByteArray& data);
+    // `type` is the whole dwData of the message: a value outside the record table, whatever its upper
+    // bits, is answered 1 and does nothing.
+    qint32 DispatchRecord(quint64 type, const QByteArray& data);
     void OnClose();
     void OnDestroy();
 
@@ -88,6 +94,8 @@ public:
     bool CreateMailboxDirectories(const QString& mailboxFolder);
     bool WriteMailboxTemplates(const QString& mailboxFolder);
     QString GetRemoteMailboxPath() const { return m_strRemoteMailboxPath; }
+    // Why the last settings record was refused; empty when it was not.
+    QString GetErrorText() const { return m_strErrorText; }
 
     const CEngineSettingsRecord& GetSettings() const { return m_settings; }
     const CEngineFolderRecord& GetFolder() const { return m_folder; }
@@ -96,6 +104,9 @@ private:
     // Step 1-3 of the close sequence, shared by WM_CLOSE and the finish record.
     void CloseSequence();
     void CloseClientWindows();
+    // Keeps the reason of a refusal and writes it to the error output, which the starting program
+    // shares: the reply to the record can only say 0.
+    void SetErrorText(const QString& text);
     qint32 OnMessage(const OsMessage& message);
 
     QStringList m_pMailboxDirs;
@@ -107,6 +118,9 @@ private:
     std::shared_ptr<CGWAddressBook> m_pAddressBook;
     std::shared_ptr<CGWFolder> m_pFolder;
     CEngineFolderRecord m_folder;
+    // True while m_strRemoteMailboxPath names a folder this run made (and so may remove again).
+    bool m_bMailboxFolderMade = false;
+    QString m_strErrorText;
 
     COsWindow m_window;
     QEventLoop* m_pModalLoop = nullptr;
@@ -115,12 +129,18 @@ private:
 };
 
 // Folder helpers of the engine. Paths use "/"; a path that begins with two separators is a network
-// path, whose server and share levels are never created.
+// path "//server/share/...", whose server and share levels are a mounted share and are never created.
 bool CreateDirectoryChain(const QString& path);
+// False, making nothing, when the path's share is not mounted.
 bool CreateDirectoryChainUnc(const QString& path);
 // Creates the chain by the path's form, as the mailbox directories are made.
 bool CreateDirectoryChainByForm(const QString& path);
-// Removes the folder and everything in it; the result is that of removing the folder itself.
+// Removes the folder and everything in it; the result is that of removing the folder itself. No
+// link is ever followed: one inside the tree is removed as a link, and one in the folder's own place
+// is left alone (false).
 bool DeleteDirectoryTree(const QString& folder);
+// Why a base path given for a new mailbox cannot hold one (a double quote in it, a network path
+// whose share is not mounted or that names no folder inside its share); empty when it can.
+QString MailboxPathFault(const QString& basePath);
 // The engine program's folder + "Temp/", created when missing.
 QString GetEngineTempFolder();

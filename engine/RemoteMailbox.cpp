@@ -8,9 +8,55 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 bool IsUncPath(const QString& path) {
     return path.startsWith(QStringLiteral("//"));
+}
+
+// Length of the "//server/share" part of a network path, or 0 when the path does not name both.
+int ShareRootLength(const QString& path) {
+    if (!IsUncPath(path))
+        return 0;
+    const int serverEnd = path.indexOf('/', 2);
+    if (serverEnd <= 2)
+        return 0;
+    int shareEnd = path.indexOf('/', serverEnd + 1);
+    if (shareEnd < 0)
+        shareEnd = int(path.size());
+    return shareEnd > serverEnd + 1 ? shareEnd : 0;
+}
+
+// Removes everything inside the open folder `dirFd` without ever following a link: each entry is
+// opened relative to its folder with O_NOFOLLOW, so a link met anywhere is removed as a link, and a
+// folder swapped for a link while we work is never entered.
+void DeleteFolderContents(int dirFd) {
+    DIR* listing = ::fdopendir(dirFd);
+    if (!listing) {
+        ::close(dirFd);
+        return;
+    }
+    while (const dirent* entry = ::readdir(listing)) {
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        const int childFd = ::openat(::dirfd(listing), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (childFd >= 0) {
+            DeleteFolderContents(childFd);
+            ::unlinkat(::dirfd(listing), name, AT_REMOVEDIR);
+        } else {
+            // Not a folder (a file, a link of any kind, a pipe): the entry itself goes.
+            ::unlinkat(::dirfd(listing), name, 0);
+        }
+    }
+    ::closedir(listing); // closes dirFd as well
 }
 
 void MakeFolder(const QString& path) {
@@ -38,10 +84,16 @@ bool CreateDirectoryChain(const QString& path) {
 bool CreateDirectoryChainUnc(const QString& path) {
     if (!path.contains('/'))
         return false;
-    for (int i = 2; i < path.size(); ++i)
+    // The server and share levels are a mounted share or nothing: they are never made on the local
+    // disk (where "//server/share" would become "/server/share"), and nothing goes below a share
+    // that is not there.
+    const int shareRoot = ShareRootLength(path);
+    if (shareRoot == 0 || !QFileInfo(path.left(shareRoot)).isDir())
+        return false;
+    for (int i = shareRoot + 1; i < path.size(); ++i)
         if (path.at(i) == '/')
             MakeFolder(path.left(i));
-    if (!path.endsWith('/'))
+    if (!path.endsWith('/') && path.size() > shareRoot)
         MakeFolder(path);
     return true;
 }
@@ -51,18 +103,19 @@ bool CreateDirectoryChainByForm(const QString& path) {
 }
 
 bool DeleteDirectoryTree(const QString& folder) {
-    QDir dir(folder);
-    if (!dir.exists())
+    QString path = folder;
+    // "link/" would name the folder the link points at; the folder's own name is what is checked.
+    while (path.size() > 1 && path.endsWith('/'))
+        path.chop(1);
+    if (path.isEmpty())
         return false;
-    const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QFileInfo& entry : entries) {
-        // A link is removed as a link, never followed out of the folder.
-        if (entry.isDir() && !entry.isSymLink())
-            DeleteDirectoryTree(entry.absoluteFilePath());
-        else
-            QFile::remove(entry.absoluteFilePath());
-    }
-    return QDir().rmdir(folder);
+    const QByteArray native = QFile::encodeName(path);
+    // A link in the folder's place is not the folder: it is neither followed nor removed.
+    const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    DeleteFolderContents(fd);
+    return ::rmdir(native.constData()) == 0;
 }
 
 QString GetEngineTempFolder() {
@@ -71,20 +124,63 @@ QString GetEngineTempFolder() {
     return folder;
 }
 
-bool CEngineDlg::CreateRemoteMailbox(const QString& basePath) {
+QString MailboxPathFault(const QString& basePath) {
+    // The path goes into the client switch between double quotes: one inside it would end the path
+    // early, and the client would open whatever mailbox the text before it names.
+    if (basePath.contains('"'))
+        return QStringLiteral(
+                   "The mailbox path \"%1\" holds a double quote, which would end the path early in "
+                   "the client switch and open another mailbox; no mailbox is made.")
+            .arg(basePath);
     QString stem = basePath;
     while (stem.endsWith('/'))
         stem.chop(1);
-    // Nothing to name a mailbox after: an empty path (or the root alone) would put the mailbox's
-    // folders into the root of the file system, so no mailbox is made and the login fails.
-    if (stem.isEmpty()) {
+    if (!IsUncPath(basePath))
+        return QString();
+    const int shareRoot = ShareRootLength(stem);
+    if (shareRoot == 0 || stem.size() <= shareRoot)
+        return QStringLiteral("The network path \"%1\" names no folder inside a share; no mailbox is made.")
+            .arg(basePath);
+    if (!QFileInfo(stem.left(shareRoot)).isDir())
+        return QStringLiteral(
+                   "The network share \"%1\" of the mailbox path \"%2\" is not mounted; no mailbox "
+                   "is made.")
+            .arg(stem.left(shareRoot), basePath);
+    return QString();
+}
+
+bool CEngineDlg::CreateRemoteMailbox(const QString& basePath) {
+    m_bMailboxFolderMade = false;
+    QString stem = basePath;
+    while (stem.endsWith('/'))
+        stem.chop(1);
+    // Nothing to name a mailbox after (an empty path, or the root alone, would put the mailbox's
+    // folders into the root of the file system), or a path that cannot hold one: nothing is made and
+    // the login fails.
+    if (stem.isEmpty() || !MailboxPathFault(basePath).isEmpty()) {
         m_strRemoteMailboxPath.clear();
         return false;
     }
-    // Unique by existence only: a file of the same name takes the name as a folder would.
+    // The levels above first, so that making the mailbox folder itself is the one step that claims a
+    // name: a folder this run made is the only one it may remove again (see OnSettingsReceived).
+    const int lastSeparator = int(stem.lastIndexOf('/'));
+    if (lastSeparator > 0)
+        CreateDirectoryChainByForm(stem.left(lastSeparator));
+    // Unique by existence only: a file (or a link) of the same name takes the name as a folder would.
     QString candidate = stem;
-    for (int number = 1; QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink(); ++number)
+    for (int number = 1;; ++number) {
+        const bool taken = QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink();
+        if (!taken) {
+            if (QDir().mkdir(candidate)) {
+                m_bMailboxFolderMade = true;
+                break;
+            }
+            // Not made and still not there: the name cannot be made at all, and the directories fail.
+            if (!QFileInfo::exists(candidate) && !QFileInfo(candidate).isSymLink())
+                break;
+        }
         candidate = stem + QString::number(number);
+    }
     const QString mailboxFolder = candidate + '/';
     bool result = CreateMailboxDirectories(mailboxFolder);
     if (result)

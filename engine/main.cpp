@@ -7,14 +7,18 @@
 #include <cstdlib>
 
 int main(int argc, char** argv) {
+    // The title is looked for in the whole command line as it was given, program path included: it
+    // is read before QApplication takes out the options it knows (such as "-reverse" or "-style").
+    QStringList given;
+    for (int i = 0; i < argc; ++i)
+        given << QString::fromLocal8Bit(argv[i]);
+    const QString commandLine = given.join(' ');
     // The engine shows nothing but an occasional question; without a display it must still run.
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pavrel Engine"));
     QApplication::setQuitOnLastWindowClosed(false);
-    // The whole command line, program path included, as the title is looked for in all of it.
-    const QString commandLine = QApplication::arguments().join(' ');
     CEngineApp engine;
     return engine.InitInstance(commandLine);
 }

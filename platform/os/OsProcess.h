@@ -4,10 +4,30 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QObject;
+
+// Through this environment variable StartDetachedProcess tells the started program who started it:
+// the ProcessIdentity of the starting process. A detached program has no parent of its own to
+// watch, and a process ID alone may belong to another process once its own has ended.
+inline constexpr char STARTER_ENVIRONMENT_VARIABLE[] = "PAVREL_STARTED_BY";
+
 // Starts `program` detached with `arguments`; true when the process was started. `environment`
-// holds "NAME=value" entries set for the started process on top of this process's environment.
+// holds "NAME=value" entries set for the started process on top of this process's environment; the
+// program also gets STARTER_ENVIRONMENT_VARIABLE naming this process.
 bool StartDetachedProcess(const QString& program, const QStringList& arguments, qint64* pid = nullptr,
                           const QStringList& environment = {});
+
+// "<pid>:<start time>" of a running process (the start time as the system counts it since boot),
+// which no later process with the same ID shares; empty when no such process runs.
+QString ProcessIdentity(qint64 pid);
+
+// For a program started through StartDetachedProcess: calls `onGone` once, on the thread of
+// `context` (which owns the watch), when the process that started this one has ended; before
+// returning when it has ended already or its ID now belongs to another process. False, and nothing
+// is watched, when this process was not started that way.
+bool WatchStarterProcess(QObject* context, const std::function<void()>& onGone);
 
 // The ID of one process of this user (not this process) running the executable `exePath`, or 0.
 qint64 FindProcessByExePath(const QString& exePath);

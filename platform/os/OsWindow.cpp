@@ -23,6 +23,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/uio.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -143,7 +144,9 @@ struct ThreadConnections {
 };
 thread_local ThreadConnections t_connections;
 
-int Connect(const OsWindowHandle& window) {
+// A negative time-out waits as long as it takes; otherwise connecting, each write and each read on
+// the connection give up after that many milliseconds.
+int Connect(const OsWindowHandle& window, int timeoutMs = -1) {
     const QString folder = GetRuntimeFolder();
     if (folder.isEmpty())
         return -1;
@@ -153,6 +156,11 @@ int Connect(const OsWindowHandle& window) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return -1;
+    if (timeoutMs >= 0) {
+        const timeval limit{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    }
     // A socket of another user's process is not one of our windows, whoever made the file: nothing
     // is written to it.
     if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || !PeerIsMe(fd)) {
@@ -220,6 +228,17 @@ bool ReadReply(int fd, qint32* result) {
     return true;
 }
 
+void FillRequestHeader(unsigned char* header, quint32 message, quint64 wParam, quint64 dwData, quint32 size,
+                       quint32 encodedSize) {
+    unsigned char* p = header;
+    Put(p, kRequestMagic);
+    Put(p, message);
+    Put(p, wParam);
+    Put(p, dwData);
+    Put(p, size);
+    Put(p, encodedSize);
+}
+
 bool Transact(const OsWindowHandle& window, quint32 message, quint64 wParam, quint64 dwData, const void* data,
               quint32 size, qint32* result) {
     if (window.isNull())
@@ -229,13 +248,7 @@ bool Transact(const OsWindowHandle& window, quint32 message, quint64 wParam, qui
     thread_local std::vector<unsigned char> encoded;
     EncodePayload(data, size, &encoded);
     unsigned char header[kRequestHeaderSize];
-    unsigned char* p = header;
-    Put(p, kRequestMagic);
-    Put(p, message);
-    Put(p, wParam);
-    Put(p, dwData);
-    Put(p, size);
-    Put(p, quint32(encoded.size()));
+    FillRequestHeader(header, message, wParam, dwData, size, quint32(encoded.size()));
 
     for (int attempt = 0; attempt < 2; ++attempt) {
         auto it = t_connections.fds.find(window.id);
@@ -552,6 +565,20 @@ bool SendMessage(const OsWindowHandle& window, quint32 message, quint64 wParam, 
 bool SendCopyData(const OsWindowHandle& window, quint64 wParam, quint64 dwData, const void* data,
                   quint32 size, qint32* result) {
     return Transact(window, WM_COPYDATA, wParam, dwData, data, size, result);
+}
+
+bool SendMessageTimeout(const OsWindowHandle& window, quint32 message, quint64 wParam, int timeoutMs,
+                        qint32* result) {
+    if (window.isNull())
+        return false;
+    const int fd = Connect(window, qMax(timeoutMs, 1));
+    if (fd < 0)
+        return false;
+    unsigned char header[kRequestHeaderSize];
+    FillRequestHeader(header, message, wParam, 0, 0, 0);
+    const bool answered = WriteRequest(fd, header, nullptr, 0) && ReadReply(fd, result);
+    ::close(fd);
+    return answered;
 }
 
 void CloseThreadConnections() {

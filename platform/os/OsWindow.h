@@ -85,6 +85,12 @@ OsWindowHandle FindWindow(const QString& className, const QString& title);
 bool SendMessage(const OsWindowHandle& window, quint32 message, quint64 wParam, qint32* result = nullptr);
 bool SendCopyData(const OsWindowHandle& window, quint64 wParam, quint64 dwData, const void* data,
                   quint32 size, qint32* result = nullptr);
+// As SendMessage, but gives up, false, when the receiver has not taken the request or answered within
+// `timeoutMs` (connecting, writing and waiting for the reply are each bounded by it). It uses a
+// connection of its own, closed afterwards, so an answer that comes too late is never read as the
+// answer to a later request; the receiver may still handle the message after the sender gave up.
+bool SendMessageTimeout(const OsWindowHandle& window, quint32 message, quint64 wParam, int timeoutMs,
+                        qint32* result = nullptr);
 
 // Closes the connections this thread keeps open to windows (each thread keeps one per window so a
 // run of sends does not reconnect every time). Called when a thread is done with a window.

@@ -4,6 +4,7 @@
 #include "OsPaths.h"
 #include "TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -21,6 +22,16 @@ QStringList TreeOf(const QString& root, QDir::Filters filter) {
     found.sort();
     return found;
 }
+
+// A name no other test process uses, for folders at fixed places outside the test's own folder.
+QString Unique(const char* stem) {
+    return QString::fromLatin1(stem) + QString::number(QCoreApplication::applicationPid());
+}
+
+void Touch(const QString& path) {
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+}
 } // namespace
 
 class RemoteMailbox : public ::testing::Test {
@@ -37,7 +48,7 @@ TEST_F(RemoteMailbox, HasExactlyItsDirectoriesAndTemplateFiles) {
     const QStringList dirs = TreeOf(box, QDir::Dirs);
     EXPECT_EQ(dirs.size(), 23);
     for (const char* expected : {"rofdata", "wpcsin", "wpcsout", "wpcsout/ofs", "rofdata/gwdms", "wpcsin/7",
-                                    "wpgwsend", "wpgwrecv", "wpcsout/ofs/0", "wpcsout/ofs/7"})
+                                 "wpgwsend", "wpgwrecv", "wpcsout/ofs/0", "wpcsout/ofs/7"})
         EXPECT_TRUE(dirs.contains(expected)) << expected;
 
     const QStringList files = TreeOf(box, QDir::Files);
@@ -85,6 +96,58 @@ TEST_F(RemoteMailbox, FailsWhenItsFolderCannotBeMade) {
         EXPECT_TRUE(engine.GetRemoteMailboxPath().isEmpty()) << empty;
     }
     EXPECT_FALSE(QFileInfo::exists("/rofdata"));
+}
+
+TEST_F(RemoteMailbox, ANetworkPathGoesOnlyIntoAFolderInsideAMountedShare) {
+    // "//server/share/..." stands for the mounted folder "/server/share/...". A share that is not
+    // there, or a path with no folder inside its share, makes nothing: no server or share level
+    // ever appears on the local disk.
+    const QString shareRoot = "/" + out.path().section('/', 0, 2); // "//tmp/<this test's folder>"
+    const struct {
+        QString base;
+        QString mustNotExist;
+        bool shareMissing; // the folder chain below it is refused as well
+    } refused[] = {
+        {"//" + Unique("pavrel-no-server-") + "/share/Box", "/" + Unique("pavrel-no-server-"), true},
+        {"//tmp/" + Unique("pavrel-no-share-") + "/Box", "/tmp/" + Unique("pavrel-no-share-"), true},
+        {shareRoot, shareRoot.mid(1) + "1", false},
+        {"//tmp", "/tmp1", false},
+    };
+    for (const auto& c : refused) {
+        EXPECT_FALSE(engine.CreateRemoteMailbox(c.base)) << c.base;
+        EXPECT_TRUE(engine.GetRemoteMailboxPath().isEmpty()) << c.base;
+        EXPECT_FALSE(MailboxPathFault(c.base).isEmpty()) << c.base;
+        if (c.shareMissing) {
+            EXPECT_FALSE(CreateDirectoryChainUnc(c.base + "/wpcsin/0")) << c.base;
+        }
+        EXPECT_FALSE(QFileInfo::exists(c.mustNotExist)) << c.mustNotExist;
+        QDir(c.mustNotExist).removeRecursively();
+    }
+
+    ASSERT_TRUE(engine.CreateRemoteMailbox("/" + out.path() + "/Box"));
+    EXPECT_EQ(engine.GetRemoteMailboxPath(), "/" + out.path() + "/Box/");
+    EXPECT_EQ(TreeOf(out.path() + "/Box", QDir::Files).size(), 7);
+}
+
+TEST(EngineFolders, DeletingATreeNeverFollowsALinkInTheFoldersPlace) {
+    QTemporaryDir out;
+    const QString target = out.path() + "/target";
+    QDir().mkpath(target + "/inner");
+    Touch(target + "/kept.txt");
+    Touch(target + "/inner/kept.txt");
+    ASSERT_TRUE(QFile::link(target, out.path() + "/link"));
+    QDir().mkpath(out.path() + "/Programs");
+    ASSERT_TRUE(QFile::link(target, out.path() + "/Programs/Temp"));
+    SetExeFolderOverride(out.path() + "/Programs");
+    // The temporary folder, as the close sequence names it (with its trailing separator), among them.
+    for (const QString& root : {out.path() + "/link", out.path() + "/link/", GetEngineTempFolder()}) {
+        EXPECT_FALSE(DeleteDirectoryTree(root)) << root;
+        EXPECT_TRUE(QFile::exists(target + "/kept.txt")) << root;
+        EXPECT_TRUE(QFile::exists(target + "/inner/kept.txt")) << root;
+    }
+    EXPECT_TRUE(QFileInfo(out.path() + "/link").isSymLink());
+    EXPECT_TRUE(QFileInfo(out.path() + "/Programs/Temp").isSymLink());
+    SetExeFolderOverride(QString());
 }
 
 TEST(EngineFolders, ChainsDeletionAndTheTemporaryFolder) {

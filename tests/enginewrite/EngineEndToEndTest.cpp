@@ -13,10 +13,15 @@
 #include "OsProcess.h"
 #include "TestSupport.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -401,6 +406,46 @@ TEST_F(EngineEndToEnd, AClientWindowOnTheMailboxIsAskedAboutAtLogoutAndClosedAtT
     EXPECT_EQ(logLines().size(), 1);
     qunsetenv("PAVREL_MESSAGEBOX_LOG");
     qunsetenv("PAVREL_MESSAGEBOX_REPLY");
+}
+
+TEST_F(EngineEndToEnd, AClientWindowThatNeverAnswersHoldsNeitherTheEngineNorItsSender) {
+    // The user answers Yes at logout, so every message to a client window is sent: at the engine's
+    // start, at logout (activate, close) and in the close rounds, for the finish record and again
+    // for the close.
+    qputenv("PAVREL_MESSAGEBOX_LOG", (dir.path() + "/boxes.log").toUtf8());
+    qputenv("PAVREL_MESSAGEBOX_REPLY", QByteArray::number(IDYES));
+    // This thread handles no events while the run goes on: the window takes messages and never
+    // answers them.
+    COsWindow hung;
+    ASSERT_TRUE(hung.Create(GROUPWISE_CLIENT_WINDOW_CLASS, GROUPWISE_REMOTE_WINDOW_TITLE));
+    std::atomic<bool> done{false};
+    bool started = false, finished = false;
+    std::thread run([&] {
+        started = StartRemote(link, dir.path() + "/Box");
+        if (started) {
+            CEngineRecord finish{};
+            finish.Format = int16_t(ENGINE_RECORD_FORMAT);
+            finished = link.SendRecord(&finish, ENGINE_RECORD_FINISH);
+        }
+        CloseThreadConnections();
+        done = true;
+    });
+    QElapsedTimer timer;
+    timer.start();
+    while (!done && timer.elapsed() < 30000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const bool inTime = done;
+    hung.Destroy(); // lets an engine that waits for it go on, so the run can end in any case
+    run.join();
+    qunsetenv("PAVREL_MESSAGEBOX_LOG");
+    qunsetenv("PAVREL_MESSAGEBOX_REPLY");
+    EXPECT_TRUE(inTime) << "the run waited for a window that never answers";
+    EXPECT_TRUE(started);
+    EXPECT_TRUE(finished);
+    const bool ended = WaitFor([&] { return FindProcessByExeName(link.GetEnginePath()) == 0; }, 10000);
+    EXPECT_TRUE(ended);
+    if (!ended)
+        KillProcessesByName(link.GetEnginePath());
 }
 
 TEST_F(EngineEndToEnd, AnExplicitCommandLineOpensAPreparedMailboxOnlyWhenItIsTheEnginesOwn) {

@@ -10,6 +10,8 @@
 #include "OsNetworkShare.h"
 #include "TestSupport.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -235,4 +237,118 @@ TEST_F(EngineLogin, AFailedLoginAnswersZeroAndEndsTheDialog) {
     EXPECT_EQ(engine.LoginRemote(dir.path() + "/file/Box"), 0);
     // The dialog has ended: a modal run started now returns at once with the result 0.
     EXPECT_EQ(engine.dialog.DoModal("engine <GUID>{00000000-0000-0000-0000-000000000001}"), 0);
+}
+
+TEST_F(EngineLogin, AFailedLoginRemovesTheMailboxFolderItMadeAndNothingElse) {
+    // A folder of the mailbox's name that was there before stays as it was.
+    QDir().mkpath(base);
+    WriteBytes(base + "/kept.txt", "kept");
+    const struct {
+        int mode;
+        QString commandLine;
+    } cases[] = {
+        {1, ""},
+        {3, ""},
+        {5, "/pr-\"" + dir.path() + "/Nowhere/\""},
+    };
+    for (const auto& c : cases) {
+        InProcessEngine engine;
+        CEngineSettingsRecord settings;
+        settings.Mode = c.mode;
+        settings.ClientCommandLine.Set(c.commandLine);
+        settings.RemoteMailboxPath.Set(base);
+        EXPECT_EQ(engine.Settings(settings), 0) << c.mode;
+        EXPECT_EQ(engine.Mailbox(), base + "1/") << c.mode;
+        EXPECT_FALSE(QFileInfo::exists(base + "1")) << c.mode;
+        EXPECT_TRUE(QFile::exists(base + "/kept.txt")) << c.mode;
+    }
+}
+
+TEST_F(EngineLogin, AMailboxPathThatCannotHoldANewMailboxIsRefusedWithItsReason) {
+    // An older mailbox "Box", opened once, that a path cut at a double quote would open.
+    const QString older = MakeMailboxFolder(base);
+    {
+        InProcessEngine engine;
+        CEngineSettingsRecord settings;
+        settings.Mode = 5;
+        settings.ClientCommandLine.Set("/pr-\"" + older + "\"");
+        settings.RemoteMailboxPath.Set(dir.path() + "/Made");
+        ASSERT_EQ(engine.Settings(settings), 1);
+    }
+    const QString noServer = "//pavrel-no-server-" + QString::number(QCoreApplication::applicationPid());
+    const struct {
+        int mode;
+        QString remotePath, cachingPath;
+        QString reason;
+        QString mustNotExist;
+    } cases[] = {
+        {4, base + "\" x", "", "double quote", base + "\" x"},
+        {3, dir.path() + "/New", older.chopped(1) + "\" x", "double quote", dir.path() + "/New"},
+        {4, noServer + "/share/Box", "", "not mounted", noServer.mid(1)},
+    };
+    for (const auto& c : cases) {
+        InProcessEngine engine;
+        CEngineSettingsRecord settings;
+        settings.Mode = c.mode;
+        settings.RemoteMailboxPath.Set(c.remotePath);
+        settings.CachingMailboxPath.Set(c.cachingPath);
+        const qint32 reply = engine.Settings(settings);
+        EXPECT_EQ(reply, 0) << c.remotePath;
+        engine.Folder("Intruder\\");
+        EXPECT_TRUE(engine.dialog.GetErrorText().contains(c.reason)) << engine.dialog.GetErrorText();
+        EXPECT_TRUE(
+            engine.dialog.GetErrorText().contains(c.cachingPath.isEmpty() ? c.remotePath : c.cachingPath))
+            << engine.dialog.GetErrorText();
+        EXPECT_FALSE(QFileInfo::exists(c.mustNotExist)) << c.mustNotExist;
+        QDir(c.mustNotExist).removeRecursively();
+        // The refusal ends the engine as a failed login does.
+        if (reply == 0) {
+            EXPECT_EQ(engine.dialog.DoModal("engine <GUID>{00000000-0000-0000-0000-000000000002}"), 0);
+        }
+    }
+    CGWStoreView view;
+    ASSERT_TRUE(view.Open(older));
+    EXPECT_FALSE(view.FolderTree().ChildNames().contains("Intruder"));
+}
+
+TEST_F(EngineLogin, TheRecordTypeIsTheWholeDwDataValue) {
+    InProcessEngine engine;
+    ASSERT_EQ(engine.LoginRemote(base), 1);
+    engine.Folder("($Inbox)\\");
+
+    CEngineSettingsRecord settings;
+    settings.Mode = 4;
+    settings.RemoteMailboxPath.Set(base);
+    auto mail = NewItemRecord<CEngineMailRecord>();
+    mail->Subject.Set("sent with upper bits");
+    CEngineRecord header{};
+    header.Format = int16_t(ENGINE_RECORD_FORMAT);
+    const struct {
+        quint64 dwData;
+        QByteArray data;
+    } cases[] = {
+        {(quint64(1) << 32) | ENGINE_RECORD_SETTINGS, RecordBytes(settings)},
+        {(quint64(1) << 32) | ENGINE_RECORD_MAIL, RecordBytes(*mail)},
+        {(quint64(0xFFFFFFFF) << 32) | ENGINE_RECORD_LOGOUT, RecordBytes(header)},
+        {(quint64(1) << 63) | ENGINE_RECORD_FINISH, RecordBytes(header)},
+    };
+    for (const auto& c : cases) {
+        OsMessage message;
+        message.message = WM_COPYDATA;
+        message.dwData = c.dwData;
+        message.data = c.data;
+        EXPECT_EQ(engine.dialog.OnCopyData(message), 1) << std::hex << c.dwData;
+    }
+
+    // Nothing happened: the same mailbox, still logged in, and only the mail sent as a mail.
+    EXPECT_EQ(engine.Mailbox(), base + "/");
+    EXPECT_FALSE(QFileInfo::exists(base + "1"));
+    mail->Subject.Set("sent as a mail");
+    engine.Item(ENGINE_RECORD_MAIL, *mail);
+    engine.dialog.Logout();
+    CGWStoreView view;
+    ASSERT_TRUE(view.Open(engine.Mailbox()));
+    const auto mails = view.Messages("Inbox");
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_EQ(mails[0].subject, "sent as a mail");
 }
