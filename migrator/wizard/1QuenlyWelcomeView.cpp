@@ -128,16 +128,19 @@ qint64 C1QuenlyWelcomeView::HandleMessage(quint32 message, quint64 wParam, qint6
 }
 
 bool C1QuenlyWelcomeView::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && event != m_pHandledKey) {
+    // A key that nobody takes travels up through the parents, and through this filter again; it
+    // runs its command once, where it started.
+    const bool onItsWayUp = event == m_pHandledKey && m_pHandledAt && watched != m_pHandledAt &&
+                            watched->isWidgetType() &&
+                            static_cast<QWidget*>(watched)->isAncestorOf(m_pHandledAt);
+    if (event->type() == QEvent::KeyPress && !onItsWayUp) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->modifiers() == Qt::ControlModifier) {
             for (const CommandSpec& command : COMMANDS) {
                 if (key->key() != command.key)
                     continue;
-                // A key that nobody takes travels up through the parents, and through this filter
-                // again; it runs its command once.
                 m_pHandledKey = event;
-                QTimer::singleShot(0, this, [this] { m_pHandledKey = nullptr; });
+                m_pHandledAt = qobject_cast<QWidget*>(watched);
                 if (QPushButton* button = GetCommandButton(command.id); button && button->isEnabled())
                     button->click();
                 break;

@@ -6,6 +6,7 @@
 #include "QuenlyCommonBaseView.h"
 
 #include <QList>
+#include <QPointer>
 #include <QStringList>
 
 class CFileListGrid;
@@ -83,5 +84,6 @@ private:
     QPushButton* m_pAddDominoFiles = nullptr;
     QPushButton* m_pExpandAll = nullptr;
     QPushButton* m_pCollapseAll = nullptr;
-    const QEvent* m_pHandledKey = nullptr;
+    const QEvent* m_pHandledKey = nullptr; // the last key that ran a command, and where
+    QPointer<QWidget> m_pHandledAt;
 };

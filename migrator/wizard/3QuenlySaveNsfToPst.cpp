@@ -211,6 +211,8 @@ void C3QuenlySaveNsfToPst::OnStepStop() {
 }
 
 void C3QuenlySaveNsfToPst::RaiseStopFlags() {
+    // A window closed during the pause before a run starts no run.
+    m_startTimer.stop();
     m_bAbort = true;
     if (m_pWorker)
         m_pWorker->m_pauseGate.Resume();

@@ -1,6 +1,7 @@
 #include "FileListGrid.h"
 
 #include "OsMessageBox.h"
+#include "SystemImageList.h"
 
 #include <QHeaderView>
 
@@ -83,6 +84,9 @@ bool CFileListGrid::AddFileGroup(const FileGroup& group) {
         const QString name = GroupNameOf(header);
         auto* row = new QTreeWidgetItem(header);
         row->setText(COLUMN_GROUP, name);
+        // The group cell shows the small icon of the database file's type.
+        const int icon = CSystemImageList::GetFileIconIndex(group.Files[i], true);
+        row->setIcon(COLUMN_GROUP, CSystemImageList::GetSystemImageList(true)->GetIcon(icon));
         row->setData(COLUMN_GROUP, GROUP_NAME_ROLE, name);
         row->setText(COLUMN_FILE, group.Files[i]);
         row->setText(COLUMN_SERVER, server);

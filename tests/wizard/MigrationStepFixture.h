@@ -156,6 +156,24 @@ protected:
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         SetExeFolderOverride(folder);
     }
+    // Points the program folder at a "Pavrel Engine" that runs the real engine with files limited to
+    // `kilobytes` (and the signal for a file grown too big ignored), so its writes fail part way.
+    void UseEngineWithFileSizeLimit(int kilobytes) {
+        m_realExeFolder = GetExeFolder();
+        const QString folder = dir.path() + "/limited-engine/";
+        QDir().mkpath(folder);
+        QFile script(folder + "Pavrel Engine");
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QString("#!/bin/sh\n"
+                             "trap '' XFSZ\n"
+                             "ulimit -f %1\n"
+                             "exec '%2Pavrel Engine' \"$@\"\n")
+                         .arg(QString::number(kilobytes * 2), m_realExeFolder)
+                         .toUtf8());
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        SetExeFolderOverride(folder);
+    }
     void TearDown() override {
         if (!m_realExeFolder.isEmpty())
             SetExeFolderOverride(m_realExeFolder);

@@ -136,6 +136,27 @@ TEST_F(MigrationStepWorker, ADatabaseThatCannotBeOpenedFailsAndTheRunGoesOn) {
     EXPECT_EQ(log.Rows(), (QStringList{STATUS_SAVE_FAILED, STATUS_SAVE_DONE}));
 }
 
+TEST_F(MigrationStepWorker, ADatabaseWhoseItemsTheEngineCouldNotWriteFailsToSave) {
+    // Forty mails of 1.6 KB do not fit beside the mailbox's template files under 400 KB per file.
+    QJsonArray documents;
+    for (int i = 0; i < 40; ++i)
+        documents.append(QJsonObject{
+            {"in", QJsonArray{"($Inbox)"}},
+            {"items", QJsonObject{{"Form", "Memo"},
+                                  {"Subject", QString("Full %1").arg(i)},
+                                  {"Body", QJsonArray{QString("Body of mail %1 ").arg(i).repeated(100)}}}}});
+    BuildNotes(QJsonObject{{"databases", QJsonArray{QJsonObject{{"path", "mail/full.nsf"},
+                                                                  {"folders", QJsonArray{"($Inbox)"}},
+                                                                  {"documents", documents}}}}});
+    UseEngineWithFileSizeLimit(400);
+    Prepare({Group(DEFAULT_GROUP_NAME, {"mail/full.nsf", DefaultDatabases()[1]})});
+    worker->MigrationThread();
+    EXPECT_EQ(log.Rows(), (QStringList{STATUS_SAVE_FAILED, STATUS_SAVE_DONE})) << "the run goes on after it";
+    CGWStoreView view;
+    ASSERT_TRUE(view.Open(destination + "/full/"));
+    EXPECT_LT(view.MessageCount(), 40);
+}
+
 TEST_F(MigrationStepWorker, AFailedSecondEngineStartEndsTheRunAndLeavesLaterRowsPending) {
     UseEngineThatFailsAfter(1);
     Prepare({Group(DEFAULT_GROUP_NAME, DefaultDatabases()), Group("SALES", SalesDatabases())});
