@@ -5,6 +5,7 @@
 #include "3QuenlySaveNsfToPst.h"
 #include "AboutDlg.h"
 #include "CommandBarTheme.h"
+#include "DlgLargeItemPrompt.h"
 #include "DlgPleaseWait.h"
 #include "OsMessageBox.h"
 #include "PavrelEmlConverterGuiView.h"
@@ -83,6 +84,7 @@ CMainFrame::~CMainFrame() {
     {
         QMutexLocker lock(&m_readerLock);
         m_reader.m_pWaitDialog = nullptr;
+        m_reader.m_pLargeItemPrompt = nullptr;
         m_reader.CloseSession();
         m_folderMapper.m_pEngineLink = nullptr;
         m_reader.SetEngineLink(nullptr);
@@ -117,6 +119,12 @@ bool CMainFrame::Create() {
     if (!m_pWaitDialog) {
         m_pWaitDialog = new CDlgPleaseWait(this);
         m_pWaitDialog->SetTargetWindow(this);
+    }
+    // The question a preview asks before it reads a very large body.
+    if (!m_pLargeItemPrompt) {
+        m_pLargeItemPrompt = new CDlgLargeItemPrompt(this);
+        QMutexLocker lock(&m_readerLock);
+        m_reader.m_pLargeItemPrompt = m_pLargeItemPrompt;
     }
     // 6. The shared image list. Without it the tree and the list show no pictures; everything else
     // still stands, so creation goes on.

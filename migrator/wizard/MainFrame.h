@@ -30,6 +30,7 @@
 #include <vector>
 
 class C3QuenlySaveNsfToPst;
+class CDlgLargeItemPrompt;
 class CDlgPleaseWait;
 class CFilterAndMigrationPropertySheet;
 class CPavrelEmlConverterGuiView;
@@ -195,6 +196,8 @@ private:
     QMutex m_engineLock; // replacing and stopping the link
 
     CDlgPleaseWait* m_pWaitDialog = nullptr;
+    // The question before a large body is previewed; the reader asks it through its interface.
+    CDlgLargeItemPrompt* m_pLargeItemPrompt = nullptr;
     QToolBar* m_pToolBar = nullptr;
     QList<QAction*> m_commands;
     QList<QPointer<QThread>> m_workers;

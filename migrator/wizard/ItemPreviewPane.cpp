@@ -1,0 +1,213 @@
+#include "ItemPreviewPane.h"
+
+#include "DlgRichTextPreview.h"
+#include "SystemImageList.h"
+
+#include <QFontMetrics>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QThread>
+
+#include <utility>
+
+namespace {
+const QColor FROM_COLOUR(226, 98, 0);
+const QColor RULE_COLOUR(172, 192, 205);
+
+// GDI draws text with its cell's top-left corner at the point; QPainter puts the baseline there.
+void DrawTextAt(QPainter& painter, int x, int y, const QString& text) {
+    painter.drawText(x, y + QFontMetrics(painter.font()).ascent(), text);
+}
+} // namespace
+
+QString PreviewStatusRtf(int code) {
+    switch (code) {
+    case PREVIEW_STATUS_ENUMERATING:
+        return PREVIEW_STATUS_HEADER_BLUE + MSG_PREVIEW_ENUMERATING + PREVIEW_STATUS_TAIL;
+    case PREVIEW_STATUS_NO_ITEM:
+        return PREVIEW_STATUS_HEADER_RED + MSG_PREVIEW_NO_ITEM + PREVIEW_STATUS_TAIL;
+    case PREVIEW_STATUS_SELECT_ITEM:
+        return PREVIEW_STATUS_HEADER_BLUE + MSG_PREVIEW_SELECT_ITEM + PREVIEW_STATUS_TAIL;
+    case PREVIEW_STATUS_GENERATING:
+        return PREVIEW_STATUS_HEADER_BLUE + MSG_PREVIEW_GENERATING + PREVIEW_STATUS_TAIL;
+    case PREVIEW_STATUS_NO_BODY:
+        return PREVIEW_STATUS_HEADER_BLUE + MSG_PREVIEW_NO_BODY + PREVIEW_STATUS_TAIL;
+    case PREVIEW_STATUS_FILLING_LIST:
+        return PREVIEW_STATUS_HEADER_BLUE + MSG_PREVIEW_FILLING_LIST + PREVIEW_STATUS_TAIL;
+    default:
+        return QString();
+    }
+}
+
+CItemPreviewPane::CItemPreviewPane(QWidget* parent) : QWidget(parent) {
+    setFocusPolicy(Qt::TabFocus);
+    m_attachmentList = new QListWidget(this);
+    m_attachmentList->setViewMode(QListView::ListMode);
+    m_attachmentList->setFlow(QListView::TopToBottom);
+    m_attachmentList->setWrapping(true);
+    m_attachmentList->setResizeMode(QListView::Adjust);
+    m_attachmentList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_attachmentList->setIconSize(QSize(16, 16));
+    m_attachmentList->setGeometry(10, 10, 390, 190);
+    m_bodyDialog = new CDlgRichTextPreview(this);
+    m_bodyDialog->show();
+    Layout();
+}
+
+CItemPreviewPane::~CItemPreviewPane() = default;
+
+template <class Call> bool CItemPreviewPane::PassToOwnThread(Call&& call) {
+    if (QThread::currentThread() == thread())
+        return false;
+    QMetaObject::invokeMethod(this, std::forward<Call>(call), Qt::QueuedConnection);
+    return true;
+}
+
+void CItemPreviewPane::SetFrom(const QString& text) {
+    if (PassToOwnThread([this, text] { SetFrom(text); }))
+        return;
+    m_strFrom = text;
+    update();
+}
+
+void CItemPreviewPane::SetSubject(const QString& text) {
+    if (PassToOwnThread([this, text] { SetSubject(text); }))
+        return;
+    m_strSubject = text;
+    update();
+}
+
+void CItemPreviewPane::SetDate(const QString& text) {
+    if (PassToOwnThread([this, text] { SetDate(text); }))
+        return;
+    m_strDate = text;
+    update();
+}
+
+void CItemPreviewPane::SetBodyText(const QString& text) {
+    if (PassToOwnThread([this, text] { SetBodyText(text); }))
+        return;
+    m_strBody = text;
+}
+
+QString CItemPreviewPane::GetBodyText() const {
+    return m_strBody;
+}
+
+void CItemPreviewPane::ShowItem(const QString& previewText, const QStringList* names,
+                                const QStringList* sizes) {
+    Q_UNUSED(previewText);
+    const QStringList nameList = names ? *names : QStringList();
+    const QStringList sizeList = sizes ? *sizes : QStringList();
+    if (PassToOwnThread([this, nameList, sizeList] { ShowItem(QString(), &nameList, &sizeList); }))
+        return;
+    m_attachmentNames = nameList;
+    m_attachmentSizes = sizeList;
+    if (m_strBody.isEmpty())
+        ShowStatus(PREVIEW_STATUS_NO_BODY);
+    else
+        m_bodyDialog->ShowRtf(m_strBody);
+
+    m_attachmentList->clear();
+    m_bHasAttachments = !nameList.isEmpty();
+    CImageList* icons = CSystemImageList::GetSystemImageList(true);
+    for (qsizetype i = 0; i < nameList.size(); ++i) {
+        // A size list shorter than the names (never from the reader) leaves the size text out.
+        const QString text = nameList[i] + QLatin1Char(' ') + sizeList.value(i);
+        const QIcon icon = icons->GetIcon(CSystemImageList::GetFileIconIndex(nameList[i], true));
+        m_attachmentList->insertItem(0, new QListWidgetItem(icon, text));
+    }
+    Layout();
+}
+
+void CItemPreviewPane::ShowStatus(int code) {
+    if (PassToOwnThread([this, code] { ShowStatus(code); }))
+        return;
+    const QString text = PreviewStatusRtf(code);
+    switch (code) {
+    case PREVIEW_STATUS_ENUMERATING:
+    case PREVIEW_STATUS_NO_ITEM:
+    case PREVIEW_STATUS_SELECT_ITEM:
+    case PREVIEW_STATUS_FILLING_LIST:
+        m_kind = PREVIEW_KIND_NONE;
+        m_bHasAttachments = false;
+        break;
+    default:
+        break;
+    }
+    m_bodyDialog->ShowRtf(text);
+    Layout();
+    update();
+}
+
+QPixmap CItemPreviewPane::HeaderPicture(int kind) {
+    static const char* const files[] = {
+        ":/wizard/bmp187_mail.png",     // PREVIEW_KIND_MAIL
+        ":/wizard/bmp188_calendar.png", // PREVIEW_KIND_CALENDAR
+        ":/wizard/bmp191_task.png",     // PREVIEW_KIND_TASK
+        ":/wizard/bmp189_contact.png",  // PREVIEW_KIND_CONTACT
+        ":/wizard/bmp190_journal.png",  // PREVIEW_KIND_JOURNAL
+    };
+    if (kind < 0 || kind >= int(std::size(files)))
+        return QPixmap();
+    return QPixmap(QString::fromLatin1(files[kind]));
+}
+
+void CItemPreviewPane::Layout() {
+    const int cx = width();
+    const int cy = height();
+    if (m_bHasAttachments) {
+        m_attachmentList->setGeometry(0, HEADER_HEIGHT, cx, ATTACHMENT_LIST_HEIGHT);
+        m_attachmentList->show();
+        const int top = HEADER_HEIGHT + ATTACHMENT_LIST_HEIGHT;
+        m_bodyDialog->setGeometry(0, top, cx, qMax(0, cy - top));
+    } else {
+        m_attachmentList->setGeometry(0, 0, 0, 0);
+        m_attachmentList->hide();
+        m_bodyDialog->setGeometry(0, HEADER_HEIGHT, cx, qMax(0, cy - HEADER_HEIGHT));
+    }
+}
+
+void CItemPreviewPane::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    Layout();
+}
+
+// The widget's backing store is the off-screen image: the header is painted there and reaches the
+// screen in one step.
+void CItemPreviewPane::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const int right = width();
+    painter.fillRect(rect(), Qt::white);
+    painter.setBackgroundMode(Qt::TransparentMode);
+    QFont normal = font();
+    QFont bold = normal;
+    bold.setBold(true);
+
+    m_strSubject.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    painter.setPen(Qt::black);
+    painter.setFont(bold);
+    DrawTextAt(painter, 80, 20, m_strSubject);
+    painter.setFont(normal);
+    DrawTextAt(painter, right - 150, 50, m_strDate);
+    painter.setFont(bold);
+    painter.setPen(FROM_COLOUR);
+    DrawTextAt(painter, 80, 40, m_strFrom);
+
+    painter.setPen(QPen(RULE_COLOUR, 1));
+    painter.drawLine(30, 68, right, 68);
+
+    const QPixmap picture = HeaderPicture(m_kind);
+    if (!picture.isNull())
+        painter.drawPixmap(20, 10, picture);
+}
+
+// Presses and moves on the pane itself do nothing and go no further.
+void CItemPreviewPane::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+}
+
+void CItemPreviewPane::mouseMoveEvent(QMouseEvent* event) {
+    event->accept();
+}
