@@ -89,7 +89,7 @@ void BM_ShowRtfOf1MBBody(benchmark::State& state) {
     std::vector<LNRTParagraph> paragraphs;
     const char* const faces[] = {"Arial", "Times New Roman", "Courier New"};
     qsizetype words = 0;
-    for (int i = 0; i % 500 != 0 || i == 0 || LNWriteRtf(paragraphs, 0, 1 << 30, true).size() < BODY_BYTES;
+    for (int i = 0; i % 50 != 0 || i == 0 || LNWriteRtf(paragraphs, 0, 1 << 30, true).size() < BODY_BYTES;
          ++i) {
         LNRTParagraph paragraph;
         for (int r = 0; r < 6; ++r, ++words) {
