@@ -2,7 +2,8 @@
 // pane shows it (target under 200 ms). Two bodies: a mail's 1 MB rich-text body read by the reader
 // (the large-body question answered "show it" beforehand) and shown as plain text, and a 1 MB RTF
 // document as our Notes library exports it (fonts, colours, sizes and styles changing every few
-// words) read by the pane's RTF reader. Each iteration ends with the pane painted.
+// words) read by the pane's RTF reader; and a body that is one unbroken word of 1 MB. Each iteration
+// ends with the pane painted.
 #include "DlgRichTextPreview.h"
 #include "ItemPreviewPane.h"
 #include "LNNotes.h"
@@ -119,6 +120,21 @@ void BM_ShowRtfOf1MBBody(benchmark::State& state) {
     state.counters["runs"] = double(words);
 }
 BENCHMARK(BM_ShowRtfOf1MBBody)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// A body that is one word of 1 MB (an encoded blob pasted as text): the view must not spend its
+// layout searching for places to break it.
+void BM_ShowUnbroken1MBBody(benchmark::State& state) {
+    const QString body(BODY_BYTES, QLatin1Char('L'));
+    CItemPreviewPane pane;
+    pane.resize(900, 500);
+    pane.show();
+    for (auto _ : state) {
+        pane.SetBodyText(body);
+        pane.ShowItem(body, nullptr, nullptr);
+        benchmark::DoNotOptimize(pane.grab());
+    }
+}
+BENCHMARK(BM_ShowUnbroken1MBBody)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 

@@ -12,6 +12,10 @@ CRichText::CRichText(QWidget* parent) : QTextEdit(parent) {
     setFocusPolicy(Qt::NoFocus);
     setUndoRedoEnabled(false);
     setLineWrapMode(QTextEdit::WidgetWidth);
+    // Lines break at word boundaries only. A body may hold a word of any length (an encoded blob, a
+    // long link); breaking it anywhere as a last resort costs the layout time that grows with the
+    // square of its length (seconds for 60 KB), so such a word runs on and the view scrolls across.
+    setWordWrapMode(QTextOption::WordWrap);
 }
 
 void CRichText::SetRtfText(const QString& text) {
@@ -19,12 +23,10 @@ void CRichText::SetRtfText(const QString& text) {
     // inserts cost no layout; the view lays it out once when it takes the document over.
     auto* document = new QTextDocument(this);
     document->setDefaultFont(font());
-    // Tab stops every half inch, where the bullets of the preview rows expect them. A body may hold
-    // a word of any length (an encoded blob, a long link): broken only at word boundaries, such a
-    // line costs the layout seconds, so it is broken anywhere when it must be.
+    // Tab stops every half inch, where the bullets of the preview rows expect them.
     QTextOption option = document->defaultTextOption();
     option.setTabStopDistance(logicalDpiX() / 2.0);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(QTextOption::WordWrap);
     document->setDefaultTextOption(option);
     CRtfReader::Read(text, document);
     // The view deletes a document of its own making when it takes another; ours it leaves to us.
