@@ -180,6 +180,9 @@ void C3QuenlySaveNsfToPst::StartWorker() {
     CMainFrame* frame = GetMainFrame();
     if (!frame || !m_pWorker)
         return;
+    // The reader is the run's alone from here: other Notes work (a folder listing, a Domino dialog's
+    // listing) has ended, told to by the stop flag raised for the pause.
+    frame->WaitForWorkers();
     frame->SetReaderCancel(false);
     m_bAbort = false;
     m_pStopButton->setEnabled(true);

@@ -476,6 +476,10 @@ void CMainFrame::StopAllWork() {
                 step->RaiseStopFlags();
     // A worker blocked in a send to the engine gets its failure as soon as the engine is gone.
     StopEngine();
+    WaitForWorkers();
+}
+
+void CMainFrame::WaitForWorkers() {
     for (;;) {
         QPointer<QThread> running;
         {

@@ -146,6 +146,8 @@ public:
     // Raises every stop flag, stops the engine and waits for every registered worker to end. Safe to
     // call more than once.
     void StopAllWork();
+    // Waits for every registered worker to end, with events flowing meanwhile; raises no flag.
+    void WaitForWorkers();
 
     // Relayed from the wait dialog's Stop: reaches the current step's stop hook.
     void OnStopProcess();
