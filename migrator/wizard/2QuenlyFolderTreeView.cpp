@@ -1,10 +1,66 @@
 #include "2QuenlyFolderTreeView.h"
 
+#include "DlgPleaseWait.h"
+#include "FilterAndMigrationPropertySheet.h"
+#include "FolderTreeCtrl.h"
+#include "ItemListWnd.h"
 #include "MainFrame.h"
+#include "OsMessageBox.h"
+#include "SplitterCtrl.h"
+#include "WizardSeams.h"
 
+#include <QPainter>
 #include <QResizeEvent>
 
-C2QuenlyFolderTreeView::C2QuenlyFolderTreeView(QWidget* parent) : CQuenlyCommonBaseView(parent) {}
+QString g_strSelectedFolder;
+
+namespace {
+// Runs the Notes library's per-thread set-up for the length of a worker's body.
+class NotesThreadScope {
+public:
+    NotesThreadScope() { m_session.InitThread(); }
+    ~NotesThreadScope() { m_session.TermThread(); }
+
+private:
+    LNNotesSession m_session;
+};
+
+const QString EXPORT_ICON = QStringLiteral(":/wizard/tb_export.png");
+} // namespace
+
+C2QuenlyFolderTreeView::C2QuenlyFolderTreeView(QWidget* parent) : CQuenlyCommonBaseView(parent) {
+    m_wndFolderTree = new CFolderTreeCtrl(this);
+    m_wndFolderTree->setGeometry(10, 10, 290, 90);
+    m_wndFolderTree->SetWorkerGate(&m_pauseGate);
+    m_wndItemList = new CItemListWnd(this);
+    m_wndItemList->setGeometry(10, 10, 140, 40);
+    m_wndItemList->SetWorkerGate(&m_pauseGate);
+    m_wndIcon = new QLabel(this);
+    m_wndIcon->setPixmap(QIcon(EXPORT_ICON).pixmap(32, 32));
+    m_wndPreviewPane = new QWidget(this);
+    m_wndPreviewPane->setProperty("controlId", PREVIEW_PANE_ID);
+    m_wndPreviewPane->setAutoFillBackground(true);
+    m_wndPreviewPane->setGeometry(10, 10, 90, 90);
+
+    m_wndHorizSplitter = new CSplitterCtrl;
+    m_wndHorizSplitter->Create(SPLITTER_HORIZONTAL, this, m_wndItemList, m_wndPreviewPane, HORIZ_SPLITTER_ID,
+                               QRect(0, 0, 2000, 2000), 10, 10);
+    m_wndVertSplitter = new CSplitterCtrl;
+    m_wndVertSplitter->Create(SPLITTER_VERTICAL, this, m_wndFolderTree, m_wndHorizSplitter, VERT_SPLITTER_ID,
+                              QRect(0, 0, 2000, 2000), 10, 10);
+}
+
+C2QuenlyFolderTreeView::~C2QuenlyFolderTreeView() {
+    StopThreads();
+    // The reader must not keep a tree that is going away.
+    if (m_pFrame) {
+        IFolderTreeCtrl* tree = m_wndFolderTree;
+        m_pFrame->WithReader([tree](CLotusNotesReader& reader, CFolderMapper&) {
+            if (reader.m_pFolderTree == tree)
+                reader.m_pFolderTree = nullptr;
+        });
+    }
+}
 
 void C2QuenlyFolderTreeView::OnInitialUpdate() {
     CQuenlyCommonBaseView::OnInitialUpdate();
@@ -13,16 +69,299 @@ void C2QuenlyFolderTreeView::OnInitialUpdate() {
     m_pNextButton->setText(QStringLiteral("Export"));
 }
 
-bool C2QuenlyFolderTreeView::OnStepActivate() {
-    if (CMainFrame* frame = GetMainFrame()) {
-        g_pFolderStepFrame = frame;
-        frame->m_nWizardStep = STEP_SELECT_FOLDERS;
+qint64 C2QuenlyFolderTreeView::HandleMessage(quint32 message, quint64 wParam, qint64 lParam) {
+    switch (message) {
+    case WM_FOLDER_SELECTED:
+        // The path travels as a string object, whatever its length.
+        return wParam ? OnFolderSelected(*reinterpret_cast<const QString*>(quintptr(wParam))) : 0;
+    case WM_ITEM_SELECTED:
+        OnItemSelected(quint32(wParam), int(lParam));
+        return 0;
+    case WM_STOP_PROCESS:
+        OnStepStop();
+        return 1;
+    case WM_START_EXPORT:
+        return OnStartExportMessage();
+    default:
+        return CQuenlyCommonBaseView::HandleMessage(message, wParam, lParam);
     }
+}
+
+// --- Workers ---------------------------------------------------------------------------------------
+
+void C2QuenlyFolderTreeView::Post(std::function<void()> call) {
+    QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+}
+
+void C2QuenlyFolderTreeView::ForgetThread(QThread*& thread) {
+    if (!thread)
+        return;
+    thread->wait();
+    delete thread;
+    thread = nullptr;
+}
+
+void C2QuenlyFolderTreeView::StartThread(QThread*& slot, std::function<void()> body) {
+    ForgetThread(slot);
+    slot = QThread::create(std::move(body));
+    if (m_pFrame)
+        m_pFrame->RegisterWorker(slot);
+    slot->start();
+}
+
+bool C2QuenlyFolderTreeView::IsWorking() const {
+    return (m_hFolderThread && m_hFolderThread->isRunning()) || (m_hItemThread && m_hItemThread->isRunning());
+}
+
+void C2QuenlyFolderTreeView::RaiseStopFlags() {
+    m_bStopping = true;
+    if (m_pFrame)
+        m_pFrame->CancelReader();
+    m_pauseGate.Resume();
+}
+
+void C2QuenlyFolderTreeView::StopThreads() {
+    if (!m_hFolderThread && !m_hItemThread)
+        return;
+    RaiseStopFlags();
+    // The reader tests its stop flag before every folder and every item, and the workers never wait
+    // for this thread, so both end promptly; neither is ever cut off in the middle of Notes work.
+    ForgetThread(m_hFolderThread);
+    ForgetThread(m_hItemThread);
+}
+
+bool C2QuenlyFolderTreeView::OnStepActivate() {
+    CMainFrame* frame = GetMainFrame();
+    if (!frame)
+        return false;
+    m_pFrame = frame;
+    g_pFolderStepFrame = frame;
+    m_bStopping = false;
+    m_wndFolderTree->SetImageList(&frame->m_imageList);
+    m_wndItemList->SetImageList(&frame->m_imageList);
+
+    m_wndFolderTree->DeleteAllItems();
+    m_wndItemList->Reset();
+    PaneClear();
+    PaneShowStatus(0);
+
+    frame->m_nWizardStep = STEP_SELECT_FOLDERS;
+    frame->UpdateCommandUI();
+    StartThread(m_hFolderThread, [this] { EnumerateFoldersThread(); });
+    m_pNextButton->setIcon(QIcon(EXPORT_ICON));
     return true;
 }
 
+void C2QuenlyFolderTreeView::EnumerateFoldersThread() {
+    Post([this] { m_wndItemList->setEnabled(false); });
+    {
+        NotesThreadScope notes;
+        FillFolderTree();
+        Post([this] { PaneShowStatus(3); });
+    }
+    // A stop that closes the step keeps its flag raised for whatever still runs.
+    if (!m_bStopping)
+        m_pFrame->SetReaderCancel(false);
+    Post([this] {
+        m_wndItemList->setEnabled(true);
+        m_wndPreviewPane->update();
+        m_wndItemList->update();
+        m_wndHorizSplitter->update();
+        m_wndVertSplitter->update();
+    });
+}
+
+void C2QuenlyFolderTreeView::FillFolderTree() {
+    CMainFrame* frame = m_pFrame;
+    Post([this] {
+        HideBackButton();
+        HideNextButton();
+        HideStopButton();
+    });
+    frame->ShowWaitDialog(MSG_ENUMERATING_FOLDERS);
+    Post([this] { m_wndFolderTree->setEnabled(false); });
+    m_wndFolderTree->DeleteAllItems();
+
+    // A Stop raised during some earlier work must not leave this database's tree empty without a
+    // word; a stop of the step itself keeps it raised.
+    frame->SetReaderCancel(false);
+    if (m_bStopping)
+        frame->CancelReader();
+    IFolderTreeCtrl* tree = m_wndFolderTree;
+    frame->WithReader([tree](CLotusNotesReader& reader, CFolderMapper&) { reader.m_pFolderTree = tree; });
+    QStringList folders;
+    if (!frame->EnumerateFolders(&folders, false)) {
+        const QString error = frame->GetReaderErrorText();
+        if (!error.isEmpty())
+            Post([error] { OsMessageBox(error); });
+    }
+
+    Post([this] {
+        if (QTreeWidgetItem* root = m_wndFolderTree->GetRootItem())
+            root->setExpanded(true);
+        ShowNextButton();
+        ShowBackButton();
+        HideStopButton();
+        update();
+    });
+    frame->HideWaitDialog();
+    Post([this] { m_wndFolderTree->setEnabled(true); });
+}
+
+qint64 C2QuenlyFolderTreeView::OnFolderSelected(const QString& path) {
+    CMainFrame* frame = m_pFrame ? m_pFrame : GetMainFrame();
+    if (!frame)
+        return 1;
+    m_pFrame = frame;
+    frame->SetReaderCancel(false);
+    g_strSelectedFolder = path;
+
+    HideBackButton();
+    HideNextButton();
+    HideStopButton();
+    m_wndFolderTree->setEnabled(false);
+    PaneClear();
+    PaneShowStatus(6);
+    m_wndItemList->Reset();
+    StartThread(m_hItemThread, [this] { ListItemsThread(); });
+    return 1;
+}
+
+void C2QuenlyFolderTreeView::ListItemsThread() {
+    CMainFrame* frame = m_pFrame;
+    const QString folder = g_strSelectedFolder;
+    Post([this] {
+        m_wndItemList->setEnabled(false);
+        PaneClear();
+        m_wndPreviewPane->update();
+    });
+    frame->ShowWaitDialog(QString());
+    {
+        NotesThreadScope notes;
+        frame->ListFolderItems(m_wndItemList, folder);
+        const bool hasItems = m_wndItemList->GetItemCount() > 0;
+        Post([this, hasItems] {
+            PaneClear();
+            PaneShowStatus(hasItems ? 3 : 2);
+            m_wndPreviewPane->update();
+        });
+        Post([this] {
+            m_wndFolderTree->setEnabled(true);
+            m_wndItemList->setEnabled(true);
+            m_wndFolderTree->update();
+            m_wndItemList->update();
+            m_wndHorizSplitter->update();
+            m_wndVertSplitter->update();
+        });
+    }
+    Post([this] {
+        ShowBackButton();
+        ShowNextButton();
+        HideStopButton();
+    });
+    if (!m_bStopping)
+        frame->SetReaderCancel(false);
+    frame->HideWaitDialog();
+}
+
+// --- Preview ---------------------------------------------------------------------------------------
+
+void C2QuenlyFolderTreeView::PaneClear() {}
+
+void C2QuenlyFolderTreeView::PaneShowStatus(int) {}
+
+void C2QuenlyFolderTreeView::OnItemSelected(quint32 noteId, int row) {
+    CMainFrame* frame = m_pFrame ? m_pFrame : GetMainFrame();
+    if (!frame)
+        return;
+    PaneClear();
+    PaneShowStatus(4);
+
+    PreviewKind kind = PREVIEW_KIND_NONE;
+    QStringList names, sizes;
+    QString text;
+    // Whatever an item holds, a preview that fails shows the pane's "no preview" state.
+    try {
+        text = frame->GetItemPreview(noteId, &kind, &names, &sizes);
+    } catch (...) {
+        kind = PREVIEW_KIND_NONE;
+        names.clear();
+        sizes.clear();
+        text.clear();
+    }
+    PaneClear();
+    Q_UNUSED(row);
+    Q_UNUSED(text);
+    m_wndPreviewPane->update();
+}
+
+// --- Buttons ---------------------------------------------------------------------------------------
+
+void C2QuenlyFolderTreeView::OnStepNext() {
+    CMainFrame* frame = m_pFrame ? m_pFrame : GetMainFrame();
+    if (!frame)
+        return;
+    QStringList folders;
+    m_wndFolderTree->GetCheckedFolders(&folders);
+    if (folders.isEmpty()) {
+        OsMessageBox(MSG_SELECT_ONE_FOLDER);
+        return;
+    }
+    delete frame->m_pOptionsSheet;
+    frame->m_pOptionsSheet = nullptr;
+    auto* sheet = new CFilterAndMigrationPropertySheet(frame);
+    sheet->AddPages();
+    frame->m_pOptionsSheet = sheet;
+    if (RunModalDialog(sheet) != QDialog::Accepted)
+        return;
+    frame->SetDestination(sheet->GetMailboxDestination());
+    frame->m_arrFolders = folders;
+    frame->GoToNextStep(TAB_SELECT_FOLDERS);
+}
+
+qint64 C2QuenlyFolderTreeView::OnStartExportMessage() {
+    if (!m_pNextButton->isHidden())
+        OnStepNext();
+    return 1;
+}
+
+void C2QuenlyFolderTreeView::OnStepBack() {
+    if (CMainFrame* frame = m_pFrame ? m_pFrame : GetMainFrame())
+        frame->GoToPreviousStep(TAB_SELECT_FOLDERS);
+}
+
+void C2QuenlyFolderTreeView::OnStepStop() {
+    CMainFrame* frame = m_pFrame ? m_pFrame : GetMainFrame();
+    if (!frame)
+        return;
+    // The workers wait at their next folder or item while the question is open.
+    m_pauseGate.Pause();
+    if (OsMessageBox(MSG_STOP_CURRENT_PROCESS, APP_TITLE, MB_YESNO | MB_ICONEXCLAMATION) == IDYES)
+        frame->CancelReader();
+    m_pauseGate.Resume();
+}
+
+// --- Layout and painting ---------------------------------------------------------------------------
+
 void C2QuenlyFolderTreeView::resizeEvent(QResizeEvent* event) {
     CQuenlyCommonBaseView::resizeEvent(event);
-    m_pNextButton->setGeometry(width() - 125, height() - 45, 118, 23);
-    m_pBackButton->setGeometry(width() - 250, height() - 45, 118, 23);
+    const int w = width();
+    const int h = height();
+    m_pNextButton->setGeometry(w - 125, h - 45, 118, 23);
+    m_pBackButton->setGeometry(w - 250, h - 45, 118, 23);
+    m_wndVertSplitter->setGeometry(203, 53, qMax(0, w - 206), qMax(0, h - 116));
+    m_wndIcon->setGeometry(250, 5, 32, 32);
+}
+
+void C2QuenlyFolderTreeView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    DrawBase(p);
+    QFont bold = font();
+    bold.setBold(true);
+    p.setFont(bold);
+    p.setPen(Qt::black);
+    p.drawText(QRect(286, 20, qMax(0, width() - 286), 30), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+               FOLDER_STEP_CAPTION);
+    // Shows as a frame around the splitters.
+    p.fillRect(QRect(QPoint(200, 50), QPoint(width() - 1, height() - 61)), FOLDER_STEP_FRAME_COLOR);
 }

@@ -1,16 +1,95 @@
 #pragma once
-// Step 2: the folders of one database, its items and their preview. The page shows the step list and
-// its buttons; the folder tree, the item list and the preview pane are added on top of it.
+// Step 2: the folders of the database chosen with Preview on the first step, the items of the clicked
+// folder and the preview of the clicked item. The checked folders are what Export hands to the
+// migration. The Notes work runs on two worker threads of the step (folder enumeration, item
+// listing) while the main frame's wait dialog shows progress and offers Stop; the workers reach the
+// step's controls only through queued calls, and the step ends them by the reader's stop flag and
+// waits for them before it goes.
+#include "MigrationWorker.h"
 #include "QuenlyCommonBaseView.h"
+
+#include <QLabel>
+#include <QThread>
+
+#include <atomic>
+
+class CFolderTreeCtrl;
+class CItemListWnd;
+class CSplitterCtrl;
+
+inline const QString MSG_SELECT_ONE_FOLDER = QStringLiteral("Please select at least one folder.");
+inline const QString MSG_STOP_CURRENT_PROCESS =
+    QStringLiteral("Are you sure you want to stop current process ?");
+inline const QString MSG_ENUMERATING_FOLDERS = QStringLiteral("Please wait while enumerating folders.");
+inline const QString FOLDER_STEP_CAPTION = QStringLiteral("  Click any folder to view converted emails");
+inline const QColor FOLDER_STEP_FRAME_COLOR = QColor(172, 192, 205);
+constexpr int VERT_SPLITTER_ID = 61191;
+constexpr int HORIZ_SPLITTER_ID = 59397;
+constexpr int PREVIEW_PANE_ID = 1;
+
+// The folder whose items the item listing thread lists: written on the user-interface thread before
+// that thread starts, read only by it.
+extern QString g_strSelectedFolder;
 
 class C2QuenlyFolderTreeView : public CQuenlyCommonBaseView {
     Q_OBJECT
 public:
     explicit C2QuenlyFolderTreeView(QWidget* parent = nullptr);
+    ~C2QuenlyFolderTreeView() override;
 
     void OnInitialUpdate() override;
     bool OnStepActivate() override;
+    void OnStepNext() override;
+    void OnStepBack() override;
+    void OnStepStop() override;
+    void RaiseStopFlags() override;
+    qint64 HandleMessage(quint32 message, quint64 wParam = 0, qint64 lParam = 0) override;
+
+    // WM_FOLDER_SELECTED: lists the items of the folder with that path.
+    qint64 OnFolderSelected(const QString& path);
+    // WM_ITEM_SELECTED: previews the item with that note ID, shown in grid row `row`.
+    void OnItemSelected(quint32 noteId, int row);
+    // WM_START_EXPORT: Export, while the Next button is visible.
+    qint64 OnStartExportMessage();
+    // Raises the reader's stop flag and waits for both workers to end.
+    void StopThreads();
+    // True while either worker runs.
+    bool IsWorking() const;
+
+    CFolderTreeCtrl* GetFolderTree() const { return m_wndFolderTree; }
+    CItemListWnd* GetItemList() const { return m_wndItemList; }
+    QWidget* GetPreviewPane() const { return m_wndPreviewPane; }
+    CSplitterCtrl* GetVertSplitter() const { return m_wndVertSplitter; }
+    CSplitterCtrl* GetHorizSplitter() const { return m_wndHorizSplitter; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void EnumerateFoldersThread();
+    void FillFolderTree();
+    void ListItemsThread();
+    // Runs `call` on the user-interface thread after the calls posted before it; dropped when the
+    // step is gone by then.
+    void Post(std::function<void()> call);
+    // Waits for a finished or stopping worker and forgets it.
+    void ForgetThread(QThread*& thread);
+    void StartThread(QThread*& slot, std::function<void()> body);
+    // The preview pane's operations.
+    void PaneShowStatus(int code);
+    void PaneClear();
+
+    CSplitterCtrl* m_wndVertSplitter = nullptr;
+    CSplitterCtrl* m_wndHorizSplitter = nullptr;
+    CItemListWnd* m_wndItemList = nullptr;
+    QLabel* m_wndIcon = nullptr;
+    CFolderTreeCtrl* m_wndFolderTree = nullptr;
+    QWidget* m_wndPreviewPane = nullptr;
+    QThread* m_hFolderThread = nullptr;
+    QThread* m_hItemThread = nullptr;
+
+    CMainFrame* m_pFrame = nullptr;
+    CPauseGate m_pauseGate;
+    std::atomic<bool> m_bStopping{false};
 };

@@ -94,7 +94,8 @@ TEST_F(FrameTest, PrivateMessagesReachOnlyTheirStep) {
          {"0:0x46f", "0:next"},
          {"0:locate"},
          {"0:stop"}},
-        {{}, {}, {"1:0x46f"}, {}, {"1:stop"}},
+        // Export reaches the folder step's Next hook while its Next button shows.
+        {{}, {}, {"1:0x46f", "1:next"}, {}, {"1:stop"}},
         {{}, {}, {}, {}, {"2:stop"}},
     };
     for (int tab = 0; tab < 3; ++tab) {

@@ -1,0 +1,330 @@
+#include "ItemListWnd.h"
+
+#include "ImageList.h"
+#include "MigrationWorker.h"
+#include "QuenlyCommonBaseView.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QResizeEvent>
+#include <QThread>
+
+QColor ItemRowColor(int kind) {
+    switch (kind) {
+    case 2:
+        return QColor(255, 255, 252);
+    case 3:
+        return QColor(211, 255, 168);
+    case 4:
+        return QColor(223, 244, 255);
+    case 5:
+        return QColor(233, 210, 255);
+    case 9:
+        return QColor(255, 225, 240);
+    default:
+        return QColor();
+    }
+}
+
+int ItemRowHeight(int kind) {
+    return kind == 3 || kind == 4 || kind == 5 || kind == 9 ? ITEM_GRID_TALL_ROW_HEIGHT : 0;
+}
+
+// --- Model -----------------------------------------------------------------------------------------
+
+int CItemListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int CItemListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : ITEM_GRID_COLUMNS;
+}
+
+QVariant CItemListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || size_t(index.row()) >= m_rows.size())
+        return {};
+    const Row& row = m_rows[size_t(index.row())];
+    const int column = index.column();
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+        return row.text[column];
+    case Qt::DecorationRole:
+        if (!m_pImages)
+            return {};
+        if (column == 0)
+            return m_pImages->GetIcon(row.image);
+        if (column == 4 && !row.text[4].isEmpty())
+            return m_pImages->GetIcon(ITEM_GRID_ATTACHMENT_IMAGE);
+        return {};
+    case Qt::BackgroundRole: {
+        const QColor color = ItemRowColor(row.image);
+        return color.isValid() ? QVariant(color) : QVariant();
+    }
+    case Qt::TextAlignmentRole:
+        return int(Qt::AlignLeft | Qt::AlignTop);
+    case Qt::FontRole:
+        if (column != 0)
+            return {};
+        {
+            QFont normal = m_headerFont;
+            normal.setBold(false);
+            return normal;
+        }
+    case Qt::UserRole:
+        return row.noteId;
+    default:
+        return {};
+    }
+}
+
+QVariant CItemListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 || section >= ITEM_GRID_COLUMNS)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    switch (role) {
+    case Qt::DisplayRole:
+        return ITEM_GRID_HEADERS[section];
+    case Qt::BackgroundRole:
+        return ITEM_GRID_HEADER_BACK;
+    case Qt::FontRole:
+        return m_headerFont;
+    default:
+        return {};
+    }
+}
+
+void CItemListModel::SetImageList(const CImageList* images) {
+    m_pImages = images;
+    if (!m_rows.empty())
+        emit dataChanged(index(0, 0), index(int(m_rows.size()) - 1, ITEM_GRID_COLUMNS - 1));
+}
+
+void CItemListModel::Clear() {
+    beginResetModel();
+    m_rows.clear();
+    endResetModel();
+}
+
+void CItemListModel::Append(std::vector<Row>&& rows) {
+    if (rows.empty())
+        return;
+    const int first = int(m_rows.size());
+    beginInsertRows({}, first, first + int(rows.size()) - 1);
+    m_rows.insert(m_rows.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    endInsertRows();
+}
+
+void CItemListModel::LastRowChanged() {
+    if (m_rows.empty())
+        return;
+    const int last = int(m_rows.size()) - 1;
+    emit dataChanged(index(last, 0), index(last, ITEM_GRID_COLUMNS - 1));
+}
+
+// --- Window ----------------------------------------------------------------------------------------
+
+CItemListWnd::CItemListWnd(QWidget* parent) : QWidget(parent) {
+    m_pModel = new CItemListModel(this);
+    m_pGrid = new QTableView(this);
+    m_pGrid->setObjectName(QStringLiteral("grid"));
+    m_pGrid->setProperty("controlId", ITEM_GRID_CONTROL_ID);
+    m_pGrid->setModel(m_pModel);
+    m_pGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_pGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_pGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_pGrid->setWordWrap(true);
+    m_pGrid->setIconSize(QSize(16, 16));
+    m_pGrid->verticalHeader()->hide();
+    m_pGrid->horizontalHeader()->setHighlightSections(false);
+    m_pGrid->horizontalHeader()->setSectionsClickable(false);
+    m_pGrid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_pGrid->installEventFilter(this);
+    connect(m_pGrid, &QTableView::clicked, this, &CItemListWnd::OnGridClick);
+    InitColumns();
+}
+
+CItemListWnd::~CItemListWnd() = default;
+
+void CItemListWnd::InitColumns() {
+    // The header and the cells are bold; the first column's text is set in the normal font.
+    QFont bold = font();
+    bold.setBold(true);
+    m_pModel->SetHeaderFont(bold);
+    m_pGrid->setFont(bold);
+    QHeaderView* header = m_pGrid->horizontalHeader();
+    header->setFixedHeight(ITEM_GRID_HEADER_HEIGHT);
+    for (int column = 0; column < ITEM_GRID_COLUMNS; ++column)
+        m_pGrid->setColumnWidth(column, ITEM_GRID_COLUMN_WIDTH);
+    emit m_pModel->headerDataChanged(Qt::Horizontal, 0, ITEM_GRID_COLUMNS - 1);
+}
+
+void CItemListWnd::SetImageList(const CImageList* images) {
+    m_pModel->SetImageList(images);
+}
+
+void CItemListWnd::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    m_pGrid->setGeometry(rect());
+}
+
+// --- Filling, from any thread ----------------------------------------------------------------------
+
+void CItemListWnd::AddItemRow(const QString& text, int image) {
+    if (m_pGate && QThread::currentThread() != thread())
+        m_pGate->Pass();
+    ++m_nRowCount;
+    Op op{Op::Add};
+    op.text = text;
+    op.image = image;
+    Queue(std::move(op));
+}
+
+void CItemListWnd::SetLastRowText(int column, const QString& text) {
+    if (column < 0 || column >= ITEM_GRID_COLUMNS)
+        return;
+    Op op{Op::Text};
+    op.column = column;
+    op.text = text;
+    Queue(std::move(op));
+}
+
+void CItemListWnd::SetLastRowData(quint32 noteId) {
+    Op op{Op::Data};
+    op.noteId = noteId;
+    Queue(std::move(op));
+}
+
+void CItemListWnd::Reset() {
+    m_nRowCount = 0;
+    Queue(Op{Op::Reset});
+}
+
+void CItemListWnd::Queue(Op op) {
+    bool post = false;
+    {
+        QMutexLocker lock(&m_pendingLock);
+        m_pending.push_back(std::move(op));
+        post = !m_bFlushPosted;
+        m_bFlushPosted = true;
+    }
+    if (QThread::currentThread() == thread())
+        FlushPending();
+    else if (post)
+        QMetaObject::invokeMethod(this, &CItemListWnd::FlushPending, Qt::QueuedConnection);
+}
+
+void CItemListWnd::FlushPending() {
+    std::vector<Op> ops;
+    {
+        QMutexLocker lock(&m_pendingLock);
+        ops.swap(m_pending);
+        m_bFlushPosted = false;
+    }
+    if (ops.empty())
+        return;
+    // New rows gather here and go into the grid together; the grid's own last row is changed in
+    // place only when no new row came before the change.
+    std::vector<CItemListModel::Row> added;
+    auto commit = [&] {
+        const int first = m_pModel->rowCount();
+        std::vector<int> heights;
+        heights.reserve(added.size());
+        for (const CItemListModel::Row& row : added)
+            heights.push_back(ItemRowHeight(row.image));
+        m_pModel->Append(std::move(added));
+        added.clear();
+        for (size_t i = 0; i < heights.size(); ++i)
+            if (heights[i] > 0)
+                m_pGrid->setRowHeight(first + int(i), heights[i]);
+    };
+    for (Op& op : ops) {
+        switch (op.kind) {
+        case Op::Reset:
+            added.clear();
+            m_pModel->Clear();
+            InitColumns();
+            break;
+        case Op::Add: {
+            CItemListModel::Row row;
+            row.text[0] = std::move(op.text);
+            row.image = op.image;
+            added.push_back(std::move(row));
+            break;
+        }
+        case Op::Text:
+        case Op::Data:
+            if (!added.empty()) {
+                if (op.kind == Op::Text)
+                    added.back().text[op.column] = std::move(op.text);
+                else
+                    added.back().noteId = op.noteId;
+            } else if (CItemListModel::Row* last = m_pModel->LastRow()) {
+                if (op.kind == Op::Text)
+                    last->text[op.column] = std::move(op.text);
+                else
+                    last->noteId = op.noteId;
+                m_pModel->LastRowChanged();
+            }
+            break;
+        }
+    }
+    commit();
+}
+
+// --- User-interface thread -------------------------------------------------------------------------
+
+QString CItemListWnd::GetItemText(int row, int column) {
+    FlushPending();
+    if (row < 1 || row > m_pModel->rowCount() || column < 0 || column >= ITEM_GRID_COLUMNS)
+        return {};
+    return m_pModel->At(row - 1).text[column];
+}
+
+quint32 CItemListWnd::GetItemData(int row) {
+    FlushPending();
+    if (row < 1 || row > m_pModel->rowCount())
+        return 0;
+    return m_pModel->At(row - 1).noteId;
+}
+
+int CItemListWnd::GetRowHeight(int row) {
+    FlushPending();
+    if (row == 0)
+        return m_pGrid->horizontalHeader()->height();
+    return m_pGrid->rowHeight(row - 1);
+}
+
+QColor CItemListWnd::GetRowColor(int row) {
+    FlushPending();
+    if (row < 1 || row > m_pModel->rowCount())
+        return {};
+    return m_pModel->index(row - 1, 0).data(Qt::BackgroundRole).value<QColor>();
+}
+
+void CItemListWnd::SendItemSelected(int gridRow) {
+    if (gridRow < 1 || gridRow > m_pModel->rowCount())
+        return;
+    const quint32 noteId = m_pModel->At(gridRow - 1).noteId;
+    for (QObject* p = parent(); p; p = p->parent())
+        if (auto* step = qobject_cast<CQuenlyCommonBaseView*>(p)) {
+            step->HandleMessage(WM_ITEM_SELECTED, noteId, gridRow);
+            return;
+        }
+}
+
+void CItemListWnd::OnGridClick(const QModelIndex& index) {
+    if (index.isValid() && index.column() >= 0 && index.column() < ITEM_GRID_COLUMNS)
+        SendItemSelected(index.row() + 1);
+}
+
+bool CItemListWnd::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_pGrid && event->type() == QEvent::KeyRelease) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) && !key->isAutoRepeat()) {
+            const QModelIndex current = m_pGrid->currentIndex();
+            if (current.isValid())
+                SendItemSelected(current.row() + 1);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
