@@ -103,14 +103,20 @@ void C2QuenlyFolderTreeView::ForgetThread(QThread*& thread) {
 
 void C2QuenlyFolderTreeView::StartThread(QThread*& slot, std::function<void()> body) {
     ForgetThread(slot);
-    slot = QThread::create(std::move(body));
+    ++m_nPendingWorkers;
+    slot = QThread::create([this, body = std::move(body)] {
+        body();
+        // Runs after every call the worker posted.
+        Post([this] { --m_nPendingWorkers; });
+    });
     if (m_pFrame)
         m_pFrame->RegisterWorker(slot);
     slot->start();
 }
 
 bool C2QuenlyFolderTreeView::IsWorking() const {
-    return (m_hFolderThread && m_hFolderThread->isRunning()) || (m_hItemThread && m_hItemThread->isRunning());
+    return m_nPendingWorkers > 0 || (m_hFolderThread && m_hFolderThread->isRunning()) ||
+           (m_hItemThread && m_hItemThread->isRunning());
 }
 
 void C2QuenlyFolderTreeView::RaiseStopFlags() {

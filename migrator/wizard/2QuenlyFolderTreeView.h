@@ -53,9 +53,12 @@ public:
     qint64 OnStartExportMessage();
     // Raises the reader's stop flag and waits for both workers to end.
     void StopThreads();
-    // True while either worker runs.
+    // True while either worker runs or what it posted to the controls has not all been shown.
     bool IsWorking() const;
 
+    // The gate both workers pass before every folder and every item; Stop holds them there while it
+    // asks.
+    CPauseGate* GetPauseGate() { return &m_pauseGate; }
     CFolderTreeCtrl* GetFolderTree() const { return m_wndFolderTree; }
     CItemListWnd* GetItemList() const { return m_wndItemList; }
     QWidget* GetPreviewPane() const { return m_wndPreviewPane; }
@@ -90,6 +93,7 @@ private:
     QThread* m_hItemThread = nullptr;
 
     CMainFrame* m_pFrame = nullptr;
+    int m_nPendingWorkers = 0; // user-interface thread only
     CPauseGate m_pauseGate;
     std::atomic<bool> m_bStopping{false};
 };
