@@ -1,14 +1,20 @@
 // The folder selection step in the real main frame over a real Notes installation: the tree filled
 // by the enumeration worker, a folder listed by the listing worker, two folders checked and exported
 // through the options sheet, Stop during an enumeration, and the window going away during a listing.
-#include "../migration/MigrationRun.h"
+#include "1QuenlyWelcomeView.h"
 #include "2QuenlyFolderTreeView.h"
+#include "3QuenlySaveNsfToPst.h"
 #include "DlgPleaseWait.h"
+#include "DlgSelectDatabaseFiles.h"
+#include "FileChooser.h"
+#include "FileListGrid.h"
 #include "FilterAndMigrationPropertySheet.h"
 #include "FolderTreeCtrl.h"
 #include "GroupWiseMailBoxDestination.h"
 #include "ItemListWnd.h"
 #include "MainFrame.h"
+#include "MigrationCompleteDlg.h"
+#include "MigrationStepFixture.h"
 #include "OptionsDialogSupport.h"
 #include "PavrelEmlConverterGuiView.h"
 #include "WizardSeams.h"
@@ -35,12 +41,31 @@ QTreeWidgetItem* Child(QTreeWidgetItem* parent, const QString& text) {
     return nullptr;
 }
 
-class FolderStepTest : public MigrationRun {
+// Once a modal dialog of type T is up, runs `act` on it; the watch belongs to `owner`, so one that
+// never fired leaves nothing behind.
+template <class T> void WhenModalWhile(QObject* owner, std::function<void(T*)> act) {
+    auto* timer = new QTimer(owner);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            act(dialog);
+        }
+    });
+    timer->start();
+}
+
+class FolderStepTest : public MigrationStepFixture {
 protected:
     void TearDown() override {
+        SetOpenFilesChooser({});
+        if (m_frame)
+            m_frame->StopAllWork();
         m_frame.reset();
         SetModalDialogRunner(m_previousRunner);
         qunsetenv("PAVREL_NOTES_DIR");
+        MigrationStepFixture::TearDown();
     }
 
     // The installation: one database "mail/test.nsf" with these folders and documents.
@@ -86,19 +111,47 @@ protected:
 
     std::unique_ptr<CMainFrame> m_frame;
     MessageBoxRecorder m_boxes;
+    QObject m_watches;
     ModalDialogRunner m_previousRunner = SetModalDialogRunner({});
 };
 } // namespace
 
-TEST_F(FolderStepTest, TreeFilledAFolderListedTwoFoldersCheckedAndExported) {
+TEST_F(FolderStepTest, AWholeRunOfTwoCheckedFoldersFromPreviewToTheMailbox) {
     QJsonArray documents;
     for (int i = 0; i < 3; ++i)
         documents.append(Mail(QString("Inbox mail %1").arg(i), "($Inbox)"));
     documents.append(Mail("Plan", "Projects\\2026"));
     documents.append(Mail("Review", "Projects\\2026"));
+    documents.append(Mail("Old", "Archive"));
     Build({"($Inbox)", "Projects", "Projects\\2026", "Archive"}, documents, {"($All)"});
+    const QString database = notesDir() + "/data/mail/test.nsf";
+    const QString out = dir.path() + "/dest";
+    QDir().mkpath(out);
 
-    C2QuenlyFolderTreeView* step = OpenFolderStep();
+    m_frame = std::make_unique<CMainFrame>();
+    ASSERT_TRUE(m_frame->Create());
+    m_frame->resize(1000, 700);
+    m_frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_frame.get()));
+    auto* source = qobject_cast<C1QuenlyWelcomeView*>(m_frame->m_pMainView->GetStepView(TAB_SELECT_FILES));
+    auto* step = qobject_cast<C2QuenlyFolderTreeView*>(m_frame->m_pMainView->GetStepView(TAB_SELECT_FOLDERS));
+    auto* save = qobject_cast<C3QuenlySaveNsfToPst*>(m_frame->m_pMainView->GetStepView(TAB_MIGRATE));
+    ASSERT_TRUE(source && step && save);
+
+    // Step 1: the database added through its dialog, selected, and Preview.
+    SetOpenFilesChooser(
+        [database](QWidget*, const QString&, const QString&) { return QStringList{database}; });
+    WhenModalWhile<CDlgSelectDatabaseFiles>(&m_watches, [](CDlgSelectDatabaseFiles* dialog) {
+        QTest::mouseClick(dialog->m_buttonAddLocal, Qt::LeftButton);
+        QTest::mouseClick(dialog->m_buttonOk, Qt::LeftButton);
+    });
+    QTest::mouseClick(source->GetCommandButton(IDC_ADD_FILES), Qt::LeftButton);
+    ASSERT_EQ(source->m_pFileList->GetRowCount(), 1);
+    source->m_pFileList->SelectRow(0);
+    QTest::mouseClick(source->GetButton(IDC_STEP_PREVIEW), Qt::LeftButton);
+    ASSERT_EQ(m_frame->m_pMainView->GetCurrentTab(), int(TAB_SELECT_FOLDERS));
+
+    // The tree: every listed folder under the root, ($All) unchecked, the rest checked.
     ASSERT_TRUE(WaitFor([&] { return Idle(step); }, 20000));
     CFolderTreeCtrl* tree = step->GetFolderTree();
     QTreeWidgetItem* root = tree->GetRootItem();
@@ -110,14 +163,10 @@ TEST_F(FolderStepTest, TreeFilledAFolderListedTwoFoldersCheckedAndExported) {
     QTreeWidgetItem* year = Child(projects, "2026");
     QTreeWidgetItem* archive = Child(root, "Archive");
     QTreeWidgetItem* all = Child(root, "($All)");
-    QStringList names;
-    for (int i = 0; i < root->childCount(); ++i)
-        names << root->child(i)->text(0);
-    ASSERT_TRUE(inbox && projects && year && archive && all) << names.join(",");
-    // Folders with items carry their count; ($All) is listed unchecked, everything else checked.
+    ASSERT_TRUE(inbox && projects && year && archive && all);
     EXPECT_EQ(CFolderTreeCtrl::GetItemData(inbox), 3u);
     EXPECT_EQ(CFolderTreeCtrl::GetItemData(year), 2u);
-    EXPECT_EQ(CFolderTreeCtrl::GetItemData(archive), 0u);
+    EXPECT_EQ(CFolderTreeCtrl::GetItemData(projects), 0u);
     EXPECT_FALSE(CFolderTreeCtrl::IsChecked(all));
     for (QTreeWidgetItem* item : {root, inbox, projects, year, archive})
         EXPECT_TRUE(CFolderTreeCtrl::IsChecked(item)) << item->text(0).toStdString();
@@ -140,29 +189,34 @@ TEST_F(FolderStepTest, TreeFilledAFolderListedTwoFoldersCheckedAndExported) {
     tree->GetCheckedFolders(&checked);
     ASSERT_EQ(checked, QStringList({"($Inbox)\\", "Projects\\2026\\"}));
 
-    // Export: the options sheet is answered, and the migration step gets the checked folders.
-    const QString destination = dir.path() + "/dest";
-    QDir().mkpath(destination);
-    int sheets = 0;
-    SetModalDialogRunner([&](QDialog* dialog) {
-        auto* sheet = qobject_cast<CFilterAndMigrationPropertySheet*>(dialog);
-        if (!sheet)
-            return int(QDialog::Rejected);
-        ++sheets;
-        sheet->show();
-        sheet->m_pDestinationPage->m_editDestination->setText(destination);
-        for (int i = 0; i < 3; ++i)
-            QTest::mouseClick(sheet->button(QWizard::NextButton), Qt::LeftButton);
-        QTest::mouseClick(sheet->button(QWizard::FinishButton), Qt::LeftButton);
-        return sheet->result();
+    // Export through the options sheet; the migration step runs those folders with the real engine.
+    WhenModalWhile<CFilterAndMigrationPropertySheet>(
+        &m_watches, [out](CFilterAndMigrationPropertySheet* sheet) {
+            sheet->m_pDestinationPage->m_editDestination->setText(out);
+            for (int i = 0; i < 3; ++i)
+                QTest::mouseClick(sheet->button(QWizard::NextButton), Qt::LeftButton);
+            QTest::mouseClick(sheet->button(QWizard::FinishButton), Qt::LeftButton);
+        });
+    int completions = 0;
+    WhenModalWhile<CMigrationCompleteDlg>(&m_watches, [&](CMigrationCompleteDlg* dialog) {
+        ++completions;
+        dialog->accept();
     });
     QTest::mouseClick(step->GetButton(IDC_STEP_NEXT), Qt::LeftButton);
-    EXPECT_EQ(sheets, 1);
+    ASSERT_EQ(m_frame->m_pMainView->GetCurrentTab(), int(TAB_MIGRATE));
     EXPECT_EQ(m_frame->m_arrFolders, QStringList({"($Inbox)\\", "Projects\\2026\\"}));
-    EXPECT_EQ(m_frame->GetDestination(), destination);
-    EXPECT_NE(m_frame->m_pOptionsSheet, nullptr);
-    EXPECT_EQ(m_frame->m_pMainView->GetCurrentTab(), int(TAB_MIGRATE));
-    EXPECT_EQ(m_boxes.Take(), QStringList());
+    EXPECT_EQ(m_frame->GetDestination(), out);
+    ASSERT_TRUE(
+        WaitFor([&] { return !save->IsRunning() && save->GetButton(IDC_STEP_NEXT)->isVisible(); }, 120000));
+    QTest::qWait(50);
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(m_boxes.Take(), QStringList({MSG_CLOSE_GROUPWISE}));
+
+    MailboxContents mailbox;
+    ASSERT_TRUE(ReadMailbox(out + "/test/", &mailbox));
+    const MailboxContents expected{{"Inbox", {"Inbox mail 0", "Inbox mail 1", "Inbox mail 2"}},
+                                   {"Projects\\2026", {"Plan", "Review"}}};
+    EXPECT_EQ(mailbox, expected);
 }
 
 TEST_F(FolderStepTest, ExportWithNothingCheckedAsksForAFolderAndCancelStaysOnTheStep) {
