@@ -153,6 +153,10 @@ bool C2QuenlyFolderTreeView::OnStepActivate() {
 
     frame->m_nWizardStep = STEP_SELECT_FOLDERS;
     frame->UpdateCommandUI();
+    // A Stop raised during some earlier work must not leave this database's tree empty without a
+    // word. Cleared here, before the worker starts, so a Stop pressed once the wait dialog shows is
+    // never lost.
+    frame->SetReaderCancel(false);
     StartThread(m_hFolderThread, [this] { EnumerateFoldersThread(); });
     m_pNextButton->setIcon(QIcon(EXPORT_ICON));
     return true;
@@ -188,11 +192,6 @@ void C2QuenlyFolderTreeView::FillFolderTree() {
     Post([this] { m_wndFolderTree->setEnabled(false); });
     m_wndFolderTree->DeleteAllItems();
 
-    // A Stop raised during some earlier work must not leave this database's tree empty without a
-    // word; a stop of the step itself keeps it raised.
-    frame->SetReaderCancel(false);
-    if (m_bStopping)
-        frame->CancelReader();
     IFolderTreeCtrl* tree = m_wndFolderTree;
     frame->WithReader([tree](CLotusNotesReader& reader, CFolderMapper&) { reader.m_pFolderTree = tree; });
     QStringList folders;

@@ -283,11 +283,12 @@ TEST_F(FolderStepTest, StopDuringEnumerationKeepsWhatWasFoundAndTheNextVisitFind
     step->GetPauseGate()->Pause();
     m_frame->GoToNextStep(TAB_SELECT_FILES);
     ASSERT_TRUE(WaitFor([&] { return m_frame->GetWaitDialog()->isVisible(); }));
-    // The wait dialog's Stop: the question, and Yes ends the enumeration after the folder in hand.
+    // The wait dialog's Stop: the question, and Yes ends the enumeration at once, or after the folder
+    // in hand when the worker had reached its first one.
     m_frame->GetWaitDialog()->OnStop();
     EXPECT_EQ(m_boxes.Take(), QStringList({"Are you sure you want to stop current process ?"}));
     ASSERT_TRUE(WaitFor([&] { return Idle(step); }, 20000));
-    EXPECT_EQ(found(), 1);
+    EXPECT_LE(found(), 1);
     EXPECT_TRUE(m_boxes.Take().isEmpty()) << "a stop is no error";
 
     // No: the enumeration goes on to the end. And the stop before does not reach it.
