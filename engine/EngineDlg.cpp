@@ -14,36 +14,18 @@
 quint64 g_ownerHwnd = 0;
 
 namespace {
-// A heap copy of a received item record: a fresh record (all zero, Format 1, Size 0) with every field
-// after the header taken from the message, each text cut at its first NUL and kept inside its array.
-template <typename Record> CEngineRecord* CopyItemRecord(quint32 type, const QByteArray& data) {
-    auto* copy = new Record;
-    std::memcpy(reinterpret_cast<unsigned char*>(copy) + ENGINE_RECORD_HEADER_SIZE,
-                data.constData() + ENGINE_RECORD_HEADER_SIZE, sizeof(Record) - ENGINE_RECORD_HEADER_SIZE);
-    TerminateRecordTexts(type, copy);
-    return &copy->Header;
-}
-
-void DeleteItemRecord(quint32 type, CEngineRecord* record) {
-    switch (type) {
-    case ENGINE_RECORD_MAIL:
-        delete reinterpret_cast<CEngineMailRecord*>(record);
-        break;
-    case ENGINE_RECORD_APPOINTMENT:
-        delete reinterpret_cast<CEngineAppointmentRecord*>(record);
-        break;
-    case ENGINE_RECORD_TASK:
-        delete reinterpret_cast<CEngineTaskRecord*>(record);
-        break;
-    case ENGINE_RECORD_CONTACT:
-        delete reinterpret_cast<CEngineContactRecord*>(record);
-        break;
-    case ENGINE_RECORD_NOTE:
-        delete reinterpret_cast<CEngineNoteRecord*>(record);
-        break;
-    default:
-        break;
-    }
+// The engine's own copy of a received item record, made in place in the received bytes: they were
+// unpacked for this request alone, so they become the copy without being copied or cleared again.
+// What it holds is what a fresh record (all zero, Format 1, Size 0) with every field after the
+// header taken from the message would hold: the header is set so, and each text is cut at its
+// first NUL and kept inside its array.
+CEngineRecord* TakeItemRecord(quint32 type, QByteArray* data) {
+    auto* record = reinterpret_cast<CEngineRecord*>(data->data()); // the request's own bytes: no copy
+    std::memset(record->Reserved, 0, sizeof record->Reserved);
+    record->Size = 0;
+    record->Format = int16_t(ENGINE_RECORD_FORMAT);
+    TerminateRecordTexts(type, record);
+    return record;
 }
 } // namespace
 
@@ -54,7 +36,7 @@ CEngineDlg::CEngineDlg(QObject* parent) : QObject(parent) {
         SendMessageTimeout(client, WM_CLOSE, 0, CLIENT_WINDOW_ANSWER_TIMEOUT_MS);
     for (const QString& directory : MailboxDirectories())
         m_pMailboxDirs << directory;
-    m_window.SetHandler([this](const OsMessage& message) { return OnMessage(message); });
+    m_window.SetHandler([this](OsMessage& message) { return OnMessage(message); });
 }
 
 CEngineDlg::~CEngineDlg() {
@@ -95,7 +77,7 @@ QString CEngineDlg::GetWindowTitle() const {
     return m_window.Title();
 }
 
-qint32 CEngineDlg::OnMessage(const OsMessage& message) {
+qint32 CEngineDlg::OnMessage(OsMessage& message) {
     switch (message.message) {
     case WM_COPYDATA:
         return OnCopyData(message);
@@ -107,7 +89,7 @@ qint32 CEngineDlg::OnMessage(const OsMessage& message) {
     }
 }
 
-qint32 CEngineDlg::OnCopyData(const OsMessage& message) {
+qint32 CEngineDlg::OnCopyData(OsMessage& message) {
     g_ownerHwnd = message.wParam;
     // Too short to hold a header: nothing to read a format from, so it is refused like a wrong one.
     if (message.data.size() < qsizetype(ENGINE_RECORD_HEADER_SIZE))
@@ -116,10 +98,11 @@ qint32 CEngineDlg::OnCopyData(const OsMessage& message) {
     std::memcpy(&header, message.data.constData(), sizeof header);
     if (header.Format.Get() != ENGINE_RECORD_FORMAT)
         return 0;
-    return DispatchRecord(message.dwData, message.data);
+    // The bytes go to the dispatcher, which makes its copy of an item record in place.
+    return DispatchRecord(message.dwData, std::move(message.data));
 }
 
-qint32 CEngineDlg::DispatchRecord(quint64 type, const QByteArray& data) {
+qint32 CEngineDlg::DispatchRecord(quint64 type, QByteArray data) {
     const quint32 size = quint32(data.size());
     switch (type) {
     case ENGINE_RECORD_SETTINGS:
@@ -148,29 +131,24 @@ qint32 CEngineDlg::DispatchRecord(quint64 type, const QByteArray& data) {
         // make it, or when the store refused any part of it (a full disk, a read-only store).
         const quint64 storeFailuresBefore = GWStoreFailureCount();
         qint32 written = 0;
+        m_pRecord = TakeItemRecord(quint32(type), &data);
         switch (type) {
         case ENGINE_RECORD_MAIL:
-            m_pRecord = CopyItemRecord<CEngineMailRecord>(type, data);
             written = OnMailItem();
             break;
         case ENGINE_RECORD_APPOINTMENT:
-            m_pRecord = CopyItemRecord<CEngineAppointmentRecord>(type, data);
             written = OnAppointmentItem();
             break;
         case ENGINE_RECORD_TASK:
-            m_pRecord = CopyItemRecord<CEngineTaskRecord>(type, data);
             written = OnTaskItem();
             break;
         case ENGINE_RECORD_CONTACT:
-            m_pRecord = CopyItemRecord<CEngineContactRecord>(type, data);
             written = OnContactItem();
             break;
         default:
-            m_pRecord = CopyItemRecord<CEngineNoteRecord>(type, data);
             written = OnNoteItem();
             break;
         }
-        DeleteItemRecord(type, m_pRecord);
         m_pRecord = nullptr;
         return written != 0 && GWStoreFailureCount() == storeFailuresBefore ? 1 : 0;
     }

@@ -59,10 +59,12 @@ public:
     void EndDialog(int result);
     QString GetWindowTitle() const;
 
-    qint32 OnCopyData(const OsMessage& message);
+    // Takes the message's bytes: an item record is handled in them, never copied.
+    qint32 OnCopyData(OsMessage& message);
     // `type` is the whole dwData of the message: a value outside the record table, whatever its upper
-    // bits, is answered 1 and does nothing.
-    qint32 DispatchRecord(quint64 type, const QByteArray& data);
+    // bits, is answered 1 and does nothing. An item record is terminated and handled in place in
+    // `data` (a caller that keeps its own reference to the bytes has them copied once).
+    qint32 DispatchRecord(quint64 type, QByteArray data);
     void OnClose();
     void OnDestroy();
 
@@ -107,7 +109,7 @@ private:
     // Keeps the reason of a refusal and writes it to the error output, which the starting program
     // shares: the reply to the record can only say 0.
     void SetErrorText(const QString& text);
-    qint32 OnMessage(const OsMessage& message);
+    qint32 OnMessage(OsMessage& message);
 
     QStringList m_pMailboxDirs;
     QString m_strRemoteMailboxPath;

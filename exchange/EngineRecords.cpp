@@ -79,6 +79,25 @@ void ClearItemRecord(CEngineNoteRecord* record) {
     ClearUsed(record);
 }
 
+bool RecordBytesAreZero(const unsigned char* bytes, size_t size) {
+    // 64 bytes at a time, so the compiler can use wide loads; records are mostly empty arrays.
+    size_t i = 0;
+    for (; i + 64 <= size; i += 64) {
+        uint64_t any = 0;
+        for (size_t k = 0; k < 64; k += 8) {
+            uint64_t word;
+            std::memcpy(&word, bytes + i + k, sizeof word);
+            any |= word;
+        }
+        if (any != 0)
+            return false;
+    }
+    for (; i < size; ++i)
+        if (bytes[i] != 0)
+            return false;
+    return true;
+}
+
 CEngineSettingsRecord::CEngineSettingsRecord() {
     Clear(this);
 }

@@ -35,6 +35,9 @@ enum : uint32_t {
     ENGINE_RECORD_NOTE_SIZE = 6714,
 };
 
+// True when the `size` bytes at `bytes` are all zero.
+bool RecordBytesAreZero(const unsigned char* bytes, size_t size);
+
 #pragma pack(push, 1)
 
 // A fixed array of N UTF-16 characters inside a packed record. Its characters may sit at any byte
@@ -105,9 +108,14 @@ template <size_t N> struct RecordText {
 
     // Keeps the text up to its first NUL and clears everything after it, ending the array with a NUL
     // in any case: what a receiver does before it trusts a record from outside.
+    // The bytes after the NUL are only read to see whether they need clearing: a record from our own
+    // sender has none, and its arrays are mostly empty.
     void Terminate() {
         const size_t length = Length() < N ? Length() : N - 1;
-        std::memset(Bytes() + length * 2, 0, (N - length) * 2);
+        unsigned char* tail = Bytes() + length * 2;
+        const size_t tailBytes = (N - length) * 2;
+        if (!RecordBytesAreZero(tail, tailBytes))
+            std::memset(tail, 0, tailBytes);
     }
 
 private:

@@ -52,7 +52,8 @@ struct OsMessage {
 class COsWindow : public QObject {
     Q_OBJECT
 public:
-    using Handler = std::function<qint32(const OsMessage&)>;
+    // The handler may take the message's bytes (move them out): they belong to this request alone.
+    using Handler = std::function<qint32(OsMessage&)>;
 
     explicit COsWindow(QObject* parent = nullptr);
     ~COsWindow() override;
