@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -68,6 +69,21 @@ qint64 PeakMemoryKb(qint64 pid) {
         if (line.startsWith("VmHWM:"))
             return line.mid(6).trimmed().split(' ').value(0).toLongLong();
     return 0;
+}
+
+// CPU time a process has used so far (user and system), in seconds; 0 when it cannot be read.
+double CpuSeconds(qint64 pid) {
+    if (pid <= 0)
+        return 0;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = stat.readAll();
+    // The fields after the command name, which is in parentheses and may hold blanks.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return 0;
+    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(::sysconf(_SC_CLK_TCK));
 }
 
 // The per-item properties the engine writes for a mail: the ten create values and its setters.
@@ -176,6 +192,8 @@ struct Measurement {
     double copied = 0;  // items/s of the plain copy
     qint64 driverPeakKb = 0;
     qint64 enginePeakKb = 0;
+    double driverCpu = 0; // seconds, as last seen while the process ran
+    double engineCpu = 0;
 };
 
 // Builds a database of `items` mails, migrates it through the driver and the real engine while
@@ -202,6 +220,8 @@ bool Measure(const QString& folder, int items, Measurement* result) {
         if (enginePid == 0 || !IsProcessAlive(enginePid))
             enginePid = FindProcessByExePath(engine);
         result->enginePeakKb = std::max(result->enginePeakKb, PeakMemoryKb(enginePid));
+        result->driverCpu = std::max(result->driverCpu, CpuSeconds(driver.processId()));
+        result->engineCpu = std::max(result->engineCpu, CpuSeconds(enginePid));
     }
     if (driver.exitStatus() != QProcess::NormalExit || driver.exitCode() != 0) {
         std::fprintf(stderr, "the driver failed\n");
@@ -244,18 +264,19 @@ int main(int argc, char** argv) {
     }
 
     std::printf("\nstarting and stopping the engine (a run of one item): %.0f ms\n", fixed.seconds * 1000);
-    std::printf("%8s %11s %11s %11s %7s %9s %9s %12s %12s\n", "items", "migrated/s", "per item/s", "copied/s",
-                "ratio", "us/item", "copy us", "driver peak", "engine peak");
+    std::printf("%8s %11s %11s %11s %7s %9s %9s %10s %10s %12s %12s\n", "items", "migrated/s", "per item/s",
+                "copied/s", "ratio", "us/item", "copy us", "driver cpu", "engine cpu", "driver peak",
+                "engine peak");
     for (const Measurement& m : results) {
         // Per item: the run without the engine's start and stop, so runs of any length compare.
         const double perItem = (m.seconds - fixed.seconds) / (m.items - 1);
-        std::printf("%8d %11.0f %11.0f %11.0f %7.2f %9.1f %9.1f %9lld KB %9lld KB\n", m.items,
-                    m.items / m.seconds, 1 / perItem, m.copied, m.copied * perItem, perItem * 1e6,
-                    1e6 / m.copied, m.driverPeakKb, m.enginePeakKb);
+        std::printf("%8d %11.0f %11.0f %11.0f %7.2f %9.1f %9.1f %7.1f us %7.1f us %9lld KB %9lld KB\n",
+                    m.items, m.items / m.seconds, 1 / perItem, m.copied, m.copied * perItem, perItem * 1e6,
+                    1e6 / m.copied, (m.driverCpu - fixed.driverCpu) / (m.items - 1) * 1e6,
+                    (m.engineCpu - fixed.engineCpu) / (m.items - 1) * 1e6, m.driverPeakKb, m.enginePeakKb);
     }
-    std::printf(
-        "migrated/s: the whole run; per item/s and us/item: without the engine's start and stop;\n"
-        "ratio: the plain copy into SQLite configured as the mailbox store (one transaction per item)\n"
-        "against the migration, per item\n");
+    std::printf("migrated/s: the whole run; per item/s, us/item and the CPU time of each program per item:\n"
+                "without the engine's start and stop; ratio: the plain copy into SQLite configured as the\n"
+                "mailbox store (one transaction per item) against the migration, per item\n");
     return 0;
 }
