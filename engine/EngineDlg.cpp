@@ -17,14 +17,14 @@ namespace {
 // The engine's own copy of a received item record, made in place in the received bytes: they were
 // unpacked for this request alone, so they become the copy without being copied or cleared again.
 // What it holds is what a fresh record (all zero, Format 1, Size 0) with every field after the
-// header taken from the message would hold: the header is set so, and each text is cut at its
-// first NUL and kept inside its array.
+// header taken from the message would hold as far as anything reads it: the header is set so, and
+// each text ends inside its array (what follows its first NUL is never read, so it is not cleared).
 CEngineRecord* TakeItemRecord(quint32 type, QByteArray* data) {
     auto* record = reinterpret_cast<CEngineRecord*>(data->data()); // the request's own bytes: no copy
     std::memset(record->Reserved, 0, sizeof record->Reserved);
     record->Size = 0;
     record->Format = int16_t(ENGINE_RECORD_FORMAT);
-    TerminateRecordTexts(type, record);
+    EndRecordTexts(type, record);
     return record;
 }
 } // namespace

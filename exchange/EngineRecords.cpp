@@ -40,6 +40,10 @@ template <typename Record> void Terminate(void* record) {
     ForEachText(*static_cast<Record*>(record), [](auto& text) { text.Terminate(); });
 }
 
+template <typename Record> void EndInside(void* record) {
+    ForEachText(*static_cast<Record*>(record), [](auto& text) { text.EndInside(); });
+}
+
 // Every field of each item record that is not text, after the header.
 template <typename F> void ForEachValue(CEngineMailRecord& r, F f) {
     f(r.Reserved), f(r.Created), f(r.LastModified), f(r.ReplyBy), f(r.OriginalModified);
@@ -168,6 +172,27 @@ void TerminateRecordTexts(uint32_t type, void* record) {
         return Terminate<CEngineContactRecord>(record);
     case ENGINE_RECORD_NOTE:
         return Terminate<CEngineNoteRecord>(record);
+    default:
+        return;
+    }
+}
+
+void EndRecordTexts(uint32_t type, void* record) {
+    switch (type) {
+    case ENGINE_RECORD_SETTINGS:
+        return EndInside<CEngineSettingsRecord>(record);
+    case ENGINE_RECORD_FOLDER:
+        return EndInside<CEngineFolderRecord>(record);
+    case ENGINE_RECORD_MAIL:
+        return EndInside<CEngineMailRecord>(record);
+    case ENGINE_RECORD_APPOINTMENT:
+        return EndInside<CEngineAppointmentRecord>(record);
+    case ENGINE_RECORD_TASK:
+        return EndInside<CEngineTaskRecord>(record);
+    case ENGINE_RECORD_CONTACT:
+        return EndInside<CEngineContactRecord>(record);
+    case ENGINE_RECORD_NOTE:
+        return EndInside<CEngineNoteRecord>(record);
     default:
         return;
     }

@@ -108,6 +108,15 @@ template <size_t N> struct RecordText {
 
     // Keeps the text up to its first NUL and clears everything after it, ending the array with a NUL
     // in any case: what a receiver does before it trusts a record from outside.
+    // Makes the array end with a NUL when it has none (the text is cut by one character); the bytes
+    // after the first NUL are left as they are, for nothing reads past it.
+    void EndInside() {
+        if (Length() == N) {
+            const char16_t nul = 0;
+            std::memcpy(Bytes() + (N - 1) * 2, &nul, 2);
+        }
+    }
+
     // The bytes after the NUL are only read to see whether they need clearing: a record from our own
     // sender has none, and its arrays are mostly empty.
     void Terminate() {
@@ -284,6 +293,11 @@ uint32_t EngineRecordSize(uint32_t type);
 // Makes every text field of a received record end inside its array, with nothing after its first
 // NUL: a receiver reads a record from another process this way before it uses any field.
 void TerminateRecordTexts(uint32_t type, void* record);
+
+// Makes every text field of a received record end inside its array, cutting a text that fills its
+// array by one character; what follows a text's first NUL is not touched. Enough for a receiver
+// that reads every text up to its NUL (Get), at the cost of the texts alone, not the record's size.
+void EndRecordTexts(uint32_t type, void* record);
 
 // Makes a record that was filled through Set as fresh again (every byte zero but Format) at the cost
 // of the texts it holds rather than of its size: a sender that fills one record per item reuses it.

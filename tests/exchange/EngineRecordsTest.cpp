@@ -95,6 +95,12 @@ TEST(EngineRecords, ARecordFromOutsideIsReadSafely) {
     reinterpret_cast<unsigned char*>(&contact.MailAddress)[10] = 'j';
     EXPECT_EQ(contact.FullName.Get().size(), 512) << "read to the array's end and no further";
 
+    // The receiver's lighter form ends every array inside itself and leaves the rest as it was.
+    CEngineContactRecord received = contact;
+    EndRecordTexts(ENGINE_RECORD_CONTACT, &received);
+    EXPECT_EQ(received.FullName.Get(), QString(511, QChar('x')));
+    EXPECT_EQ(received.MailAddress.Get(), "a@b");
+
     TerminateRecordTexts(ENGINE_RECORD_CONTACT, &contact);
     EXPECT_EQ(contact.FullName.Get(), QString(511, QChar('x')));
     EXPECT_EQ(contact.MailAddress.Get(), "a@b");
