@@ -204,6 +204,27 @@ TEST_F(MigrationStepTest, AWholeRunFromTheDialogsToTheCompletionDialog) {
     EXPECT_FALSE(frame->m_bRestart);
 }
 
+TEST_F(MigrationStepTest, ARunStartsOnlyAfterOtherNotesWorkHasEnded) {
+    AddThroughTheDialog({DefaultDatabases()[0]}, QString());
+    // Other Notes work that takes longer than the pause to notice the stop flag.
+    std::atomic<bool> engineSeenWhileWorking{false};
+    QThread* other = QThread::create([&] {
+        while (!frame->IsReaderCancelled())
+            QThread::msleep(10);
+        QThread::msleep(MIGRATION_START_PAUSE_MS + 1000);
+        engineSeenWhileWorking = EngineRunning();
+    });
+    frame->RegisterWorker(other);
+    other->start();
+    Export();
+    WaitForTheEnd();
+    EXPECT_TRUE(other->isFinished());
+    EXPECT_FALSE(engineSeenWhileWorking) << "the run's engine started while other work still ran";
+    EXPECT_EQ(RowTexts(3), QStringList{STATUS_SAVE_DONE});
+    EXPECT_EQ(completionDialogs, 1);
+    delete other;
+}
+
 TEST_F(MigrationStepTest, AFailedSecondEngineStartLeavesLaterRowsPendingAndSaysSo) {
     AddAllDatabases();
     UseEngineThatFailsAfter(1);

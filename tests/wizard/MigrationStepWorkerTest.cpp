@@ -146,8 +146,8 @@ TEST_F(MigrationStepWorker, ADatabaseWhoseItemsTheEngineCouldNotWriteFailsToSave
                                   {"Subject", QString("Full %1").arg(i)},
                                   {"Body", QJsonArray{QString("Body of mail %1 ").arg(i).repeated(100)}}}}});
     BuildNotes(QJsonObject{{"databases", QJsonArray{QJsonObject{{"path", "mail/full.nsf"},
-                                                                  {"folders", QJsonArray{"($Inbox)"}},
-                                                                  {"documents", documents}}}}});
+                                                                {"folders", QJsonArray{"($Inbox)"}},
+                                                                {"documents", documents}}}}});
     UseEngineWithFileSizeLimit(400);
     Prepare({Group(DEFAULT_GROUP_NAME, {"mail/full.nsf", DefaultDatabases()[1]})});
     worker->MigrationThread();
@@ -155,6 +155,20 @@ TEST_F(MigrationStepWorker, ADatabaseWhoseItemsTheEngineCouldNotWriteFailsToSave
     CGWStoreView view;
     ASSERT_TRUE(view.Open(destination + "/full/"));
     EXPECT_LT(view.MessageCount(), 40);
+}
+
+TEST_F(MigrationStepWorker, AnEngineStartedForARunStoppedBeforeItsFoldersIsStopped) {
+    Prepare({});
+    MigrationRunSetup setup;
+    setup.mode = MIGRATION_MODE_CHOSEN_FOLDERS;
+    setup.chosenFolders = {"($Inbox)\\"};
+    worker->SetRun(setup);
+    facade->SetNsfPath(DefaultDatabases()[0]);
+    abort.raised = true; // Stop said Yes before the first folder
+    worker->MigrationThread();
+    EXPECT_EQ(worker->GetEngineStarts(), 1);
+    EXPECT_EQ(worker->GetResult(), MIGRATION_RESULT_ABORTED);
+    EXPECT_TRUE(Eventually([] { return !EngineRunning(); }, 10000));
 }
 
 TEST_F(MigrationStepWorker, AFailedSecondEngineStartEndsTheRunAndLeavesLaterRowsPending) {
