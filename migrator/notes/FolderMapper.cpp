@@ -5,33 +5,13 @@
 #include "OsPaths.h"
 #include "ProfileKeys.h"
 #include "SystemFolders.h"
-
-#include <QDir>
-#include <QFile>
+#include "UserFolderFile.h"
 
 namespace {
-struct FixedFolder {
-    const char* notesName;
-    const QString& profileKey;
-};
-
 QString WithOneTrailingBackslash(QString name) {
     while (name.endsWith('\\'))
         name.chop(1);
     return name + '\\';
-}
-
-// One line of the 8-bit file, without its line end.
-QString ReadLine(QFile& file, bool* ok) {
-    if (file.atEnd()) {
-        *ok = false;
-        return QString();
-    }
-    QByteArray line = file.readLine();
-    while (line.endsWith('\n') || line.endsWith('\r'))
-        line.chop(1);
-    *ok = true;
-    return QString::fromLocal8Bit(line);
 }
 } // namespace
 
@@ -46,24 +26,7 @@ CFolderMapper::CFolderMapper() {
 void CFolderMapper::LoadUserFolderMap() {
     m_notesFolderNames.clear();
     m_groupWiseFolderNames.clear();
-    QFile file(GetExeFolder() + USER_FOLDER_FILE_NAME);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    bool ok = false;
-    if (ReadLine(file, &ok).compare(USER_FOLDER_COUNT_LINE, Qt::CaseInsensitive) != 0 || !ok)
-        return;
-    const int count = ReadLine(file, &ok).trimmed().toInt();
-    // A count larger than the file holds stops at the end of the file.
-    for (int i = 0; i < count && !file.atEnd(); ++i) {
-        bool headerOk = false, notesOk = false, groupWiseOk = false;
-        ReadLine(file, &headerOk);
-        const QString notesName = ReadLine(file, &notesOk);
-        const QString groupWiseName = ReadLine(file, &groupWiseOk);
-        if (headerOk && notesOk && groupWiseOk) {
-            m_notesFolderNames << notesName;
-            m_groupWiseFolderNames << groupWiseName;
-        }
-    }
+    ReadUserFolderFile(UserFolderFilePath(), &m_notesFolderNames, &m_groupWiseFolderNames);
 }
 
 QString CFolderMapper::MapTargetFolder(const QString& notesFolderPath) const {
@@ -76,19 +39,14 @@ QString CFolderMapper::MapTargetFolder(const QString& notesFolderPath) const {
     if (profile->value(PROFILE_SECTION_MAPPING_SWITCH + '/' + PROFILE_KEY_MAPPING_CHECK, 0).toInt() != 1)
         return notesFolderPath;
 
-    static const FixedFolder fixed[] = {
-        {"Inbox", PROFILE_KEY_MAILBOX},
-        {"Trash", PROFILE_KEY_TRASH},
-        {"To Do", PROFILE_KEY_WORK_IN_PROGRESS},
-        {"Tasks", PROFILE_KEY_TASKS_LIST},
-    };
-    for (const FixedFolder& row : fixed) {
-        if (name.compare(QLatin1String(row.notesName), Qt::CaseInsensitive) != 0)
+    for (const FixedFolderRow& row : FIXED_FOLDER_ROWS) {
+        if (name.compare(row.folder, Qt::CaseInsensitive) != 0)
             continue;
         // Each stored name defaults to its own key, as the advanced settings show it; a name stored
         // empty still means the mailbox root.
         const QString target =
-            profile->value(PROFILE_SECTION_FIXED_FOLDERS + '/' + row.profileKey, row.profileKey).toString();
+            profile->value(PROFILE_SECTION_FIXED_FOLDERS + '/' + row.groupWiseKey, row.groupWiseKey)
+                .toString();
         return WithOneTrailingBackslash(target);
     }
 

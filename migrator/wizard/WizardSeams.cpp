@@ -1,5 +1,7 @@
 #include "WizardSeams.h"
 
+#include "DlgAdvanceSettings.h"
+
 #include <QDesktopServices>
 #include <QDialog>
 #include <QUrl>
@@ -47,7 +49,7 @@ ModalDialogRunner SetModalDialogRunner(ModalDialogRunner runner) {
 QDialog* CreateAdvanceSettingsDialog(QWidget* parent) {
     if (const DialogFactory factory = Get(g_advanceSettingsFactory))
         return factory(parent);
-    return nullptr;
+    return new CDlgAdvanceSettings(parent);
 }
 
 DialogFactory SetAdvanceSettingsDialogFactory(DialogFactory factory) {

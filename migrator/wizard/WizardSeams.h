@@ -20,7 +20,8 @@ using ModalDialogRunner = std::function<int(QDialog* dialog)>;
 int RunModalDialog(QDialog* dialog);
 ModalDialogRunner SetModalDialogRunner(ModalDialogRunner runner);
 
-// Makes the advanced settings dialog for the Tools command; null when there is none to show.
+// Makes the advanced settings dialog for the Tools command (CDlgAdvanceSettings unless a test set a
+// factory); a factory may give null for no dialog.
 using DialogFactory = std::function<QDialog*(QWidget* parent)>;
 QDialog* CreateAdvanceSettingsDialog(QWidget* parent);
 DialogFactory SetAdvanceSettingsDialogFactory(DialogFactory factory);

@@ -2,6 +2,8 @@
 // Types and fixed values that the wizard's steps, dialogs and main frame share: the file groups of a
 // run, the migration mode, the step and tab numbers, the private message ids, and the mailbox names
 // derived from database paths.
+#include "ProfileKeys.h"
+
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -77,9 +79,5 @@ QString MailboxNameFromPath(const QString& path);
 // (any case) MailboxNameFromPath of the database path.
 QString RemoteMailboxPath(const QString& destination, const QString& groupName, const QString& nsfPath);
 
-// The advanced settings switch that makes the folder tree list every view: section
-// "CDlgAdvancesETTINGS", key "Check" (1 = on, default 0).
-inline const QString PROFILE_SECTION_ADVANCED_SETTINGS = QStringLiteral("CDlgAdvancesETTINGS");
-inline const QString PROFILE_KEY_ADVANCED_CHECK = QStringLiteral("Check");
 // The layout of the main frame's menu bar and toolbar.
 inline const QString PROFILE_SECTION_COMMAND_BARS = QStringLiteral("CommandBars");
