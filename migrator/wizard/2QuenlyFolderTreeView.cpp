@@ -4,6 +4,7 @@
 #include "FilterAndMigrationPropertySheet.h"
 #include "FolderTreeCtrl.h"
 #include "ItemListWnd.h"
+#include "ItemPreviewPane.h"
 #include "MainFrame.h"
 #include "OsMessageBox.h"
 #include "SplitterCtrl.h"
@@ -37,9 +38,8 @@ C2QuenlyFolderTreeView::C2QuenlyFolderTreeView(QWidget* parent) : CQuenlyCommonB
     m_wndItemList->SetWorkerGate(&m_pauseGate);
     m_wndIcon = new QLabel(this);
     m_wndIcon->setPixmap(QIcon(EXPORT_ICON).pixmap(32, 32));
-    m_wndPreviewPane = new QWidget(this);
+    m_wndPreviewPane = new CItemPreviewPane(this);
     m_wndPreviewPane->setProperty("controlId", PREVIEW_PANE_ID);
-    m_wndPreviewPane->setAutoFillBackground(true);
     m_wndPreviewPane->setGeometry(10, 10, 90, 90);
 
     m_wndHorizSplitter = new CSplitterCtrl;
@@ -148,8 +148,8 @@ bool C2QuenlyFolderTreeView::OnStepActivate() {
 
     m_wndFolderTree->DeleteAllItems();
     m_wndItemList->Reset();
-    PaneClear();
-    PaneShowStatus(0);
+    ClearPreviewPane();
+    m_wndPreviewPane->ShowStatus(PREVIEW_STATUS_ENUMERATING);
 
     frame->m_nWizardStep = STEP_SELECT_FOLDERS;
     frame->UpdateCommandUI();
@@ -167,7 +167,7 @@ void C2QuenlyFolderTreeView::EnumerateFoldersThread() {
     {
         NotesThreadScope notes;
         FillFolderTree();
-        Post([this] { PaneShowStatus(3); });
+        m_wndPreviewPane->ShowStatus(PREVIEW_STATUS_SELECT_ITEM);
     }
     // A stop that closes the step keeps its flag raised for whatever still runs.
     if (!m_bStopping)
@@ -225,8 +225,8 @@ qint64 C2QuenlyFolderTreeView::OnFolderSelected(const QString& path) {
     HideNextButton();
     HideStopButton();
     m_wndFolderTree->setEnabled(false);
-    PaneClear();
-    PaneShowStatus(6);
+    ClearPreviewPane();
+    m_wndPreviewPane->ShowStatus(PREVIEW_STATUS_FILLING_LIST);
     m_wndItemList->Reset();
     StartThread(m_hItemThread, [this] { ListItemsThread(); });
     return 1;
@@ -237,7 +237,7 @@ void C2QuenlyFolderTreeView::ListItemsThread() {
     const QString folder = g_strSelectedFolder;
     Post([this] {
         m_wndItemList->setEnabled(false);
-        PaneClear();
+        ClearPreviewPane();
         m_wndPreviewPane->update();
     });
     frame->ShowWaitDialog(QString());
@@ -246,8 +246,8 @@ void C2QuenlyFolderTreeView::ListItemsThread() {
         frame->ListFolderItems(m_wndItemList, folder);
         const bool hasItems = m_wndItemList->GetItemCount() > 0;
         Post([this, hasItems] {
-            PaneClear();
-            PaneShowStatus(hasItems ? 3 : 2);
+            ClearPreviewPane();
+            m_wndPreviewPane->ShowStatus(hasItems ? PREVIEW_STATUS_SELECT_ITEM : PREVIEW_STATUS_NO_ITEM);
             m_wndPreviewPane->update();
         });
         Post([this] {
@@ -271,32 +271,49 @@ void C2QuenlyFolderTreeView::ListItemsThread() {
 
 // --- Preview ---------------------------------------------------------------------------------------
 
-void C2QuenlyFolderTreeView::PaneClear() {}
-
-void C2QuenlyFolderTreeView::PaneShowStatus(int) {}
+void C2QuenlyFolderTreeView::ClearPreviewPane() {
+    m_wndPreviewPane->SetBodyText(QString());
+    m_wndPreviewPane->SetFrom(QString());
+    m_wndPreviewPane->SetSubject(QString());
+    m_wndPreviewPane->SetDate(QString());
+}
 
 void C2QuenlyFolderTreeView::OnItemSelected(quint32 noteId, int row) {
     CMainFrame* frame = m_pFrame ? m_pFrame : GetMainFrame();
     if (!frame)
         return;
-    PaneClear();
-    PaneShowStatus(4);
+    ClearPreviewPane();
+    m_wndPreviewPane->ShowStatus(PREVIEW_STATUS_GENERATING);
 
     PreviewKind kind = PREVIEW_KIND_NONE;
     QStringList names, sizes;
     QString text;
-    // Whatever an item holds, a preview that fails shows the pane's "no preview" state.
+    // Whatever an item holds, a preview that fails shows the pane's "no preview" state and never
+    // takes the program down.
     try {
         text = frame->GetItemPreview(noteId, &kind, &names, &sizes);
     } catch (...) {
         kind = PREVIEW_KIND_NONE;
-        names.clear();
-        sizes.clear();
-        text.clear();
     }
-    PaneClear();
-    Q_UNUSED(row);
-    Q_UNUSED(text);
+    ClearPreviewPane();
+    m_wndPreviewPane->m_kind = kind;
+    m_wndPreviewPane->update();
+    switch (kind) {
+    case PREVIEW_KIND_MAIL:
+    case PREVIEW_KIND_CALENDAR:
+    case PREVIEW_KIND_TASK:
+    case PREVIEW_KIND_JOURNAL:
+        m_wndPreviewPane->SetBodyText(text);
+        m_wndPreviewPane->SetFrom(m_wndItemList->GetItemText(row, 0));
+        m_wndPreviewPane->SetSubject(m_wndItemList->GetItemText(row, 1));
+        m_wndPreviewPane->SetDate(m_wndItemList->GetItemText(row, 2));
+        break;
+    case PREVIEW_KIND_CONTACT:
+        break;
+    default:
+        return; // no preview: the pane keeps "Please wait while generating preview..." with no texts
+    }
+    m_wndPreviewPane->ShowItem(text, &names, &sizes);
     m_wndPreviewPane->update();
 }
 

@@ -14,6 +14,7 @@
 #include <atomic>
 
 class CFolderTreeCtrl;
+class CItemPreviewPane;
 class CItemListWnd;
 class CSplitterCtrl;
 
@@ -61,7 +62,7 @@ public:
     CPauseGate* GetPauseGate() { return &m_pauseGate; }
     CFolderTreeCtrl* GetFolderTree() const { return m_wndFolderTree; }
     CItemListWnd* GetItemList() const { return m_wndItemList; }
-    QWidget* GetPreviewPane() const { return m_wndPreviewPane; }
+    CItemPreviewPane* GetPreviewPane() const { return m_wndPreviewPane; }
     CSplitterCtrl* GetVertSplitter() const { return m_wndVertSplitter; }
     CSplitterCtrl* GetHorizSplitter() const { return m_wndHorizSplitter; }
 
@@ -79,16 +80,15 @@ private:
     // Waits for a finished or stopping worker and forgets it.
     void ForgetThread(QThread*& thread);
     void StartThread(QThread*& slot, std::function<void()> body);
-    // The preview pane's operations.
-    void PaneShowStatus(int code);
-    void PaneClear();
+    // Empties the preview pane's texts (body, From, Subject, Date) and forgets its attachments.
+    void ClearPreviewPane();
 
     CSplitterCtrl* m_wndVertSplitter = nullptr;
     CSplitterCtrl* m_wndHorizSplitter = nullptr;
     CItemListWnd* m_wndItemList = nullptr;
     QLabel* m_wndIcon = nullptr;
     CFolderTreeCtrl* m_wndFolderTree = nullptr;
-    QWidget* m_wndPreviewPane = nullptr;
+    CItemPreviewPane* m_wndPreviewPane = nullptr;
     QThread* m_hFolderThread = nullptr;
     QThread* m_hItemThread = nullptr;
 

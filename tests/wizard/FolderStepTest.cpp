@@ -12,6 +12,7 @@
 #include "FolderTreeCtrl.h"
 #include "GroupWiseMailBoxDestination.h"
 #include "ItemListWnd.h"
+#include "ItemPreviewPane.h"
 #include "MainFrame.h"
 #include "MigrationCompleteDlg.h"
 #include "MigrationStepFixture.h"
@@ -123,6 +124,12 @@ TEST_F(FolderStepTest, AWholeRunOfTwoCheckedFoldersFromPreviewToTheMailbox) {
     documents.append(Mail("Plan", "Projects\\2026"));
     documents.append(Mail("Review", "Projects\\2026"));
     documents.append(Mail("Old", "Archive"));
+    const QJsonObject contact{{"Form", "Person"},
+                              {"FullName", "Carl Contact"},
+                              {"LastName", "Contact"},
+                              {"MiddleInitial", "C"},
+                              {"MailAddress", "carl@example.com"}};
+    documents.append(QJsonObject{{"in", QJsonArray{"Archive"}}, {"items", contact}});
     Build({"($Inbox)", "Projects", "Projects\\2026", "Archive"}, documents, {"($All)"});
     const QString database = notesDir() + "/data/mail/test.nsf";
     const QString out = dir.path() + "/dest";
@@ -172,6 +179,21 @@ TEST_F(FolderStepTest, AWholeRunOfTwoCheckedFoldersFromPreviewToTheMailbox) {
         EXPECT_TRUE(CFolderTreeCtrl::IsChecked(item)) << item->text(0).toStdString();
     EXPECT_TRUE(step->GetButton(IDC_STEP_STOP)->isHidden());
 
+    // A contact's preview shows its kind and no texts; an item the database does not hold shows none.
+    CItemPreviewPane* pane = step->GetPreviewPane();
+    ClickLabel(tree, archive);
+    ASSERT_TRUE(WaitFor([&] { return Idle(step); }, 20000));
+    ASSERT_EQ(step->GetItemList()->GetModel()->rowCount(), 2);
+    const int contactRow = step->GetItemList()->GetItemText(1, 1) == "Old" ? 2 : 1;
+    EXPECT_TRUE(step->GetItemList()->GetItemText(contactRow, 0).startsWith("From : "))
+        << step->GetItemList()->GetItemText(contactRow, 0);
+    step->HandleMessage(WM_ITEM_SELECTED, step->GetItemList()->GetItemData(contactRow), contactRow);
+    EXPECT_EQ(pane->m_kind, PREVIEW_KIND_CONTACT);
+    EXPECT_TRUE(pane->m_strFrom.isEmpty() && pane->m_strSubject.isEmpty());
+    step->HandleMessage(WM_ITEM_SELECTED, 0x7FFFFF, 1);
+    EXPECT_EQ(pane->m_kind, PREVIEW_KIND_NONE);
+    EXPECT_TRUE(pane->m_strSubject.isEmpty() && pane->GetBodyText().isEmpty());
+
     // A folder click lists its items.
     ClickLabel(tree, year);
     ASSERT_TRUE(WaitFor([&] { return Idle(step); }, 20000));
@@ -181,6 +203,20 @@ TEST_F(FolderStepTest, AWholeRunOfTwoCheckedFoldersFromPreviewToTheMailbox) {
     EXPECT_EQ(list->GetItemText(2, 1), "Review");
     EXPECT_EQ(list->GetItemText(1, 0), "ann@example.com");
     EXPECT_NE(list->GetItemData(1), 0u);
+    EXPECT_EQ(pane->m_kind, PREVIEW_KIND_NONE) << "a folder click forgets the item shown";
+
+    // A row click previews its item; Down moves to the next row and previews that one.
+    QTableView* grid = list->GetGrid();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(0, 1)).center());
+    EXPECT_EQ(pane->m_kind, PREVIEW_KIND_MAIL);
+    EXPECT_EQ(pane->m_strSubject, "Plan");
+    EXPECT_EQ(pane->m_strFrom, "ann@example.com");
+    EXPECT_EQ(pane->m_strDate, list->GetItemText(1, 2));
+    EXPECT_TRUE(pane->GetBodyText().contains("Body of Plan")) << pane->GetBodyText();
+    QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(pane->m_strSubject, "Review");
+    EXPECT_TRUE(pane->GetBodyText().contains("Body of Review")) << pane->GetBodyText();
 
     // Exactly the inbox and the year folder stay checked.
     for (QTreeWidgetItem* item : {root, projects, archive})
