@@ -106,7 +106,7 @@ double CopyIntoSqlite(const QString& notesPath, const QString& sqlitePath, const
     sqlite3* out = nullptr;
     sqlite3_open(sqlitePath.toUtf8().constData(), &out);
     sqlite3_exec(out,
-                 "PRAGMA page_size=1024; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
+                 "PRAGMA page_size=4096; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
                  "PRAGMA foreign_keys=ON;"
                  "CREATE TABLE item(id INTEGER PRIMARY KEY, subject TEXT, body TEXT);"
                  "CREATE TABLE property(id INTEGER PRIMARY KEY, item INTEGER NOT NULL REFERENCES item(id), "

@@ -123,9 +123,10 @@ GWRESULT CGWStore::Open(const QString& mailboxFolder, std::shared_ptr<CGWStore>*
         return status;
     }
     sqlite3_busy_timeout(opened->m_db, 5000);
-    // Write-ahead logging without a sync per commit: every setter commits on its own, and a commit
-    // must cost little; what is committed survives the process, and logout checkpoints it.
-    if (!opened->Execute("PRAGMA page_size=1024; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA "
+    // Write-ahead logging without a sync per commit: a message commits once, as a whole, and a commit
+    // must cost little; what is committed survives the process, and logout checkpoints it. Pages of
+    // 4 KB: a message's commit writes a few pages rather than many small ones.
+    if (!opened->Execute("PRAGMA page_size=4096; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA "
                          "foreign_keys=ON;"))
         return opened->StoreError(QStringLiteral("Cannot prepare the mailbox store"));
 
