@@ -28,10 +28,11 @@ QString Key(const QString& section, const QString& key) {
     return section + '/' + key;
 }
 
-// Column 0 names the row's kind; it is shown greyed and cannot be edited.
+// Column 0 names the row's kind: on grey, and it cannot be edited. It stays readable and selectable,
+// so a click on it selects its row as a click on the names does.
 QTableWidgetItem* FixedCell(const QString& text) {
     auto* cell = new QTableWidgetItem(text);
-    cell->setFlags(Qt::ItemIsSelectable);
+    cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     cell->setBackground(FIXED_CELL_BACKGROUND);
     return cell;
 }
@@ -47,8 +48,10 @@ CDlgAdvanceSettings::CDlgAdvanceSettings(QWidget* parent) : QDialog(parent) {
     m_wndFolderGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_wndFolderGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_wndFolderGrid->verticalHeader()->hide();
+    m_wndFolderGrid->verticalHeader()->setDefaultSectionSize(m_wndFolderGrid->fontMetrics().height() + 6);
     // The header only names the columns: clicking it neither sorts nor selects.
     m_wndFolderGrid->horizontalHeader()->setSectionsClickable(false);
+    m_wndFolderGrid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_wndFolderGrid->setSortingEnabled(false);
     m_buttonAddUserFolder = new QPushButton(QStringLiteral("Add &User Folder"));
     m_buttonRemoveFolder = new QPushButton(QStringLiteral("&Remove Folder"));

@@ -308,8 +308,8 @@ TEST_F(AdvanceSettings, OkQuestionAnsweredYesNoOrCancel) {
     }
 }
 
-TEST_F(AdvanceSettings, ApplyStoresWhatOkWouldNotAskAbout) {
-    // With the mapping switched off OK drops grid edits without a word; Apply stores them first.
+TEST_F(AdvanceSettings, ApplyStoresAtOnceAndUseDefaultBringsBackTheDefaults) {
+    // Apply stores at once, so OK after it finds nothing changed and asks nothing.
     CDlgAdvanceSettings* dialog = Open();
     Click(dialog->m_checkEditNames);
     EditCell(0, 2, "MAILBOX");
