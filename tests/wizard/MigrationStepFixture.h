@@ -51,7 +51,8 @@ inline bool ReadMailbox(const QString& mailboxFolder, MailboxContents* out) {
 // A database of the fixture: `prefix` makes every subject its own. Mail in two folders, an
 // appointment, a task, and (when `contacts`) a contact folder last, so the run's rule that ends a
 // database's folders after a contact folder leaves nothing out that the driver migrates.
-inline QJsonObject FixtureDatabase(const QString& path, const QString& prefix, int mails, bool contacts) {
+inline QJsonObject FixtureDatabase(const QString& path, const QString& prefix, int mails, bool contacts,
+                                   const QString& server = QString()) {
     QJsonArray documents;
     for (int i = 0; i < mails; ++i) {
         QJsonObject items{
@@ -80,37 +81,44 @@ inline QJsonObject FixtureDatabase(const QString& path, const QString& prefix, i
                                                            {"LastName", prefix + " Contact"},
                                                            {"MailAddress", "c@example.com"}}}});
     }
-    return QJsonObject{{"path", path},
-                       {"title", prefix},
-                       {"views", QJsonArray{"($Meetings)", "($ToDo)"}},
-                       {"folders", folders},
-                       {"documents", documents}};
+    QJsonObject database{{"path", path},
+                         {"title", prefix},
+                         {"views", QJsonArray{"($Meetings)", "($ToDo)"}},
+                         {"folders", folders},
+                         {"documents", documents}};
+    if (!server.isEmpty())
+        database.insert("server", server);
+    return database;
 }
 
 class MigrationStepFixture : public MigrationRun {
 protected:
     static QStringList DefaultDatabases() { return {"mail/alpha.nsf", "mail/beta.nsf"}; }
+    // The named group's databases lie on a Domino server.
     static QStringList SalesDatabases() { return {"mail/gamma.nsf", "mail/delta.nsf"}; }
+    static QString SalesServer() { return QStringLiteral("Mail01/Pavrel"); }
 
     // The four databases, and the Notes side of this process pointed at them.
     void BuildInstallation(int mails = 4) {
         QJsonArray databases;
         databases.append(FixtureDatabase("mail/alpha.nsf", "Alpha", mails, true));
         databases.append(FixtureDatabase("mail/beta.nsf", "Beta", mails, false));
-        databases.append(FixtureDatabase("mail/gamma.nsf", "Gamma", mails, true));
-        databases.append(FixtureDatabase("mail/delta.nsf", "Delta", mails, false));
-        BuildNotes(QJsonObject{{"databases", databases}});
+        databases.append(FixtureDatabase("mail/gamma.nsf", "Gamma", mails, true, SalesServer()));
+        databases.append(FixtureDatabase("mail/delta.nsf", "Delta", mails, false, SalesServer()));
+        BuildNotes(QJsonObject{{"servers", QJsonArray{SalesServer()}}, {"databases", databases}});
         qputenv("PAVREL_NOTES_DIR", notesDir().toUtf8());
         destination = dir.path() + "/dest";
         QDir().mkpath(destination);
     }
 
     // The driver's mailbox of one database, read back.
-    MailboxContents DriverMailbox(const QString& database) {
+    MailboxContents DriverMailbox(const QString& database, const QString& server = QString()) {
         const QString out = dir.path() + "/driver/" + QString::number(++m_driverRuns);
         QDir().mkpath(out);
-        const ToolResult run =
-            RunTool("pavrel-migrate", {"--program-folder", GetExeFolder(), database, out, "Box"}, notesDir());
+        QStringList arguments{"--program-folder", GetExeFolder(), database, out, "Box"};
+        if (!server.isEmpty())
+            arguments = QStringList{"--server", server} + arguments;
+        const ToolResult run = RunTool("pavrel-migrate", arguments, notesDir());
         EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
         MailboxContents contents;
         EXPECT_TRUE(ReadMailbox(out + "/Box/", &contents)) << database.toStdString();
@@ -128,7 +136,7 @@ protected:
         }
         MailboxContents expected;
         for (const QString& database : SalesDatabases())
-            for (auto [folder, subjects] : DriverMailbox(database).asKeyValueRange())
+            for (auto [folder, subjects] : DriverMailbox(database, SalesServer()).asKeyValueRange())
                 expected[folder] += subjects;
         for (QStringList& list : expected)
             list.sort();

@@ -4,6 +4,7 @@
 // Next and Back afterwards.
 #include "1QuenlyWelcomeView.h"
 #include "3QuenlySaveNsfToPst.h"
+#include "DlgDominoServerFiles.h"
 #include "DlgSelectDatabaseFiles.h"
 #include "FileChooser.h"
 #include "FileListGrid.h"
@@ -117,10 +118,29 @@ protected:
         });
         Click(sourceStep->GetCommandButton(IDC_ADD_FILES));
     }
+    // One Add Domino File(s): the server's databases, listed and all checked, under `group`.
+    void AddThroughTheDominoDialog(const QString& server, const QString& group) {
+        WhenModalWhile<CDlgDominoServerFiles>(&watches, [server, group](CDlgDominoServerFiles* dialog) {
+            dialog->m_editServer->setText(server);
+            Click(dialog->m_buttonAddServer);
+            const QList<QTreeWidgetItem*> rows =
+                dialog->m_listServers->findItems(server, Qt::MatchFixedString);
+            ASSERT_EQ(rows.size(), 1);
+            QTest::mouseClick(dialog->m_listServers->viewport(), Qt::LeftButton, {},
+                              dialog->m_listServers->visualItemRect(rows[0]).center());
+            ASSERT_TRUE(WaitFor([dialog] { return !dialog->IsBusy(); }, 20000));
+            Click(dialog->m_checkMailboxName);
+            dialog->m_comboMailboxName->setEditText(group);
+            Click(dialog->m_buttonAdd);
+            Click(dialog->m_buttonFinish);
+        });
+        Click(sourceStep->GetCommandButton(IDC_ADD_DOMINO_FILES));
+    }
     void AddAllDatabases() {
         AddThroughTheDialog(DefaultDatabases(), QString());
-        AddThroughTheDialog(SalesDatabases(), "Sales");
+        AddThroughTheDominoDialog(SalesServer(), "Sales");
         ASSERT_EQ(sourceStep->m_pFileList->GetRowCount(), 4);
+        boxes.Take(); // the Domino dialog's note that the files were added
     }
     // Export with the sheet filled: the destination, then the defaults of the other pages.
     void Export() {
@@ -178,8 +198,10 @@ TEST_F(MigrationStepTest, AWholeRunFromTheDialogsToTheCompletionDialog) {
 
     EXPECT_EQ(saveStep->GetEngineStarts(), 3) << "one per default-group file, one for SALES";
     EXPECT_EQ(RowTexts(0), (QStringList{DEFAULT_GROUP_NAME, DEFAULT_GROUP_NAME, "SALES", "SALES"}));
+    // The server's databases in the order the Domino dialog listed them, with the server of each.
     EXPECT_EQ(RowTexts(1), (QStringList{LocalPath("mail/alpha.nsf"), LocalPath("mail/beta.nsf"),
-                                        LocalPath("mail/gamma.nsf"), LocalPath("mail/delta.nsf")}));
+                                        "mail/gamma.nsf", "mail/delta.nsf"}));
+    EXPECT_EQ(RowTexts(2), (QStringList{"", "", SalesServer().toUpper(), SalesServer().toUpper()}));
     EXPECT_EQ(RowTexts(3), QStringList(4, STATUS_SAVE_DONE));
     const QColor colours[] = {Qt::white, Qt::white, QColor(200, 200, 200), QColor(200, 200, 200)};
     for (int row = 0; row < 4; ++row)

@@ -56,11 +56,11 @@ private:
     int m_foldersStarted = 0;
 };
 
-FileGroup Group(const QString& name, const QStringList& files) {
+FileGroup Group(const QString& name, const QStringList& files, const QString& server = QString()) {
     FileGroup group;
     group.GroupName = name;
     for (const QString& file : files)
-        group.AddFile(file, QString(), FILE_KIND_LOCAL);
+        group.AddFile(file, server, server.isEmpty() ? FILE_KIND_LOCAL : FILE_KIND_REMOTE);
     return group;
 }
 
@@ -119,7 +119,7 @@ protected:
 };
 
 TEST_F(MigrationStepWorker, EveryGroupReachesItsMailboxAsTheDriverWritesIt) {
-    Prepare({Group(DEFAULT_GROUP_NAME, DefaultDatabases()), Group("SALES", SalesDatabases())});
+    Prepare({Group(DEFAULT_GROUP_NAME, DefaultDatabases()), Group("SALES", SalesDatabases(), SalesServer())});
     EXPECT_EQ(worker->MigrationThread(), 1);
     EXPECT_EQ(worker->GetResult(), MIGRATION_RESULT_COMPLETE);
     EXPECT_EQ(worker->GetEngineStarts(), 3) << "one per default-group file, one for the named group";
@@ -173,7 +173,7 @@ TEST_F(MigrationStepWorker, AnEngineStartedForARunStoppedBeforeItsFoldersIsStopp
 
 TEST_F(MigrationStepWorker, AFailedSecondEngineStartEndsTheRunAndLeavesLaterRowsPending) {
     UseEngineThatFailsAfter(1);
-    Prepare({Group(DEFAULT_GROUP_NAME, DefaultDatabases()), Group("SALES", SalesDatabases())});
+    Prepare({Group(DEFAULT_GROUP_NAME, DefaultDatabases()), Group("SALES", SalesDatabases(), SalesServer())});
     worker->MigrationThread();
     EXPECT_EQ(worker->GetResult(), MIGRATION_RESULT_START_FAILED);
     EXPECT_EQ(worker->GetEngineStarts(), 2);
