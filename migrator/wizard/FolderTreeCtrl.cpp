@@ -9,6 +9,7 @@
 #include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QStyledItemDelegate>
 #include <QThread>
 
@@ -63,6 +64,17 @@ protected:
     }
 };
 
+// A selected node shows as its blue label only: the row's indentation and branch area stay plain.
+class CFolderTreeStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* data) const override {
+        if (hint == QStyle::SH_ItemView_ShowDecorationSelected)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+};
+
 CFolderTreeDelegate* DelegateOf(const QTreeWidget* tree) {
     return static_cast<CFolderTreeDelegate*>(tree->itemDelegate());
 }
@@ -78,6 +90,9 @@ CFolderTreeCtrl::CFolderTreeCtrl(QWidget* parent) : QTreeWidget(parent) {
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setFocusPolicy(Qt::StrongFocus);
     setItemDelegate(new CFolderTreeDelegate(this));
+    auto* style = new CFolderTreeStyle;
+    style->setParent(this);
+    setStyle(style);
     setIconSize(QSize(16, 16));
 
     m_pContextMenu = new QMenu(this);
