@@ -258,6 +258,12 @@ TEST_F(MigrationStepTest, AFailedSecondEngineStartLeavesLaterRowsPendingAndSaysS
     EXPECT_EQ(boxes.Take(), (QStringList{MSG_CLOSE_GROUPWISE, MSG_NOT_INSTALLED}));
     EXPECT_EQ(completionDialogs, 0);
 
+    // Exit asks the frame's question: No keeps the window, Yes closes it.
+    boxes.questionReply = IDNO;
+    Click(saveStep->GetButton(IDC_STEP_EXIT));
+    EXPECT_EQ(boxes.Take(), QStringList{MSG_CLOSE_QUESTION});
+    EXPECT_TRUE(frame->isVisible());
+
     // Back after a run of chosen folders returns to the folder selection step.
     frame->m_nMigrationMode = MIGRATION_MODE_CHOSEN_FOLDERS;
     Click(saveStep->GetButton(IDC_STEP_BACK));
