@@ -6,7 +6,13 @@
 #include <QFileInfo>
 #include <QSysInfo>
 
+#include <cerrno>
+#include <cstring>
 #include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 const QString RESERVED_FILE_NAME_CHARACTERS = QStringLiteral("\\/:*?\"<>|");
@@ -48,25 +54,54 @@ QString Numbered(const QString& fileName, int number) {
 } // namespace
 
 bool WriteUnicodeFile(const QString& path, const QString& text) {
-    // Written as a new file, never into the previous item's: cutting an existing file to length 0
-    // makes the file system write its old pages out when it is closed, and the next item's open
-    // would wait for that write. A file that lives for one item is then never written to disk at all.
-    QFile::remove(path);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return false;
     // QString holds UTF-16 in the machine's order; the file wants little-endian.
     QByteArray bytes(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
     if (QSysInfo::ByteOrder == QSysInfo::BigEndian)
         for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
             std::swap(bytes[i], bytes[i + 1]);
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        const QString reason = file.errorString();
-        file.close();
-        file.remove();
+
+    // The previous item's file is written over and then given the new length, never cut to length 0
+    // first: a file cut to 0 and written again is written out to the disk when it is closed (and its
+    // blocks discarded), and the next item's open waits for that. Nor is a new file made for every
+    // item: on this file system every new file costs a search past all files deleted in the last
+    // seconds, so a long run would slow down as it goes. Only a regular file of this user is written
+    // over; anything else in its place (a link, a file with a second name) is replaced by a new file.
+    const QByteArray native = QFile::encodeName(path);
+    int fd = ::open(native.constData(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    struct stat st {};
+    if (fd >= 0 &&
+        (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_uid != ::geteuid())) {
+        ::close(fd);
+        fd = -1;
+    }
+    if (fd < 0) {
+        ::unlink(native.constData());
+        fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0)
+            return false;
+    }
+    QString reason;
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n =
+            ::pwrite(fd, bytes.constData() + written, size_t(bytes.size() - written), off_t(written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            reason = QString::fromLocal8Bit(std::strerror(n < 0 ? errno : ENOSPC));
+            break;
+        }
+        written += n;
+    }
+    if (reason.isEmpty() && ::ftruncate(fd, off_t(bytes.size())) != 0)
+        reason = QString::fromLocal8Bit(std::strerror(errno));
+    if (::close(fd) != 0 && reason.isEmpty())
+        reason = QString::fromLocal8Bit(std::strerror(errno));
+    if (!reason.isEmpty()) {
+        // No body cut short is left behind.
+        ::unlink(native.constData());
         throw BodyFileWriteError{path, reason};
     }
-    file.close();
     return true;
 }
 

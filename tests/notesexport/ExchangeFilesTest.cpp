@@ -45,8 +45,9 @@ TEST(ExchangeFileWriter, BodyFilesAreUtf16LittleEndianWithoutMarkOrEnd) {
     EXPECT_FALSE(WriteUnicodeFile(dir.filePath("missing/body"), "text"));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("missing")));
 
-    // A new file each time: the previous item's file is left as it was, never cut and rewritten
-    // (a second name for it still reads the old body), and a link put in its place is not followed.
+    // What is written over is only the previous body file itself: a file with a second name is
+    // replaced by a new one (the second name still reads the old body), and a link put in its place
+    // is not followed.
     ASSERT_TRUE(WriteUnicodeFile(path, "first"));
     const QString kept = dir.filePath("kept");
     ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(kept).constData()), 0);
