@@ -106,7 +106,8 @@ double CopyIntoSqlite(const QString& notesPath, const QString& sqlitePath, const
     sqlite3* out = nullptr;
     sqlite3_open(sqlitePath.toUtf8().constData(), &out);
     sqlite3_exec(out,
-                 "PRAGMA page_size=4096; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
+                 "PRAGMA page_size=4096; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA "
+                 "wal_autocheckpoint=10000; "
                  "PRAGMA foreign_keys=ON;"
                  "CREATE TABLE item(id INTEGER PRIMARY KEY, subject TEXT, body TEXT);"
                  "CREATE TABLE property(id INTEGER PRIMARY KEY, item INTEGER NOT NULL REFERENCES item(id), "

@@ -125,8 +125,11 @@ GWRESULT CGWStore::Open(const QString& mailboxFolder, std::shared_ptr<CGWStore>*
     sqlite3_busy_timeout(opened->m_db, 5000);
     // Write-ahead logging without a sync per commit: a message commits once, as a whole, and a commit
     // must cost little; what is committed survives the process, and logout checkpoints it. Pages of
-    // 4 KB: a message's commit writes a few pages rather than many small ones.
+    // 4 KB: a message's commit writes a few pages rather than many small ones. The log is folded into
+    // the file every 10,000 pages (40 MB) rather than every 1,000: pages that many messages change
+    // are copied once per fold, and each fold syncs the disk twice.
     if (!opened->Execute("PRAGMA page_size=4096; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA "
+                         "wal_autocheckpoint=10000; PRAGMA "
                          "foreign_keys=ON;"))
         return opened->StoreError(QStringLiteral("Cannot prepare the mailbox store"));
 
