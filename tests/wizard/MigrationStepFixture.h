@@ -79,7 +79,8 @@ inline QJsonObject FixtureDatabase(const QString& path, const QString& prefix, i
                                      {"items", QJsonObject{{"Form", "Person"},
                                                            {"FullName", prefix + " Contact"},
                                                            {"LastName", prefix + " Contact"},
-                                                           {"MailAddress", "c@example.com"}}}});
+                                                           {"MailAddress", "c@example.com"},
+                                                           {"MiddleInitial", "Q"}}}});
     }
     QJsonObject database{{"path", path},
                          {"title", prefix},

@@ -171,6 +171,44 @@ TEST_F(MigrationStepWorker, AnEngineStartedForARunStoppedBeforeItsFoldersIsStopp
     EXPECT_TRUE(Eventually([] { return !EngineRunning(); }, 10000));
 }
 
+TEST_F(MigrationStepWorker, AFolderEndingOnAContactEndsTheDatabasesFolders) {
+    // An address book lists its contacts in several views: after the first, the rest are left out.
+    const QJsonObject contact{{"Form", "Person"},
+                              {"FullName", "Book Contact"},
+                              {"LastName", "Contact"},
+                              {"MailAddress", "book@example.com"},
+                              {"MiddleInitial", "B"}};
+    const QJsonObject mail{{"Form", "Memo"}, {"Subject", "Left out"}};
+    BuildNotes(QJsonObject{
+        {"databases",
+         QJsonArray{QJsonObject{
+             {"path", "mail/book.nsf"},
+             {"folders", QJsonArray{"Kontakte", "Later", "Last"}},
+             {"documents", QJsonArray{QJsonObject{{"in", QJsonArray{"Kontakte"}}, {"items", contact}},
+                                      QJsonObject{{"in", QJsonArray{"Later"}}, {"items", mail}}}}}}}});
+    struct FolderBar : IPercentProgressCtrl {
+        bool HasWindow() const override { return true; }
+        void SetPos(int position) override { positions << position; }
+        void SetWindowText(const QString& text) override { texts << text; }
+        QList<int> positions;
+        QStringList texts;
+    } bar;
+    Prepare({Group(DEFAULT_GROUP_NAME, {"mail/book.nsf"})});
+    worker = std::make_unique<CMigrationWorker>(&abort.raised, facade.get(), &log, &bar, nullptr, nullptr);
+    MigrationRunSetup setup;
+    setup.fileGroups = {Group(DEFAULT_GROUP_NAME, {"mail/book.nsf"})};
+    worker->SetRun(setup);
+    worker->MigrationThread();
+
+    EXPECT_EQ(log.Rows(), QStringList{STATUS_SAVE_DONE});
+    EXPECT_EQ(bar.texts, (QStringList{"Migrating Folder 1 of 3 ...", "Migrating Folder 3 of 3 ..."}));
+    EXPECT_EQ(bar.positions, (QList<int>{33, 100}));
+    MailboxContents contents;
+    ASSERT_TRUE(ReadMailbox(destination + "/book/", &contents));
+    EXPECT_EQ(contents.value("#contacts").size(), 1);
+    EXPECT_FALSE(contents.contains("Later"));
+}
+
 TEST_F(MigrationStepWorker, AFailedSecondEngineStartEndsTheRunAndLeavesLaterRowsPending) {
     UseEngineThatFailsAfter(1);
     Prepare({Group(DEFAULT_GROUP_NAME, DefaultDatabases()), Group("SALES", SalesDatabases(), SalesServer())});
