@@ -16,6 +16,10 @@ int main(int argc, char** argv) {
     // The engine shows nothing but an occasional question; without a display it must still run.
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // The engine's event loop wakes for every record; Qt's own loop costs a fraction of the GLib one
+    // there, and the engine needs nothing that only GLib gives.
+    if (!std::getenv("QT_NO_GLIB"))
+        ::setenv("QT_NO_GLIB", "1", 1);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pavrel Engine"));
     QApplication::setQuitOnLastWindowClosed(false);
