@@ -12,6 +12,26 @@ bool PutProperty(CGWStore& store, int64_t message, const char* name, const CGWVa
         .BindVariant(3, 4, value)
         .Run();
 }
+
+struct NamedValue {
+    const char* name;
+    CGWVariant value;
+};
+
+// The ten creation values of a mail as one statement: rows in the order given.
+bool PutMailCreateValues(CGWStore& store, int64_t message, const NamedValue (&values)[10]) {
+    CGWStatement insert =
+        store.Prepare("INSERT INTO message_properties (message_id, name, kind, value) VALUES "
+                      "(?, ?, ?, ?), (?, ?, ?, ?), (?, ?, ?, ?), (?, ?, ?, ?), (?, ?, ?, ?), "
+                      "(?, ?, ?, ?), (?, ?, ?, ?), (?, ?, ?, ?), (?, ?, ?, ?), (?, ?, ?, ?)");
+    int index = 1;
+    for (const NamedValue& named : values) {
+        insert.Bind(index, message).Bind(index + 1, QString::fromLatin1(named.name));
+        insert.BindVariant(index + 2, index + 3, named.value);
+        index += 4;
+    }
+    return insert.Run();
+}
 } // namespace
 
 GWRESULT CGWMessageCollection::Insert(const QString& className, int64_t* messageId) {
@@ -48,17 +68,17 @@ GWRESULT CGWMessageCollection::CreateMail(const QString& text1, const QString& t
         return status;
     int64_t id = 0;
     status = Insert(GW_CLASS_MAIL, &id);
-    const bool written = GWSucceeded(status) &&
-                         PutProperty(*m_store, id, "CreateText1", CGWVariant::FromString(text1)) &&
-                         PutProperty(*m_store, id, "CreateText2", CGWVariant::FromString(text2)) &&
-                         PutProperty(*m_store, id, "CreateText3", CGWVariant::FromString(text3)) &&
-                         PutProperty(*m_store, id, "Created", CGWVariant::FromDate(created)) &&
-                         PutProperty(*m_store, id, "CreateValue1", CGWVariant::FromI4(value1)) &&
-                         PutProperty(*m_store, id, "CreateFlags", CGWVariant::FromI4(flags)) &&
-                         PutProperty(*m_store, id, "CreateValue2", CGWVariant::FromI4(value2)) &&
-                         PutProperty(*m_store, id, "CreateValue3", CGWVariant::FromI4(value3)) &&
-                         PutProperty(*m_store, id, "CreateVariant1", variant1) &&
-                         PutProperty(*m_store, id, "CreateVariant2", variant2);
+    const NamedValue values[10] = {{"CreateText1", CGWVariant::FromString(text1)},
+                                   {"CreateText2", CGWVariant::FromString(text2)},
+                                   {"CreateText3", CGWVariant::FromString(text3)},
+                                   {"Created", CGWVariant::FromDate(created)},
+                                   {"CreateValue1", CGWVariant::FromI4(value1)},
+                                   {"CreateFlags", CGWVariant::FromI4(flags)},
+                                   {"CreateValue2", CGWVariant::FromI4(value2)},
+                                   {"CreateValue3", CGWVariant::FromI4(value3)},
+                                   {"CreateVariant1", variant1},
+                                   {"CreateVariant2", variant2}};
+    const bool written = GWSucceeded(status) && PutMailCreateValues(*m_store, id, values);
     if (!written) {
         status = m_store->StoreError(QStringLiteral("Cannot create the message"));
         m_store->Execute("ROLLBACK");
