@@ -18,6 +18,14 @@ constexpr int ROLE_NODE = Qt::UserRole;
 constexpr int ROLE_DATA = Qt::UserRole + 1;
 constexpr int ROLE_IMAGE = Qt::UserRole + 2;
 
+// The part of a node's text area that its label fills: the text's width and a margin, never more
+// than the area. Painting and hit-testing both take the label from here, so a click lands where the
+// label is drawn.
+QRect LabelArea(const QRect& textArea, const QFontMetrics& metrics, const QString& text) {
+    return QRect(textArea.topLeft(), QSize(metrics.horizontalAdvance(text) + 4, textArea.height()))
+        .intersected(textArea);
+}
+
 // Draws a node as the tree shows it: a system folder by its display name, bold when the node holds
 // items (its item data is not 0), the label black on white, or white on blue when selected. The
 // style draws the check box and the image; the row itself gets no selection band.
@@ -53,9 +61,7 @@ protected:
 
         painter->save();
         painter->setFont(option.font);
-        const QFontMetrics metrics(option.font);
-        QRect label(textArea.topLeft(), QSize(metrics.horizontalAdvance(text) + 4, textArea.height()));
-        label = label.intersected(textArea);
+        const QRect label = LabelArea(textArea, QFontMetrics(option.font), text);
         painter->fillRect(label, selected ? FOLDER_TREE_SELECTED_BACK : QColor(Qt::white));
         painter->setPen(selected ? QColor(Qt::white) : QColor(Qt::black));
         painter->drawText(label.adjusted(2, 1, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
@@ -348,14 +354,18 @@ void CFolderTreeCtrl::OnUnselectAll() {
         CheckDescendants(m_pRightClicked, false);
 }
 
+QStyleOptionViewItem CFolderTreeCtrl::NodeOption(const QModelIndex& index) const {
+    QStyleOptionViewItem base;
+    initViewItemOption(&base);
+    base.rect = visualRect(index);
+    return DelegateOf(this)->NodeOption(base, index);
+}
+
 QRect CFolderTreeCtrl::CheckBoxRect(QTreeWidgetItem* item) {
     const QModelIndex index = indexFromItem(item);
     if (!index.isValid())
         return {};
-    QStyleOptionViewItem base;
-    initViewItemOption(&base);
-    base.rect = visualRect(index);
-    const QStyleOptionViewItem option = DelegateOf(this)->NodeOption(base, index);
+    const QStyleOptionViewItem option = NodeOption(index);
     return style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, this);
 }
 
@@ -363,13 +373,9 @@ QRect CFolderTreeCtrl::LabelRect(QTreeWidgetItem* item) {
     const QModelIndex index = indexFromItem(item);
     if (!index.isValid())
         return {};
-    QStyleOptionViewItem base;
-    initViewItemOption(&base);
-    base.rect = visualRect(index);
-    const QStyleOptionViewItem option = DelegateOf(this)->NodeOption(base, index);
-    const QRect area = style()->subElementRect(QStyle::SE_ItemViewItemText, &option, this);
-    return QRect(area.topLeft(), QSize(option.fontMetrics.horizontalAdvance(option.text) + 4, area.height()))
-        .intersected(area);
+    const QStyleOptionViewItem option = NodeOption(index);
+    return LabelArea(style()->subElementRect(QStyle::SE_ItemViewItemText, &option, this), option.fontMetrics,
+                     option.text);
 }
 
 void CFolderTreeCtrl::mousePressEvent(QMouseEvent* event) {

@@ -93,6 +93,8 @@ private:
         quintptr data = 0;
         bool flag = false;
     };
+    // The option the delegate draws the node at `index` with, placed where the node lies now.
+    QStyleOptionViewItem NodeOption(const QModelIndex& index) const;
     void Queue(Op op);
     void ScheduleFlush();
     void Apply(const Op& op);
