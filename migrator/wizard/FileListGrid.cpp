@@ -231,30 +231,15 @@ SourceStepLayout GetSourceStepLayout(int w, int h) {
     const bool oneRow = w >= 957 || w <= 582;
     layout.list = oneRow ? QRect(207, 70, w - 214, h - 137) : QRect(207, 100, w - 214, h - 167);
     layout.collapseAll = button(207, ROW1);
-    if (oneRow) {
-        layout.expandAll = button(332, ROW1);
-        layout.addFiles = button(w - 500, ROW1);
-        layout.addDominoFiles = button(w - 375, ROW1);
-        layout.removeFile = button(w - 250, ROW1);
-        layout.removeAllFiles = button(w - 125, ROW1);
-    } else if (w >= 833) {
-        layout.expandAll = button(332, ROW1);
-        layout.addFiles = button(w - 375, ROW1);
-        layout.addDominoFiles = button(w - 250, ROW1);
-        layout.removeFile = button(w - 125, ROW1);
-        layout.removeAllFiles = button(w - 125, ROW2);
-    } else if (w >= 708) {
-        layout.expandAll = button(332, ROW1);
-        layout.addFiles = button(w - 250, ROW1);
-        layout.addDominoFiles = button(w - 125, ROW1);
-        layout.removeFile = button(w - 250, ROW2);
-        layout.removeAllFiles = button(w - 125, ROW2);
-    } else {
-        layout.addFiles = button(w - 250, ROW1);
-        layout.addDominoFiles = button(w - 125, ROW1);
-        layout.expandAll = button(207, ROW2);
-        layout.removeFile = button(w - 250, ROW2);
-        layout.removeAllFiles = button(w - 125, ROW2);
-    }
+    layout.expandAll = oneRow || w >= 708 ? button(332, ROW1) : button(207, ROW2);
+    // The four file buttons stand right-aligned, 125 apart; those that no longer fit the first row
+    // keep their order and stand right-aligned on the second.
+    QRect* const fileButtons[] = {&layout.addFiles, &layout.addDominoFiles, &layout.removeFile,
+                                  &layout.removeAllFiles};
+    constexpr int FILE_BUTTONS = 4;
+    const int onFirstRow = oneRow ? 4 : w >= 833 ? 3 : 2;
+    for (int i = 0; i < FILE_BUTTONS; ++i)
+        *fileButtons[i] = i < onFirstRow ? button(w - 125 * (onFirstRow - i), ROW1)
+                                         : button(w - 125 * (FILE_BUTTONS - i), ROW2);
     return layout;
 }
