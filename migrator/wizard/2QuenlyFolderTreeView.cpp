@@ -6,6 +6,7 @@
 #include "ItemListWnd.h"
 #include "ItemPreviewPane.h"
 #include "MainFrame.h"
+#include "NotesThreadScope.h"
 #include "OsMessageBox.h"
 #include "SplitterCtrl.h"
 #include "WizardSeams.h"
@@ -16,16 +17,6 @@
 QString g_strSelectedFolder;
 
 namespace {
-// Runs the Notes library's per-thread set-up for the length of a worker's body.
-class NotesThreadScope {
-public:
-    NotesThreadScope() { m_session.InitThread(); }
-    ~NotesThreadScope() { m_session.TermThread(); }
-
-private:
-    LNNotesSession m_session;
-};
-
 const QString EXPORT_ICON = QStringLiteral(":/wizard/tb_export.png");
 } // namespace
 

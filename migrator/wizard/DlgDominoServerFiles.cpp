@@ -3,9 +3,9 @@
 #include "DlgSelectDatabaseFiles.h"
 #include "MailboxNameCombo.h"
 #include "MainFrame.h"
+#include "NotesThreadScope.h"
 #include "WizardTypes.h"
 
-#include "LNNotesSession.h"
 #include "LotusNotesReaderDomino.h"
 #include "OsMessageBox.h"
 
@@ -53,16 +53,6 @@ bool ListHolds(const QTreeWidget* list, const QString& upper) {
             return true;
     return false;
 }
-
-// Each worker thread makes itself known to the Notes library for the time of its work.
-class NotesThreadScope {
-public:
-    NotesThreadScope() { m_session.InitThread(); }
-    ~NotesThreadScope() { m_session.TermThread(); }
-
-private:
-    LNNotesSession m_session;
-};
 } // namespace
 
 void SetDominoServerListing(IDominoServerListing* listing) {
