@@ -2,7 +2,6 @@
 
 #include "DlgSelectDatabaseFiles.h"
 #include "FileListGrid.h"
-#include "FilterAndMigrationPropertySheet.h"
 #include "MainFrame.h"
 #include "OsMessageBox.h"
 #include "SystemImageList.h"
@@ -291,15 +290,9 @@ void C1QuenlyWelcomeView::OnExport() {
         BuildFileGroups();
     frame->m_pFileGroups = &m_fileGroups;
 
-    delete frame->m_pOptionsSheet;
-    frame->m_pOptionsSheet = nullptr;
-    auto* sheet = new CFilterAndMigrationPropertySheet(frame);
-    sheet->AddPages();
-    frame->m_pOptionsSheet = sheet;
-    if (RunModalDialog(sheet) != QDialog::Accepted)
+    if (!frame->RunOptionsSheet())
         return;
 
-    frame->SetDestination(sheet->GetMailboxDestination());
     frame->m_pSystemImageList = CSystemImageList::GetSystemImageList(true);
     if (m_pFileList->GetRowCount() == 0) {
         OsMessageBox(MSG_ADD_FILE_TO_EXPORT);

@@ -1,7 +1,6 @@
 #include "2QuenlyFolderTreeView.h"
 
 #include "DlgPleaseWait.h"
-#include "FilterAndMigrationPropertySheet.h"
 #include "FolderTreeCtrl.h"
 #include "ItemListWnd.h"
 #include "ItemPreviewPane.h"
@@ -9,7 +8,6 @@
 #include "NotesThreadScope.h"
 #include "OsMessageBox.h"
 #include "SplitterCtrl.h"
-#include "WizardSeams.h"
 
 #include <QPainter>
 #include <QResizeEvent>
@@ -320,14 +318,8 @@ void C2QuenlyFolderTreeView::OnStepNext() {
         OsMessageBox(MSG_SELECT_ONE_FOLDER);
         return;
     }
-    delete frame->m_pOptionsSheet;
-    frame->m_pOptionsSheet = nullptr;
-    auto* sheet = new CFilterAndMigrationPropertySheet(frame);
-    sheet->AddPages();
-    frame->m_pOptionsSheet = sheet;
-    if (RunModalDialog(sheet) != QDialog::Accepted)
+    if (!frame->RunOptionsSheet())
         return;
-    frame->SetDestination(sheet->GetMailboxDestination());
     frame->m_arrFolders = folders;
     frame->GoToNextStep(TAB_SELECT_FOLDERS);
 }

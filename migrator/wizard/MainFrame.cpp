@@ -7,6 +7,7 @@
 #include "CommandBarTheme.h"
 #include "DlgLargeItemPrompt.h"
 #include "DlgPleaseWait.h"
+#include "FilterAndMigrationPropertySheet.h"
 #include "OsMessageBox.h"
 #include "PavrelEmlConverterGuiView.h"
 #include "PercentProgressCtrl.h"
@@ -286,6 +287,18 @@ int CMainFrame::GoToPreviousStep(int currentTab) {
         m_pMainView ? m_pMainView->SendMessage(WM_GOTO_STEP, quint64(qint64(currentTab - 1))) : 0;
     currentTab - 1 == TAB_SELECT_FILES ? EnableFileCommands() : DisableFileCommands();
     return int(result);
+}
+
+bool CMainFrame::RunOptionsSheet() {
+    delete m_pOptionsSheet;
+    m_pOptionsSheet = nullptr;
+    auto* sheet = new CFilterAndMigrationPropertySheet(this);
+    sheet->AddPages();
+    m_pOptionsSheet = sheet;
+    if (RunModalDialog(sheet) != QDialog::Accepted)
+        return false;
+    SetDestination(sheet->GetMailboxDestination());
+    return true;
 }
 
 void CMainFrame::SetNsfPath(const QString& path) {

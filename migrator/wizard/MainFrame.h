@@ -86,6 +86,9 @@ public:
     // Step changes. The new step's activation hook has run when these return.
     int GoToNextStep(int currentTab);
     int GoToPreviousStep(int currentTab);
+    // The options sheet of an Export: replaces the last one (m_pOptionsSheet) with a new one and runs
+    // it. True when it was finished; its mailbox destination is then the run's destination.
+    bool RunOptionsSheet();
 
     // Run state; callable from any thread.
     void SetNsfPath(const QString& path) override;
