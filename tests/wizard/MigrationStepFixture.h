@@ -151,34 +151,28 @@ protected:
     void UseEngineThatFailsAfter(int goodStarts) {
         m_realExeFolder = GetExeFolder();
         const QString folder = dir.path() + "/failing-engine/";
-        QDir().mkpath(folder);
-        QFile script(folder + "Pavrel Engine");
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(QString("#!/bin/sh\n"
-                             "count=$(cat '%1count' 2>/dev/null || echo 0)\n"
-                             "echo $((count + 1)) > '%1count'\n"
-                             "[ \"$count\" -lt %2 ] && exec '%3Pavrel Engine' \"$@\"\n"
-                             "exit 1\n")
-                         .arg(folder, QString::number(goodStarts), m_realExeFolder)
-                         .toUtf8());
-        script.close();
-        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        SetExeFolderOverride(folder);
+        UseEngineScript(folder, QString("count=$(cat '%1count' 2>/dev/null || echo 0)\n"
+                                        "echo $((count + 1)) > '%1count'\n"
+                                        "[ \"$count\" -lt %2 ] && exec '%3Pavrel Engine' \"$@\"\n"
+                                        "exit 1\n")
+                                    .arg(folder, QString::number(goodStarts), m_realExeFolder));
     }
     // Points the program folder at a "Pavrel Engine" that runs the real engine with files limited to
     // `kilobytes` (and the signal for a file grown too big ignored), so its writes fail part way.
     void UseEngineWithFileSizeLimit(int kilobytes) {
         m_realExeFolder = GetExeFolder();
-        const QString folder = dir.path() + "/limited-engine/";
+        UseEngineScript(dir.path() + "/limited-engine/",
+                        QString("trap '' XFSZ\n"
+                                "ulimit -f %1\n"
+                                "exec '%2Pavrel Engine' \"$@\"\n")
+                            .arg(QString::number(kilobytes * 2), m_realExeFolder));
+    }
+    // Makes `folder` the program folder, with a "Pavrel Engine" there that is a shell script of `body`.
+    void UseEngineScript(const QString& folder, const QString& body) {
         QDir().mkpath(folder);
         QFile script(folder + "Pavrel Engine");
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(QString("#!/bin/sh\n"
-                             "trap '' XFSZ\n"
-                             "ulimit -f %1\n"
-                             "exec '%2Pavrel Engine' \"$@\"\n")
-                         .arg(QString::number(kilobytes * 2), m_realExeFolder)
-                         .toUtf8());
+        script.write(("#!/bin/sh\n" + body).toUtf8());
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         SetExeFolderOverride(folder);
