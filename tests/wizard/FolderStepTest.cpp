@@ -42,21 +42,6 @@ QTreeWidgetItem* Child(QTreeWidgetItem* parent, const QString& text) {
     return nullptr;
 }
 
-// Once a modal dialog of type T is up, runs `act` on it; the watch belongs to `owner`, so one that
-// never fired leaves nothing behind.
-template <class T> void WhenModalWhile(QObject* owner, std::function<void(T*)> act) {
-    auto* timer = new QTimer(owner);
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            act(dialog);
-        }
-    });
-    timer->start();
-}
-
 class FolderStepTest : public MigrationStepFixture {
 protected:
     void TearDown() override {
@@ -227,12 +212,7 @@ TEST_F(FolderStepTest, AWholeRunOfTwoCheckedFoldersFromPreviewToTheMailbox) {
 
     // Export through the options sheet; the migration step runs those folders with the real engine.
     WhenModalWhile<CFilterAndMigrationPropertySheet>(
-        &m_watches, [out](CFilterAndMigrationPropertySheet* sheet) {
-            sheet->m_pDestinationPage->m_editDestination->setText(out);
-            for (int i = 0; i < 3; ++i)
-                QTest::mouseClick(sheet->button(QWizard::NextButton), Qt::LeftButton);
-            QTest::mouseClick(sheet->button(QWizard::FinishButton), Qt::LeftButton);
-        });
+        &m_watches, [out](CFilterAndMigrationPropertySheet* sheet) { FinishOptionsSheet(sheet, out); });
     int completions = 0;
     WhenModalWhile<CMigrationCompleteDlg>(&m_watches, [&](CMigrationCompleteDlg* dialog) {
         ++completions;

@@ -36,21 +36,6 @@ void Click(QAbstractButton* button) {
         QTest::mouseClick(button, Qt::LeftButton);
 }
 
-// Like WhenModal, but the watch belongs to `owner`: a dialog that never came (a run without a
-// completion dialog) leaves no watch behind for the next test.
-template <class T> void WhenModalWhile(QObject* owner, std::function<void(T*)> act) {
-    auto* timer = new QTimer(owner);
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            act(dialog);
-        }
-    });
-    timer->start();
-}
-
 // The status column after a run that ended early: `done` rows "Save Done...", then `last` (when
 // given), then "Pending..." for the rest. Where the run stood when it was stopped depends on how far
 // the worker had got beyond what the window showed, so the test reads `done` from the rows.
@@ -144,13 +129,10 @@ protected:
     }
     // Export with the sheet filled: the destination, then the defaults of the other pages.
     void Export() {
-        WhenModalWhile<CFilterAndMigrationPropertySheet>(
-            &watches, [this](CFilterAndMigrationPropertySheet* sheet) {
-                sheet->m_pDestinationPage->m_editDestination->setText(destination + "/");
-                for (int page = 0; page < 3; ++page)
-                    Click(sheet->button(QWizard::NextButton));
-                Click(sheet->button(QWizard::FinishButton));
-            });
+        WhenModalWhile<CFilterAndMigrationPropertySheet>(&watches,
+                                                         [this](CFilterAndMigrationPropertySheet* sheet) {
+                                                             FinishOptionsSheet(sheet, destination + "/");
+                                                         });
         WhenModalWhile<CMigrationCompleteDlg>(&watches, [this](CMigrationCompleteDlg* dialog) {
             ++completionDialogs;
             EXPECT_EQ(dialog->windowTitle(), MIGRATION_COMPLETE_CAPTION);

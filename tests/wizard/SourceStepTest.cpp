@@ -171,12 +171,8 @@ TEST_F(SourceStepTest, ExportAfterACancelledSheetHandsOverTheListAsItStandsThen)
 
     step->AddDominoFileGroup("SALES", "Mail01/Pavrel", {"s.nsf"});
     const QString destination = m_dir.path();
-    WhenModal<CFilterAndMigrationPropertySheet>([destination](CFilterAndMigrationPropertySheet* sheet) {
-        sheet->m_pDestinationPage->m_editDestination->setText(destination);
-        for (int page = 0; page < 3; ++page)
-            QTest::mouseClick(sheet->button(QWizard::NextButton), Qt::LeftButton);
-        QTest::mouseClick(sheet->button(QWizard::FinishButton), Qt::LeftButton);
-    });
+    WhenModal<CFilterAndMigrationPropertySheet>(
+        [destination](CFilterAndMigrationPropertySheet* sheet) { FinishOptionsSheet(sheet, destination); });
     Click(IDC_STEP_NEXT);
     // The run must not start here: the step's pause is ended before its worker is made.
     auto* saveStep = qobject_cast<C3QuenlySaveNsfToPst*>(frame->m_pMainView->GetStepView(TAB_MIGRATE));
