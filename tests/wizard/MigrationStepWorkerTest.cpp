@@ -3,6 +3,7 @@
 // Yes, and an engine that dies during the run.
 #include "MigrationStepFixture.h"
 
+#include "FileGroupSupport.h"
 #include "MigrationWorker.h"
 #include "OsProcess.h"
 #include "ReaderFacade.h"
@@ -55,14 +56,6 @@ private:
     QStringList m_rows;
     int m_foldersStarted = 0;
 };
-
-FileGroup Group(const QString& name, const QStringList& files, const QString& server = QString()) {
-    FileGroup group;
-    group.GroupName = name;
-    for (const QString& file : files)
-        group.AddFile(file, server, server.isEmpty() ? FILE_KIND_LOCAL : FILE_KIND_REMOTE);
-    return group;
-}
 
 // Waits (bounded) for a condition that another thread makes true.
 bool Eventually(const std::function<bool()>& condition, int timeoutMs = 60000) {

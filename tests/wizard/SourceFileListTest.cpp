@@ -1,21 +1,12 @@
 // The file list of the source files step: duplicates in any case, groups merged and sorted without
 // regard to case, the groups a run is built from, Remove and what it selects next, and the button
 // arrangements by client width.
+#include "FileGroupSupport.h"
 #include "FileListGrid.h"
 #include "OsMessageBox.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
-
-namespace {
-FileGroup Group(const QString& name, const QStringList& files, const QString& server = QString()) {
-    FileGroup group;
-    group.GroupName = name;
-    for (const QString& file : files)
-        group.AddFile(file, server, server.isEmpty() ? FILE_KIND_LOCAL : FILE_KIND_REMOTE);
-    return group;
-}
-} // namespace
 
 class SourceFileList : public ::testing::Test {
 protected:

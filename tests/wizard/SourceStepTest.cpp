@@ -4,6 +4,7 @@
 #include "1QuenlyWelcomeView.h"
 #include "3QuenlySaveNsfToPst.h"
 #include "DlgSelectDatabaseFiles.h"
+#include "FileGroupSupport.h"
 #include "FileListGrid.h"
 #include "FilterAndMigrationPropertySheet.h"
 #include "GroupWiseMailBoxDestination.h"
@@ -20,14 +21,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-FileGroup Group(const QString& name, const QStringList& files) {
-    FileGroup group;
-    group.GroupName = name;
-    for (const QString& file : files)
-        group.AddFile(file, QString(), FILE_KIND_LOCAL);
-    return group;
-}
-
 // Counts the key presses that reach the watched widget.
 struct KeyCounter : QObject {
     bool eventFilter(QObject*, QEvent* event) override {
