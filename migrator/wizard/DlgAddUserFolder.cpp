@@ -1,6 +1,6 @@
 #include "DlgAddUserFolder.h"
 
-#include "OsMessageBox.h"
+#include "DialogSupport.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -24,10 +24,6 @@ QString WithoutBlanksAround(const QString& text) {
     while (last > first && text[last - 1] == ' ')
         --last;
     return text.mid(first, last - first);
-}
-
-void Say(const QString& text) {
-    OsMessageBox(text, QString(), MB_OK | MB_ICONEXCLAMATION);
 }
 } // namespace
 
@@ -68,21 +64,21 @@ void CDlgAddUserFolder::OnAdd() {
     const QString notesName = m_editNotesFolder->text();
     const QString groupWiseName = m_editGroupWiseFolder->text();
     if (notesName.isEmpty()) {
-        Say(ADD_USER_FOLDER_NOTES_EMPTY);
+        ShowWarning(ADD_USER_FOLDER_NOTES_EMPTY);
         return;
     }
     if (groupWiseName.isEmpty()) {
-        Say(ADD_USER_FOLDER_GROUPWISE_EMPTY);
+        ShowWarning(ADD_USER_FOLDER_GROUPWISE_EMPTY);
         return;
     }
     const QString notesTrimmed = WithoutBlanksAround(notesName);
     if (notesTrimmed.isEmpty()) {
-        Say(ADD_USER_FOLDER_NOTES_BLANK);
+        ShowWarning(ADD_USER_FOLDER_NOTES_BLANK);
         return;
     }
     const QString groupWiseTrimmed = WithoutBlanksAround(groupWiseName);
     if (groupWiseTrimmed.isEmpty()) {
-        Say(ADD_USER_FOLDER_GROUPWISE_BLANK);
+        ShowWarning(ADD_USER_FOLDER_GROUPWISE_BLANK);
         return;
     }
     m_strNotesFolderName = notesTrimmed;

@@ -1,5 +1,6 @@
 #include "DlgDominoServerFiles.h"
 
+#include "DialogSupport.h"
 #include "DlgSelectDatabaseFiles.h"
 #include "MailboxNameCombo.h"
 #include "MainFrame.h"
@@ -27,16 +28,6 @@ QString g_strDominoServer;
 
 namespace {
 IDominoServerListing* g_pProgramListing = nullptr;
-
-void ShowMessage(const QString& text) {
-    OsMessageBox(text, QString(), MB_OK | MB_ICONEXCLAMATION);
-}
-
-QPushButton* NewButton(const QString& text) {
-    auto* button = new QPushButton(text);
-    button->setAutoDefault(false);
-    return button;
-}
 
 QTreeWidget* NewList(const QString& heading) {
     auto* list = new QTreeWidget;
@@ -67,10 +58,10 @@ CDlgDominoServerFiles::CDlgDominoServerFiles(QWidget* parent)
     : QDialog(parent), m_pListing(g_pProgramListing) {
     setWindowTitle(DOMINO_FILES_TITLE);
     m_editServer = new QLineEdit;
-    m_buttonAddServer = NewButton(QStringLiteral("Add &Domino Server"));
+    m_buttonAddServer = NewPlainButton(QStringLiteral("Add &Domino Server"));
     m_listServers = NewList(QStringLiteral("Domino Server Name(s)"));
-    m_buttonSearch = NewButton(QStringLiteral("&Search Domino Server"));
-    m_buttonStop = NewButton(QStringLiteral("Stop"));
+    m_buttonSearch = NewPlainButton(QStringLiteral("&Search Domino Server"));
+    m_buttonStop = NewPlainButton(QStringLiteral("Stop"));
     m_buttonStop->hide();
     m_labelStatus = new QLabel;
     m_labelStatus->setTextFormat(Qt::PlainText);
@@ -78,13 +69,13 @@ CDlgDominoServerFiles::CDlgDominoServerFiles(QWidget* parent)
     m_animation->setTextVisible(false);
     m_animation->setRange(0, 1);
     m_listDatabases = NewList(QStringLiteral("Domino Server nsf Files"));
-    m_buttonSelectAll = NewButton(QStringLiteral("Select A&ll"));
-    m_buttonUnselectAll = NewButton(QStringLiteral("&Un Select All"));
+    m_buttonSelectAll = NewPlainButton(QStringLiteral("Select A&ll"));
+    m_buttonUnselectAll = NewPlainButton(QStringLiteral("&Un Select All"));
     m_checkMailboxName = new QCheckBox(MAILBOX_NAME_CHECK_TEXT);
     m_comboMailboxName = new CMailboxNameCombo;
     m_comboMailboxName->AddString(MAILBOX_NAME_PLACEHOLDER);
-    m_buttonAdd = NewButton(QStringLiteral("&Add"));
-    m_buttonFinish = NewButton(QStringLiteral("&Finish"));
+    m_buttonAdd = NewPlainButton(QStringLiteral("&Add"));
+    m_buttonFinish = NewPlainButton(QStringLiteral("&Finish"));
 
     auto* serverRow = new QHBoxLayout;
     serverRow->addWidget(m_editServer, 1);
@@ -189,7 +180,7 @@ void CDlgDominoServerFiles::keyPressEvent(QKeyEvent* event) {
 
 void CDlgDominoServerFiles::closeEvent(QCloseEvent* event) {
     if (m_bBusy) {
-        ShowMessage(DOMINO_WAIT_FOR_SEARCH);
+        ShowWarning(DOMINO_WAIT_FOR_SEARCH);
         event->ignore();
         return;
     }
@@ -198,7 +189,7 @@ void CDlgDominoServerFiles::closeEvent(QCloseEvent* event) {
 
 void CDlgDominoServerFiles::reject() {
     if (m_bBusy) {
-        ShowMessage(DOMINO_WAIT_FOR_SEARCH);
+        ShowWarning(DOMINO_WAIT_FOR_SEARCH);
         return;
     }
     QDialog::reject();
@@ -219,12 +210,12 @@ void CDlgDominoServerFiles::SetBusyLook(bool busy) {
 void CDlgDominoServerFiles::OnAddDominoServer() {
     const QString text = m_editServer->text();
     if (text.isEmpty()) {
-        ShowMessage(DOMINO_NO_SERVER_NAME);
+        ShowWarning(DOMINO_NO_SERVER_NAME);
         return;
     }
     const QString upper = text.toUpper();
     if (ListHolds(m_listServers, upper)) {
-        ShowMessage(upper + DOMINO_SERVER_LISTED);
+        ShowWarning(upper + DOMINO_SERVER_LISTED);
         return;
     }
     m_listServers->insertTopLevelItem(0, new QTreeWidgetItem({upper}));
@@ -297,7 +288,7 @@ void CDlgDominoServerFiles::OnWorkerFinished() {
         } else if (m_pListing) {
             const QString error = m_pListing->GetLastErrorText();
             if (!error.isEmpty())
-                ShowMessage(error);
+                ShowWarning(error);
         }
     } else if (work == Work::Listing) {
         // A stop ends this listing only; the main reader's next user goes on unstopped.
@@ -309,7 +300,7 @@ void CDlgDominoServerFiles::OnWorkerFinished() {
             m_listDatabases->insertTopLevelItem(0, row);
         }
         if (m_results.isEmpty())
-            ShowMessage(m_pListing ? m_pListing->GetReaderErrorText() : QString());
+            ShowWarning(m_pListing ? m_pListing->GetReaderErrorText() : QString());
     }
     m_bBusy = false;
     m_work = Work::None;
@@ -350,7 +341,7 @@ void CDlgDominoServerFiles::OnAdd() {
             paths.append(row->text(0));
     }
     if (paths.isEmpty()) {
-        ShowMessage(DOMINO_NO_FILE_CHECKED);
+        ShowWarning(DOMINO_NO_FILE_CHECKED);
         return;
     }
     QString name = DEFAULT_GROUP_NAME;
@@ -358,7 +349,7 @@ void CDlgDominoServerFiles::OnAdd() {
         QString text, message;
         m_comboMailboxName->GetEditText(text);
         if (CheckGroupName(text, true, &name, &message) != GroupNameRule::Accepted) {
-            ShowMessage(message);
+            ShowWarning(message);
             return;
         }
     }
@@ -373,6 +364,6 @@ void CDlgDominoServerFiles::OnAdd() {
     } else if (m_pOwnerDialog) {
         m_pOwnerDialog->AddServerFiles(server, paths);
     }
-    ShowMessage(DOMINO_FILES_ADDED);
+    ShowWarning(DOMINO_FILES_ADDED);
     m_listDatabases->clear();
 }

@@ -1,12 +1,11 @@
 #include "DlgSelectDatabaseFiles.h"
 
+#include "DialogSupport.h"
 #include "DlgDominoServerFiles.h"
 #include "FileChooser.h"
 #include "MailboxNameCombo.h"
 #include "SystemImageList.h"
 #include "WizardSeams.h"
-
-#include "OsMessageBox.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -19,16 +18,6 @@
 
 namespace {
 enum Column { COLUMN_FILE = 0, COLUMN_SERVER = 1, COLUMN_KIND = 2 };
-
-void ShowMessage(const QString& text) {
-    OsMessageBox(text, QString(), MB_OK | MB_ICONEXCLAMATION);
-}
-
-QPushButton* NewButton(const QString& text) {
-    auto* button = new QPushButton(text);
-    button->setAutoDefault(false);
-    return button;
-}
 } // namespace
 
 CDlgSelectDatabaseFiles::CDlgSelectDatabaseFiles(QWidget* parent) : QDialog(parent) {
@@ -44,16 +33,16 @@ CDlgSelectDatabaseFiles::CDlgSelectDatabaseFiles(QWidget* parent) : QDialog(pare
     m_listFiles->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_listFiles->setSelectionBehavior(QAbstractItemView::SelectRows);
 
-    m_buttonAddLocal = NewButton(QStringLiteral("Add From &Local"));
-    m_buttonAddDomino = NewButton(QStringLiteral("Add &Domino File(s)"));
-    m_buttonRemoveFile = NewButton(QStringLiteral("&Remove File"));
-    m_buttonRemoveAll = NewButton(QStringLiteral("Remove &All Files"));
+    m_buttonAddLocal = NewPlainButton(QStringLiteral("Add From &Local"));
+    m_buttonAddDomino = NewPlainButton(QStringLiteral("Add &Domino File(s)"));
+    m_buttonRemoveFile = NewPlainButton(QStringLiteral("&Remove File"));
+    m_buttonRemoveAll = NewPlainButton(QStringLiteral("Remove &All Files"));
     m_checkMailboxName = new QCheckBox(MAILBOX_NAME_CHECK_TEXT);
     m_comboMailboxName = new CMailboxNameCombo;
     m_comboMailboxName->AddString(MAILBOX_NAME_PLACEHOLDER);
     m_buttonOk = new QPushButton(QStringLiteral("&Ok"));
     m_buttonOk->setDefault(true);
-    m_buttonCancel = NewButton(QStringLiteral("&Cancel"));
+    m_buttonCancel = NewPlainButton(QStringLiteral("&Cancel"));
 
     auto* addButtons = new QHBoxLayout;
     for (QPushButton* button : {m_buttonAddLocal, m_buttonAddDomino, m_buttonRemoveFile, m_buttonRemoveAll})
@@ -108,7 +97,7 @@ bool CDlgSelectDatabaseFiles::ChooseLocalFiles(QStringList* paths) {
         if (QFileInfo::exists(path))
             paths->append(path);
         else
-            ShowMessage(DATABASE_FILES_MISSING);
+            ShowWarning(DATABASE_FILES_MISSING);
     }
     return !paths->isEmpty();
 }
@@ -120,7 +109,7 @@ void CDlgSelectDatabaseFiles::AddRow(const QString& path, const QString& server,
         const QTreeWidgetItem* row = m_listFiles->topLevelItem(i);
         if (row->text(COLUMN_FILE).compare(path, Qt::CaseInsensitive) == 0 &&
             row->text(COLUMN_SERVER).compare(server, Qt::CaseInsensitive) == 0) {
-            ShowMessage(path + DATABASE_FILES_DUPLICATE);
+            ShowWarning(path + DATABASE_FILES_DUPLICATE);
             return;
         }
     }
@@ -193,14 +182,14 @@ void CDlgSelectDatabaseFiles::OnOk() {
         m_comboMailboxName->GetEditText(text);
         const GroupNameRule rule = CheckGroupName(text, false, &name, &message);
         if (rule != GroupNameRule::Accepted) {
-            ShowMessage(message);
+            ShowWarning(message);
             if (rule == GroupNameRule::BadCharacter)
                 m_comboMailboxName->setFocus();
             return;
         }
     }
     if (m_listFiles->topLevelItemCount() == 0) {
-        ShowMessage(DATABASE_FILES_NONE);
+        ShowWarning(DATABASE_FILES_NONE);
         return;
     }
     m_result.GroupName = name;

@@ -1,8 +1,7 @@
 #include "GroupWiseMailBoxDestination.h"
 
+#include "DialogSupport.h"
 #include "FileChooser.h"
-
-#include "OsMessageBox.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,10 +17,6 @@ QString StripTrailingSeparators(const QString& text) {
     while (end > 0 && (text[end - 1] == '/' || text[end - 1] == '\\'))
         --end;
     return text.left(end);
-}
-
-void ShowMessage(const QString& text) {
-    OsMessageBox(text, QString(), MB_OK | MB_ICONEXCLAMATION);
 }
 } // namespace
 
@@ -71,16 +66,16 @@ int CGroupWiseMailBoxDestination::CanWriteToFolder(const QString& folder) {
 bool CGroupWiseMailBoxDestination::validatePage() {
     const QString text = m_editDestination->text();
     if (text.isEmpty()) {
-        ShowMessage(DESTINATION_EMPTY_MESSAGE);
+        ShowWarning(DESTINATION_EMPTY_MESSAGE);
         return false;
     }
     const QString folder = NormaliseDestination(text);
     if (folder.isEmpty() || !QFileInfo::exists(folder)) {
-        ShowMessage(DESTINATION_MISSING_MESSAGE);
+        ShowWarning(DESTINATION_MISSING_MESSAGE);
         return false;
     }
     if (CanWriteToFolder(folder) != 0) {
-        ShowMessage(DESTINATION_READ_ONLY_MESSAGE);
+        ShowWarning(DESTINATION_READ_ONLY_MESSAGE);
         return false;
     }
     m_strDestination = folder;
