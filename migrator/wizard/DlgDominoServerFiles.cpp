@@ -344,14 +344,11 @@ void CDlgDominoServerFiles::OnAdd() {
         ShowWarning(DOMINO_NO_FILE_CHECKED);
         return;
     }
-    QString name = DEFAULT_GROUP_NAME;
-    if (m_checkMailboxName->isChecked()) {
-        QString text, message;
-        m_comboMailboxName->GetEditText(text);
-        if (CheckGroupName(text, true, &name, &message) != GroupNameRule::Accepted) {
-            ShowWarning(message);
-            return;
-        }
+    QString name, message;
+    if (ChosenGroupName(m_checkMailboxName, m_comboMailboxName, true, &name, &message) !=
+        GroupNameRule::Accepted) {
+        ShowWarning(message);
+        return;
     }
     // The databases shown belong to the server they were listed for, whichever server row is
     // current now.

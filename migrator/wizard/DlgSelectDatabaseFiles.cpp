@@ -176,17 +176,14 @@ void CDlgSelectDatabaseFiles::OnRemoveAllFiles() {
 }
 
 void CDlgSelectDatabaseFiles::OnOk() {
-    QString name = DEFAULT_GROUP_NAME;
-    if (m_checkMailboxName->isChecked()) {
-        QString text, message;
-        m_comboMailboxName->GetEditText(text);
-        const GroupNameRule rule = CheckGroupName(text, false, &name, &message);
-        if (rule != GroupNameRule::Accepted) {
-            ShowWarning(message);
-            if (rule == GroupNameRule::BadCharacter)
-                m_comboMailboxName->setFocus();
-            return;
-        }
+    QString name, message;
+    const GroupNameRule rule =
+        ChosenGroupName(m_checkMailboxName, m_comboMailboxName, false, &name, &message);
+    if (rule != GroupNameRule::Accepted) {
+        ShowWarning(message);
+        if (rule == GroupNameRule::BadCharacter)
+            m_comboMailboxName->setFocus();
+        return;
     }
     if (m_listFiles->topLevelItemCount() == 0) {
         ShowWarning(DATABASE_FILES_NONE);

@@ -1,5 +1,8 @@
 #include "MailboxNameCombo.h"
 
+#include "WizardTypes.h"
+
+#include <QCheckBox>
 #include <QLineEdit>
 
 GroupNameRule CheckGroupName(const QString& text, bool dominoDialog, QString* name, QString* message) {
@@ -66,4 +69,14 @@ void CMailboxNameCombo::SelectPlaceholder() {
 void CMailboxNameCombo::showPopup() {
     emit DropDownOpening();
     QComboBox::showPopup();
+}
+
+GroupNameRule ChosenGroupName(const QCheckBox* allow, const CMailboxNameCombo* combo, bool dominoDialog,
+                              QString* name, QString* message) {
+    *name = DEFAULT_GROUP_NAME;
+    if (!allow->isChecked())
+        return GroupNameRule::Accepted;
+    QString text;
+    combo->GetEditText(text);
+    return CheckGroupName(text, dominoDialog, name, message);
 }

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+class QCheckBox;
+
 inline const QString MAILBOX_NAME_PLACEHOLDER =
     QStringLiteral("-- Select or Add Novell GroupWise Mailbox name --");
 inline const QString MAILBOX_NAME_CHECK_TEXT =
@@ -49,3 +51,8 @@ signals:
     // The drop-down is about to open: a dialog may rebuild the list first.
     void DropDownOpening();
 };
+
+// The group a dialog's files join: DEFAULT_GROUP_NAME while `allow` (the dialog's check box for
+// choosing a mailbox name) is unchecked, otherwise the combo's text as CheckGroupName judges it.
+GroupNameRule ChosenGroupName(const QCheckBox* allow, const CMailboxNameCombo* combo, bool dominoDialog,
+                              QString* name, QString* message);
