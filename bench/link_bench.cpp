@@ -16,7 +16,13 @@ namespace {
 QString g_title;
 
 void BM_MailRecordsThroughLink(benchmark::State& state) {
-    auto mail = std::make_unique<CEngineMailRecord>();
+    // Held as the Notes side holds the record it fills for every item.
+    EngineRecordBuffer<CEngineMailRecord> buffer;
+    CEngineMailRecord* mail = buffer.Get();
+    if (!mail) {
+        state.SkipWithError("no memory for the record");
+        return;
+    }
     mail->Header.Size = int32_t(ENGINE_RECORD_MAIL_SIZE);
     mail->Subject.Set(QString(200, QChar('s')));
     mail->SendTo.Set("someone@example.com;other@example.com");
@@ -26,8 +32,7 @@ void BM_MailRecordsThroughLink(benchmark::State& state) {
     OsWindowHandle window;
     for (auto _ : state) {
         // A bare engine has no folder to write into and answers 0; a record that reached it counts.
-        if (!SendToEngine(g_title, &window, ENGINE_RECORD_MAIL, ENGINE_RECORD_MAIL_SIZE, mail.get(),
-                          &error) &&
+        if (!SendToEngine(g_title, &window, ENGINE_RECORD_MAIL, ENGINE_RECORD_MAIL_SIZE, mail, &error) &&
             g_bEngineReachable == 0) {
             state.SkipWithError("the engine did not answer");
             break;

@@ -9,6 +9,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <new>
+
+#include <sys/mman.h>
 
 enum : uint16_t { ENGINE_RECORD_FORMAT = 1 };
 
@@ -306,6 +309,35 @@ void ClearItemRecord(CEngineAppointmentRecord* record);
 void ClearItemRecord(CEngineTaskRecord* record);
 void ClearItemRecord(CEngineContactRecord* record);
 void ClearItemRecord(CEngineNoteRecord* record);
+
+// A fresh item record (every byte zero but Format) in memory of its own that starts as untouched
+// zero pages: the stretches that no item ever writes (most of a mail record's arrays) stay shared
+// zero pages, which cost nothing to hold and little to read when the record is packed for sending.
+// A sender that fills one record per item keeps one of these and clears it with ClearItemRecord.
+// Get() is null when no such memory could be had.
+template <typename Record> class EngineRecordBuffer {
+public:
+    EngineRecordBuffer() {
+        void* memory = ::mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED)
+            return;
+        // Zero bytes are a fresh record but for its format.
+        m_record = std::launder(reinterpret_cast<Record*>(memory));
+        m_record->Header.Format = int16_t(ENGINE_RECORD_FORMAT);
+    }
+    ~EngineRecordBuffer() {
+        if (m_record)
+            ::munmap(m_record, kBytes);
+    }
+    EngineRecordBuffer(const EngineRecordBuffer&) = delete;
+    EngineRecordBuffer& operator=(const EngineRecordBuffer&) = delete;
+
+    Record* Get() const { return m_record; }
+
+private:
+    static constexpr size_t kBytes = (sizeof(Record) + 4095) & ~size_t(4095);
+    Record* m_record = nullptr;
+};
 
 // ---- the wire layout, checked ------------------------------------------------------------------
 #define PAVREL_CHECK_FIELD(type, field, offset)                                                              \

@@ -10,9 +10,6 @@
 #include "NotesDates.h"
 
 #include <memory>
-#include <new>
-
-#include <sys/mman.h>
 
 namespace {
 
@@ -90,37 +87,15 @@ bool SendItem(const std::atomic<bool>& cancel, CEngineLink* link, Record* record
     return link->SendRecord(&record->Header, type);
 }
 
-// A record kept in memory of its own that starts as untouched zero pages: the stretches that no
-// item ever writes (most of a mail record's arrays) stay shared zero pages, which cost nothing to
-// hold and little to read when the record is packed for sending.
-template <typename Record> struct KeptRecord {
-    static constexpr size_t kBytes = (sizeof(Record) + 4095) & ~size_t(4095);
-    Record* record = nullptr;
-    KeptRecord() {
-        void* memory = ::mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (memory == MAP_FAILED)
-            return;
-        // Zero bytes are a fresh record but for its format.
-        record = std::launder(reinterpret_cast<Record*>(memory));
-        record->Header.Format = int16_t(ENGINE_RECORD_FORMAT);
-    }
-    ~KeptRecord() {
-        if (record)
-            ::munmap(record, kBytes);
-    }
-    KeptRecord(const KeptRecord&) = delete;
-    KeptRecord& operator=(const KeptRecord&) = delete;
-};
-
 // The record an item is filled into: one per record type and thread, kept from item to item and
 // cleared as fresh each time at the cost of what the item before wrote into it, where a new one
 // would clear its whole size (923,218 bytes for a mail) for every item.
 template <typename Record> Record* FreshRecord() {
-    thread_local KeptRecord<Record> kept;
+    thread_local EngineRecordBuffer<Record> kept;
     thread_local std::unique_ptr<Record> fallback; // only when no memory of its own could be had
-    if (kept.record) {
-        ClearItemRecord(kept.record);
-        return kept.record;
+    if (kept.Get()) {
+        ClearItemRecord(kept.Get());
+        return kept.Get();
     }
     if (!fallback)
         fallback = std::make_unique<Record>();
