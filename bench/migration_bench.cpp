@@ -6,6 +6,7 @@
 // items per second of both, their ratio, the cost per item and the peak memory of both programs.
 //
 //     build/bin/migration_bench [items ...]        (default: 1000 10000)
+#include "BenchNotesData.h"
 #include "EngineLink.h"
 #include "ItemValueReaders.h"
 #include "LNNotes.h"
@@ -28,36 +29,6 @@
 #include <vector>
 
 namespace {
-void BuildDatabase(const QString& path, int items) {
-    LNSetThrowAllErrorsGlobal(TRUE);
-    LNNotesSession session;
-    session.Initialize();
-    LNDatabase db;
-    session.CreateDatabase(LNString(path.toUtf8()), &db);
-    LNViewFolder inbox;
-    db.CreateFolder("($Inbox)", &inbox);
-    const QByteArray line =
-        QByteArray("The quarterly figures are attached; please check the totals. ").repeated(4);
-    const QByteArray attachment(50 * 1024, 'a');
-    for (int i = 0; i < items; ++i) {
-        LNDocument doc;
-        db.CreateDocument(&doc);
-        doc.CreateItem("Form", LNText("Memo"));
-        doc.CreateItem("Subject", LNText(LNString("Message " + QByteArray::number(i))));
-        doc.CreateItem("From", LNText("CN=Ann Lee/O=Pavrel"), LNITEMFLAGS_NAMES);
-        doc.CreateItem("SendTo", LNText("bob@example.com"));
-        LNRichText body;
-        for (int p = 0; p < 8; ++p) // about 2 KB
-            body.Append(LNString(line.left(250) + "\n"));
-        doc.CreateItem("Body", body);
-        if (i % 10 == 0)
-            doc.CreateAttachment("figures.xls", attachment);
-        doc.Save();
-        inbox.AppendDocument(doc);
-    }
-    db.Close();
-}
-
 // Peak resident memory of a process in KB (VmHWM), 0 when it cannot be read.
 qint64 PeakMemoryKb(qint64 pid) {
     if (pid <= 0)
@@ -203,7 +174,7 @@ bool Measure(const QString& folder, int items, Measurement* result) {
     const QString database = QStringLiteral("bench%1.nsf").arg(items);
     std::printf("building a database of %d mail items ...\n", items);
     std::fflush(stdout);
-    BuildDatabase(database, items);
+    BuildMigrationDatabase(database, items);
 
     const QString out = folder + QStringLiteral("/out%1").arg(items);
     QDir().mkpath(out);

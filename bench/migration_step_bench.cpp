@@ -8,6 +8,7 @@
 //     build/bin/migration_step_bench [items]
 #include "../tests/wizard/ReaderFacade.h"
 
+#include "BenchNotesData.h"
 #include "LNNotes.h"
 #include "NotesInstallation.h"
 
@@ -23,36 +24,6 @@
 #include <thread>
 
 namespace {
-void BuildDatabase(const QString& path, int items) {
-    LNSetThrowAllErrorsGlobal(TRUE);
-    LNNotesSession session;
-    session.Initialize();
-    LNDatabase db;
-    session.CreateDatabase(LNString(path.toUtf8()), &db);
-    LNViewFolder inbox;
-    db.CreateFolder("($Inbox)", &inbox);
-    const QByteArray line =
-        QByteArray("The quarterly figures are attached; please check the totals. ").repeated(4);
-    const QByteArray attachment(50 * 1024, 'a');
-    for (int i = 0; i < items; ++i) {
-        LNDocument doc;
-        db.CreateDocument(&doc);
-        doc.CreateItem("Form", LNText("Memo"));
-        doc.CreateItem("Subject", LNText(LNString("Message " + QByteArray::number(i))));
-        doc.CreateItem("From", LNText("CN=Ann Lee/O=Pavrel"), LNITEMFLAGS_NAMES);
-        doc.CreateItem("SendTo", LNText("bob@example.com"));
-        LNRichText body;
-        for (int p = 0; p < 8; ++p) // about 2 KB
-            body.Append(LNString(line.left(250) + "\n"));
-        doc.CreateItem("Body", body);
-        if (i % 10 == 0)
-            doc.CreateAttachment("figures.xls", attachment);
-        doc.Save();
-        inbox.AppendDocument(doc);
-    }
-    db.Close();
-}
-
 // A bar of the step as the worker sees it: every call is passed to the user-interface thread.
 class QueuedBar : public IPercentProgressCtrl {
 public:
@@ -155,7 +126,7 @@ int main(int argc, char** argv) {
     NotesInstallation::SetLocationOverride(notes);
     qputenv("PAVREL_NOTES_DIR", notes.toUtf8());
     std::printf("building a database of %d mail items ...\n", items);
-    BuildDatabase("bench.nsf", items);
+    BuildMigrationDatabase("bench.nsf", items);
 
     double driver = 0;
     double worker = 0;
