@@ -7,6 +7,7 @@
 //
 //     folder_step_bench [SAMPLES]        (default 5)
 #include "2QuenlyFolderTreeView.h"
+#include "BenchNotesData.h"
 #include "FolderTreeCtrl.h"
 #include "ItemListWnd.h"
 #include "MainFrame.h"
@@ -27,15 +28,6 @@ namespace {
 constexpr int DOCUMENTS = 10000;
 const QString FOLDER = QStringLiteral("Big Folder");
 
-void SetDate(LNDocument& doc, const char* item, int i) {
-    LNDatetime value;
-    value.SetDate(1 + i % 12, 1 + i % 28, 2020 + i % 5);
-    value.SetTime(i % 24, i % 60, 0, 0);
-    LNDatetimes dates;
-    dates.Append(value);
-    doc.CreateItem(item, dates);
-}
-
 bool BuildDatabase(const QString& notesDir) {
     if (NotesInstallation::Create(notesDir, nullptr) != LNNOERROR)
         return false;
@@ -49,45 +41,11 @@ bool BuildDatabase(const QString& notesDir) {
     db.CreateFolder(LNString(FOLDER.toUtf8()), &folder);
     LNViewFolder inbox;
     db.CreateFolder("($Inbox)", &inbox);
-    const QByteArray paragraph =
-        QByteArray("Lorem ipsum dolor sit amet, consectetur adipiscing elit. ").repeated(7);
-    const QByteArray attachment(20 * 1024, 'x');
     for (int i = 0; i < DOCUMENTS; ++i) {
         LNDocument doc;
         db.CreateDocument(&doc);
-        doc.CreateItem("Subject", LNText(LNString("Item number " + QByteArray::number(i))));
-        doc.CreateItem("From", LNText("CN=Ann Lee/OU=Sales/O=Pavrel"), LNITEMFLAGS_NAMES);
-        switch (i % 20) {
-        case 0:
-            doc.CreateItem("Form", LNText("Appointment"));
-            doc.CreateItem("Location", LNText("Room 4"));
-            SetDate(doc, "STARTDATETIME", i);
-            break;
-        case 1:
-            doc.CreateItem("Form", LNText("Task"));
-            SetDate(doc, "STARTDATETIME", i);
-            SetDate(doc, "DueDate", i + 1);
-            break;
-        case 2:
-            SetDate(doc, "DiaryDate", i);
-            break;
-        case 3:
-            doc.CreateItem("Form", LNText("Person"));
-            doc.CreateItem("FullName", LNText("Quinn Public"));
-            doc.CreateItem("MiddleInitial", LNText("Q"));
-            break;
-        default:
-            doc.CreateItem("Form", LNText("Memo"));
-            SetDate(doc, "PostedDate", i);
-            break;
-        }
-        LNRichText body;
-        for (int p = 0; p < 5; ++p)
-            body.Append(LNString(paragraph + "\n"));
-        doc.CreateItem("Body", body);
-        if (i % 50 == 0)
-            doc.CreateAttachment("report.dat", attachment);
-        doc.Save();
+        FillMixedKindDocument(doc, i, false);
+        AddBodyAndSave(doc, i);
         folder.AppendDocument(doc);
         if (i % 10 == 0)
             inbox.AppendDocument(doc);

@@ -2,9 +2,8 @@
 // 10,000 documents (target under 1 s). The folder holds every kind the way a mail file does: mostly
 // mail with rich-text bodies, one in fifty with an attachment, and calendar entries, tasks, journal
 // entries and contacts in between.
+#include "BenchNotesData.h"
 #include "LotusNotesReader.h"
-
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -30,74 +29,23 @@ struct Wait : IDlgPleaseWait {
     void UpdateScanStatus(int, int, const QString&) override {}
 };
 
-LNDatetime DateOf(int i) {
-    LNDatetime value;
-    value.SetDate(1 + i % 12, 1 + i % 28, 2020 + i % 5);
-    value.SetTime(i % 24, i % 60, 0, 0);
-    return value;
-}
-
-void SetDate(LNDocument& doc, const char* item, int i) {
-    LNDatetimes dates;
-    dates.Append(DateOf(i));
-    doc.CreateItem(item, dates);
-}
-
 void BuildDatabase(LNNotesSession& session, const QString& path) {
     LNDatabase db;
     session.CreateDatabase(LNString(path.toUtf8()), &db);
     LNViewFolder folder;
     db.CreateFolder("($All)", &folder);
-    const QByteArray paragraph =
-        QByteArray("Lorem ipsum dolor sit amet, consectetur adipiscing elit. ").repeated(7);
-    const QByteArray attachment(20 * 1024, 'x');
     for (int i = 0; i < DOCUMENTS; ++i) {
         LNDocument doc;
         db.CreateDocument(&doc);
-        doc.CreateItem("Subject", LNText(LNString("Item number " + QByteArray::number(i))));
-        doc.CreateItem("From", LNText("CN=Ann Lee/OU=Sales/O=Pavrel"), LNITEMFLAGS_NAMES);
-        switch (i % 20) {
-        case 0:
-            doc.CreateItem("Form", LNText("Appointment"));
-            doc.CreateItem("Location", LNText("Room 4"));
-            SetDate(doc, "STARTDATETIME", i);
-            break;
-        case 1:
-            doc.CreateItem("Form", LNText("Task"));
-            SetDate(doc, "STARTDATETIME", i);
-            SetDate(doc, "DueDate", i + 1);
-            break;
-        case 2:
-            SetDate(doc, "DiaryDate", i);
-            break;
-        case 3:
-            doc.CreateItem("Form", LNText("Person"));
-            doc.CreateItem("FullName", LNText("Quinn Public"));
-            doc.CreateItem("MiddleInitial", LNText("Q"));
-            doc.CreateItem("OfficePhoneNumber", LNText("+1 555 0100"));
-            break;
-        default:
-            doc.CreateItem("Form", LNText("Memo"));
-            doc.CreateItem("SendTo", LNText("CN=Bob Martin/O=Pavrel"), LNITEMFLAGS_NAMES);
-            SetDate(doc, "PostedDate", i);
-            break;
-        }
-        LNRichText body;
-        for (int p = 0; p < 5; ++p)
-            body.Append(LNString(paragraph + "\n"));
-        doc.CreateItem("Body", body);
-        if (i % 50 == 0)
-            doc.CreateAttachment("report.dat", attachment);
-        doc.Save();
+        FillMixedKindDocument(doc, i, true);
+        AddBodyAndSave(doc, i);
         folder.AppendDocument(doc);
     }
     db.Close();
 }
 
 void BM_FillItemListOf10000Documents(benchmark::State& state) {
-    QTemporaryDir dir;
-    NotesInstallation::Create(dir.filePath("notes"), nullptr);
-    NotesInstallation::SetLocationOverride(dir.filePath("notes"));
+    BenchNotesInstallation installation;
     CLotusNotesReader reader;
     if (!reader.InitSession()) {
         state.SkipWithError("no Notes installation");
@@ -121,7 +69,6 @@ void BM_FillItemListOf10000Documents(benchmark::State& state) {
     state.counters["rows/s"] =
         benchmark::Counter(double(DOCUMENTS) * double(state.iterations()), benchmark::Counter::kIsRate);
     reader.CloseSession();
-    NotesInstallation::SetLocationOverride(QString());
 }
 BENCHMARK(BM_FillItemListOf10000Documents)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

@@ -1,10 +1,8 @@
 // Speed of our Notes library where a user waits for it: building a database of 10,000 documents
 // (the sample tool and test fixtures; target under 10 s) and OpenDatabase listing the views and
 // folders of such a database into the folder tree (target under 1 s).
+#include "BenchNotesData.h"
 #include "LotusNotesReader.h"
-
-#include <QDir>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -49,9 +47,6 @@ void BuildDatabase(LNNotesSession& session, const QString& path) {
         views.emplace_back();
         db.CreateView(name, &views.back());
     }
-    const QByteArray paragraph =
-        QByteArray("Lorem ipsum dolor sit amet, consectetur adipiscing elit. ").repeated(7);
-    const QByteArray attachment(20 * 1024, 'x');
     for (int i = 0; i < DOCUMENTS; ++i) {
         LNDocument doc;
         db.CreateDocument(&doc);
@@ -59,19 +54,8 @@ void BuildDatabase(LNNotesSession& session, const QString& path) {
         doc.CreateItem("Subject", LNText(LNString("Message number " + QByteArray::number(i))));
         doc.CreateItem("From", LNText("CN=Ann Lee/OU=Sales/O=Pavrel"), LNITEMFLAGS_NAMES);
         doc.CreateItem("SendTo", LNText("CN=Bob Martin/O=Pavrel"), LNITEMFLAGS_NAMES);
-        LNDatetime posted;
-        posted.SetDate(1 + i % 12, 1 + i % 28, 2020 + i % 5);
-        posted.SetTime(i % 24, i % 60, 0, 0);
-        LNDatetimes dates;
-        dates.Append(posted);
-        doc.CreateItem("PostedDate", dates);
-        LNRichText body;
-        for (int p = 0; p < 5; ++p)
-            body.Append(LNString(paragraph + "\n"));
-        doc.CreateItem("Body", body);
-        if (i % 50 == 0)
-            doc.CreateAttachment("report.dat", attachment);
-        doc.Save();
+        SetBenchDate(doc, "PostedDate", i);
+        AddBodyAndSave(doc, i);
         views[0].AppendDocument(doc);
         const int slot = i % 20;
         if (slot < 12)
@@ -88,17 +72,8 @@ void BuildDatabase(LNNotesSession& session, const QString& path) {
     db.Close();
 }
 
-struct Installation {
-    QTemporaryDir dir;
-    Installation() {
-        NotesInstallation::Create(dir.filePath("notes"), nullptr);
-        NotesInstallation::SetLocationOverride(dir.filePath("notes"));
-    }
-    ~Installation() { NotesInstallation::SetLocationOverride(QString()); }
-};
-
 void BM_BuildDatabaseOf10000Documents(benchmark::State& state) {
-    Installation installation;
+    BenchNotesInstallation installation;
     LNSetThrowAllErrorsGlobal(TRUE);
     LNNotesSession session;
     session.Initialize();
@@ -111,7 +86,7 @@ void BM_BuildDatabaseOf10000Documents(benchmark::State& state) {
 BENCHMARK(BM_BuildDatabaseOf10000Documents)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_OpenDatabaseListsFoldersOf10000Documents(benchmark::State& state) {
-    Installation installation;
+    BenchNotesInstallation installation;
     {
         LNSetThrowAllErrorsGlobal(TRUE);
         LNNotesSession session;

@@ -4,6 +4,7 @@
 // document as our Notes library exports it (fonts, colours, sizes and styles changing every few
 // words) read by the pane's RTF reader; and a body that is one unbroken word of 1 MB. Each iteration
 // ends with the pane painted.
+#include "BenchNotesData.h"
 #include "DlgRichTextPreview.h"
 #include "ItemPreviewPane.h"
 #include "LNNotes.h"
@@ -11,7 +12,6 @@
 #include "NotesInstallation.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -25,9 +25,7 @@ QByteArray Sentence(int i) {
 }
 
 void BM_PreviewOf1MBMailBody(benchmark::State& state) {
-    QTemporaryDir dir;
-    NotesInstallation::Create(dir.filePath("notes"), nullptr);
-    NotesInstallation::SetLocationOverride(dir.filePath("notes"));
+    BenchNotesInstallation installation;
     CLotusNotesReader reader;
     if (!reader.InitSession()) {
         state.SkipWithError("no Notes installation");
@@ -82,7 +80,6 @@ void BM_PreviewOf1MBMailBody(benchmark::State& state) {
         state.SkipWithError("the body was not previewed whole");
     state.counters["chars"] = double(shown);
     reader.CloseSession();
-    NotesInstallation::SetLocationOverride(QString());
 }
 BENCHMARK(BM_PreviewOf1MBMailBody)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
