@@ -2,10 +2,10 @@
 // (2 KB bodies, one in ten with a 50 KB attachment) migrated through the real engine into a new
 // mailbox, once by the driver and once by the worker that the migration step runs, with its pause
 // gate and its progress reports passed to the user-interface thread as the step's bars receive them.
-// Each is run twice and the better run counts. Prints items per second of both and their ratio; the
-// worker should stay within 10 % of the driver.
+// The two run in turns, five times by default; prints each round and the medians of both and their
+// ratio. The worker should stay within 10 % of the driver.
 //
-//     build/bin/migration_step_bench [items]
+//     build/bin/migration_step_bench [items [rounds]]
 #include "../tests/wizard/ReaderFacade.h"
 
 #include "BenchNotesData.h"
@@ -19,9 +19,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <thread>
+#include <vector>
 
 namespace {
 // A bar of the step as the worker sees it: every call is passed to the user-interface thread.
@@ -115,6 +118,11 @@ double RunWorker(const QString& out, int items) {
     QCoreApplication::processEvents();
     return progress.m_result == MIGRATION_RESULT_COMPLETE ? items / seconds : 0;
 }
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -128,17 +136,24 @@ int main(int argc, char** argv) {
     std::printf("building a database of %d mail items ...\n", items);
     BuildMigrationDatabase("bench.nsf", items);
 
-    double driver = 0;
-    double worker = 0;
-    for (int round = 0; round < 2; ++round) {
-        driver = std::max(driver, RunDriver(dir.filePath(QString("driver%1").arg(round)), items));
-        worker = std::max(worker, RunWorker(dir.filePath(QString("worker%1").arg(round)), items));
+    // The disk's pace drifts from one run to the next by more than the difference being measured, so
+    // the two are run in turns, several times, and the medians are compared.
+    const int rounds = argc > 2 ? std::max(1, QByteArray(argv[2]).toInt()) : 5;
+    std::vector<double> drivers;
+    std::vector<double> workers;
+    for (int round = 0; round < rounds; ++round) {
+        drivers.push_back(RunDriver(dir.filePath(QString("driver%1").arg(round)), items));
+        workers.push_back(RunWorker(dir.filePath(QString("worker%1").arg(round)), items));
+        if (drivers.back() == 0 || workers.back() == 0) {
+            std::fprintf(stderr, "a migration failed\n");
+            return 1;
+        }
+        std::printf("round %d: driver %.0f items/s, worker %.0f items/s\n", round + 1, drivers.back(),
+                    workers.back());
     }
-    if (driver == 0 || worker == 0) {
-        std::fprintf(stderr, "a migration failed\n");
-        return 1;
-    }
-    std::printf("migration driver:             %.0f items/s\n", driver);
+    const double driver = Median(drivers);
+    const double worker = Median(workers);
+    std::printf("migration driver (median):    %.0f items/s\n", driver);
     std::printf("migration step's worker:      %.0f items/s\n", worker);
     std::printf("worker / driver:              %.2f\n", worker / driver);
     return 0;
