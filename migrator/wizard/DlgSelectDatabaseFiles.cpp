@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -82,6 +83,17 @@ void CDlgSelectDatabaseFiles::showEvent(QShowEvent* event) {
 }
 
 void CDlgSelectDatabaseFiles::OnInitDialog() {
+    const struct {
+        QPushButton* button;
+        const char* icon;
+    } icons[] = {{m_buttonAddLocal, "icon281_add_local"},
+                 {m_buttonAddDomino, "icon282_add_domino"},
+                 {m_buttonRemoveFile, "icon284_remove_file"},
+                 {m_buttonRemoveAll, "icon285_remove_all"}};
+    for (const auto& entry : icons) {
+        entry.button->setIcon(QIcon(QStringLiteral(":/wizard/%1.png").arg(QLatin1String(entry.icon))));
+        entry.button->setIconSize(QSize(16, 16));
+    }
     m_buttonRemoveFile->setEnabled(false);
     m_buttonRemoveAll->setEnabled(false);
     if (m_pGroupNames)

@@ -113,6 +113,10 @@ TEST_F(DatabaseFilesDialogTest, StartsWithThePlaceholderAndTheListedGroups) {
     EXPECT_FALSE(m_dialog.m_comboMailboxName->isEnabled());
     EXPECT_FALSE(m_dialog.m_buttonRemoveFile->isEnabled());
     EXPECT_FALSE(m_dialog.m_buttonRemoveAll->isEnabled());
+    // An icon made from a resource name that is not in the bundle is not null; its pixmap is.
+    for (const QPushButton* button : {m_dialog.m_buttonAddLocal, m_dialog.m_buttonAddDomino,
+                                      m_dialog.m_buttonRemoveFile, m_dialog.m_buttonRemoveAll})
+        EXPECT_FALSE(button->icon().pixmap(16, 16).isNull()) << button->text().toStdString();
     CheckMailboxName();
     EXPECT_TRUE(m_dialog.m_comboMailboxName->isEnabled());
 }
