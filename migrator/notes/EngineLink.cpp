@@ -24,6 +24,7 @@ bool CEngineLink::StartEngine(int mode, const QString& userId, const QString& pa
     const QString enginePath = GetExeFolder() + ENGINE_FILE_NAME;
     // The title is kept before the file check, so it is set even when the start fails.
     m_strWindowTitle = ENGINE_TITLE_PREFIX + NewGuidText();
+    m_bStartRefused = true;
     // A path or command line that does not fit its field would put the mailbox somewhere else; such
     // a run is refused before any engine is started.
     using Settings = CEngineSettingsRecord;
@@ -39,7 +40,16 @@ bool CEngineLink::StartEngine(int mode, const QString& userId, const QString& pa
         SetErrorText(tooLong);
         return false;
     }
+    // The engine refuses a mailbox path with a double quote (it would end the path inside the login
+    // command); saying so here names the cause instead of a failed login.
+    for (const QString& path : {remoteMailboxPath, cachingMailboxPath}) {
+        if (path.contains(QLatin1Char('"'))) {
+            SetErrorText(ENGINE_ERROR_QUOTE_IN_PATH.arg(path));
+            return false;
+        }
+    }
     if (!QFileInfo(enginePath).isFile()) {
+        m_bStartRefused = false;
         SetErrorText(ENGINE_ERROR_NO_FILE);
         return false;
     }
@@ -52,6 +62,7 @@ bool CEngineLink::StartEngine(int mode, const QString& userId, const QString& pa
         SetErrorText(folderError);
         return false;
     }
+    m_bStartRefused = false;
     StartDetachedProcess(enginePath, {m_strWindowTitle}, &m_nEnginePid,
                          {QString::fromLatin1(EXCHANGE_FOLDER_ENV) + '=' + m_strExchangeFolder});
     QThread::msleep(ENGINE_START_PAUSE_MS);

@@ -13,6 +13,8 @@ inline const QString ENGINE_FILE_NAME = QStringLiteral("Pavrel Engine");
 inline const QString ENGINE_TITLE_PREFIX = QStringLiteral("<GUID>");
 inline const QString ENGINE_ERROR_NO_FILE = QStringLiteral("Unable to open GroupWise engne");
 inline const QString ENGINE_ERROR_NO_WINDOW = QStringLiteral("Can not comunicate with service");
+inline const QString ENGINE_ERROR_QUOTE_IN_PATH = QStringLiteral(
+    "The mailbox path %1 holds a double quote, which GroupWise cannot take in a mailbox path.");
 
 constexpr int ENGINE_START_PAUSE_MS = 500;
 constexpr int ENGINE_LOOKUP_RETRIES = 3;
@@ -59,6 +61,10 @@ public:
     QString GetWindowTitle() const { return m_strWindowTitle; }
     // How many item records (mail to note) this link delivered and the engine answered.
     int GetItemRecordsDelivered() const { return m_nItemRecordsDelivered; }
+    // True when the last StartEngine refused the run's own values (a path that does not fit or that
+    // holds a double quote, no exchange folder) before any engine was started: the error text then
+    // names the cause, which is not a missing GroupWise.
+    bool WasStartRefused() const { return m_bStartRefused; }
     QString GetEnginePath() const { return m_strEnginePath; }
     // The private exchange folder of this link's run, with one trailing separator: made by
     // StartEngine and handed to the engine; removed by StopEngine once the engine is gone. Empty
@@ -82,6 +88,7 @@ private:
     // The engine's window, found once when the engine starts and again only after a failed send.
     OsWindowHandle m_window;
     int m_nItemRecordsDelivered = 0;
+    bool m_bStartRefused = false;
 };
 
 // Finds the engine's window by its exact title: one look-up, then up to three more a second apart.

@@ -323,6 +323,11 @@ void C3QuenlySaveNsfToPst::RunFinished(MigrationResult result) {
 
 void C3QuenlySaveNsfToPst::ShowResult(MigrationResult result) {
     m_lastResult = result;
+    // A start refused for the run's own values (a destination path too long or holding a double
+    // quote, no private exchange folder) names that cause rather than a missing GroupWise.
+    CMainFrame* frame = GetMainFrame();
+    const QString refusal =
+        result == MIGRATION_RESULT_START_FAILED && frame ? frame->GetStartRefusal() : QString();
     switch (result) {
     case MIGRATION_RESULT_ENGINE_UNREACHABLE:
         m_statusCaption->setText(MSG_ENGINE_UNREACHABLE);
@@ -334,7 +339,7 @@ void C3QuenlySaveNsfToPst::ShowResult(MigrationResult result) {
         m_statusCaption->setText(CAPTION_COMPLETE);
         break;
     case MIGRATION_RESULT_START_FAILED:
-        m_statusCaption->setText(CAPTION_NOT_INSTALLED);
+        m_statusCaption->setText(refusal.isEmpty() ? CAPTION_NOT_INSTALLED : refusal);
         break;
     }
     // The status list stays, so that a database that failed is seen beside the final caption.
@@ -347,7 +352,8 @@ void C3QuenlySaveNsfToPst::ShowResult(MigrationResult result) {
         OsMessageBox(MSG_ABORTED);
         break;
     case MIGRATION_RESULT_START_FAILED:
-        OsMessageBox(MSG_NOT_INSTALLED);
+        OsMessageBox(refusal.isEmpty() ? MSG_NOT_INSTALLED
+                                       : refusal + QStringLiteral(" \r\n") + MSG_NEXT_OR_EXIT);
         break;
     case MIGRATION_RESULT_COMPLETE:
         break;

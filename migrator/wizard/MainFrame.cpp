@@ -337,6 +337,10 @@ QString CMainFrame::GetLastErrorText() {
     QMutexLocker lock(&m_stateLock);
     return m_strLastError;
 }
+QString CMainFrame::GetStartRefusal() const {
+    QMutexLocker lock(&m_stateLock);
+    return m_strStartRefusal;
+}
 
 bool CMainFrame::EnumerateFolders(QStringList* folders, bool silent) {
     const QString path = GetNsfPath();
@@ -440,10 +444,10 @@ bool CMainFrame::LaunchEngine() {
     const QString empty;
     const bool started = link->StartEngine(4, empty, empty, empty, empty, empty, empty,
                                            GetRemoteMailboxPath(), empty, empty, empty, 0, empty, 0, 0);
-    if (!started) {
-        QMutexLocker lock(&m_stateLock);
+    QMutexLocker lock(&m_stateLock);
+    m_strStartRefusal = !started && link->WasStartRefused() ? link->GetErrorText() : QString();
+    if (!started)
         m_strLastError = link->GetErrorText();
-    }
     return started;
 }
 

@@ -100,6 +100,8 @@ public:
     void SetDestination(const QString& folder);
     QString GetDestination() const;
     QString GetLastErrorText() override;
+    // The cause when the last engine start was refused for the run's own values, else empty.
+    QString GetStartRefusal() const;
 
     // Notes operations; each holds the reader lock while it runs.
     bool EnumerateFolders(QStringList* folders, bool silent);
@@ -194,6 +196,7 @@ private:
     QString m_strServerName;
     QString m_strDestination;
     QString m_strLastError;
+    QString m_strStartRefusal;
 
     QMutex m_readerLock;
     CLotusNotesReader m_reader;

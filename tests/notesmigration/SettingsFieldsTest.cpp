@@ -1,6 +1,7 @@
 // Starting the engine with a path or command line longer than its settings field: refused before any
 // engine runs, never sent cut short (a cut mailbox path would put the mailbox somewhere else).
 #include "EngineLink.h"
+#include "OsPaths.h"
 #include "OsWindow.h"
 
 #include <QDir>
@@ -38,6 +39,7 @@ TEST(EngineSettingsFields, AValueThatDoesNotFitItsFieldIsRefusedBeforeTheEngineS
             << c.field;
         EXPECT_TRUE(link.GetErrorText().contains(c.field)) << link.GetErrorText().toStdString();
         EXPECT_TRUE(link.GetErrorText().contains("at most")) << link.GetErrorText().toStdString();
+        EXPECT_TRUE(link.WasStartRefused()) << c.field;
         EXPECT_TRUE(FindWindow(QString(), link.GetWindowTitle()).isNull()) << "no engine was started";
         EXPECT_TRUE(QDir(destination.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
             << c.field << ": nothing was made at a cut path";
@@ -51,4 +53,40 @@ TEST(EngineSettingsFields, AValueThatDoesNotFitItsFieldIsRefusedBeforeTheEngineS
     CloseThreadConnections();
     EXPECT_EQ(QDir(destination.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               QStringList{QFileInfo(fits).fileName()});
+}
+
+// A mailbox path with a double quote is one the engine refuses; the link says so itself, so the run
+// names that cause instead of a failed login.
+TEST(EngineSettingsFields, AMailboxPathWithADoubleQuoteIsRefusedWithItsCause) {
+    QTemporaryDir destination;
+    ASSERT_TRUE(destination.isValid());
+    const QString quoted = destination.path() + "/Box\" x";
+    struct Case {
+        const char* field;
+        QString mailbox, caching;
+    };
+    const Case cases[] = {
+        {"mailbox path", quoted, ""},
+        {"caching mailbox path", destination.path() + "/Box", quoted},
+    };
+    for (const Case& c : cases) {
+        CEngineLink link;
+        EXPECT_FALSE(link.StartEngine(4, "", "", "", "", "", c.caching, c.mailbox, "", "", "", 0, "", 0, 0))
+            << c.field;
+        EXPECT_TRUE(link.WasStartRefused()) << c.field;
+        EXPECT_EQ(link.GetErrorText(), ENGINE_ERROR_QUOTE_IN_PATH.arg(quoted)) << c.field;
+        EXPECT_TRUE(FindWindow(QString(), link.GetWindowTitle()).isNull()) << "no engine was started";
+        EXPECT_TRUE(QDir(destination.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+            << c.field;
+    }
+
+    // A start that fails for another reason (here there is no engine file) is no refusal.
+    const QString programFolder = GetExeFolder();
+    SetExeFolderOverride(destination.path() + "/no-engine/");
+    CEngineLink link;
+    EXPECT_FALSE(
+        link.StartEngine(4, "", "", "", "", "", "", destination.path() + "/Box", "", "", "", 0, "", 0, 0));
+    SetExeFolderOverride(programFolder);
+    EXPECT_EQ(link.GetErrorText(), ENGINE_ERROR_NO_FILE);
+    EXPECT_FALSE(link.WasStartRefused());
 }

@@ -252,6 +252,24 @@ TEST_F(MigrationStepTest, AFailedSecondEngineStartLeavesLaterRowsPendingAndSaysS
     EXPECT_EQ(frame->m_pMainView->GetCurrentTab(), TAB_SELECT_FOLDERS);
 }
 
+// A destination whose path the engine cannot take ends the run before any engine starts, and the
+// window names that cause rather than a missing GroupWise.
+TEST_F(MigrationStepTest, ADestinationTheEngineCannotTakeIsNamedAsTheCause) {
+    AddThroughTheDialog(DefaultDatabases(), QString());
+    destination += "/Quoted \"mail\"";
+    ASSERT_TRUE(QDir().mkpath(destination));
+    Export();
+    WaitForTheEnd();
+
+    const QString cause = frame->GetStartRefusal();
+    EXPECT_TRUE(cause.startsWith(ENGINE_ERROR_QUOTE_IN_PATH.section('%', 0, 0))) << cause.toStdString();
+    EXPECT_EQ(saveStep->m_statusCaption->text(), cause);
+    EXPECT_EQ(boxes.Take(), (QStringList{MSG_CLOSE_GROUPWISE, cause + " \r\n" + MSG_NEXT_OR_EXIT}));
+    EXPECT_EQ(RowTexts(3), (QStringList{STATUS_PENDING, STATUS_PENDING}));
+    EXPECT_EQ(completionDialogs, 0);
+    EXPECT_TRUE(QDir(destination).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot)) << "no mailbox was made";
+}
+
 class MigrationStepStopTest : public MigrationStepTest {
 protected:
     void SetUp() override {
