@@ -9,7 +9,9 @@ packages=(
   libsqlite3-dev sqlite3
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   unrtf
-  xvfb xauth openbox
+  # The virtual display of the screenshot tool, and a font with Chinese and Japanese characters, since
+  # the sample data holds such names and the display has no fonts of its own.
+  xvfb xauth openbox fonts-wqy-microhei
 )
 
 missing=()
