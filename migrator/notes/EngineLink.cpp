@@ -205,8 +205,17 @@ bool SendToEngine(const QString& title, OsWindowHandle* window, int type, int si
         }
         // The send failed: the window is looked for again, so that an engine that is gone is told
         // as before and a window that is still there is used by the next send.
-        if (known)
+        if (known) {
             *window = FindEngineWindow(title);
+            // A killed engine's socket closes a moment before its process is gone, and a look-up in
+            // that moment still finds the window. A send to a live engine does not fail, so the
+            // window is given a little time to go before the engine counts as still there.
+            for (int wait = 0; !window->isNull() && wait < ENGINE_GONE_WAIT_MS / ENGINE_GONE_POLL_MS;
+                 ++wait) {
+                QThread::msleep(ENGINE_GONE_POLL_MS);
+                *window = FindWindow(QString(), title);
+            }
+        }
         if (!window->isNull()) {
             g_bEngineReachable = 1;
             return false;

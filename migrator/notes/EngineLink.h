@@ -19,6 +19,9 @@ inline const QString ENGINE_ERROR_QUOTE_IN_PATH = QStringLiteral(
 constexpr int ENGINE_START_PAUSE_MS = 500;
 constexpr int ENGINE_LOOKUP_RETRIES = 3;
 constexpr int ENGINE_LOOKUP_PAUSE_MS = 1000;
+// After a failed send, how long a window that is still listed may take to go with its process.
+constexpr int ENGINE_GONE_WAIT_MS = 2000;
+constexpr int ENGINE_GONE_POLL_MS = 50;
 // How long StopEngine waits for the engine to end by itself after the close (it removes its own
 // window files on the way out) before it ends the process.
 constexpr int ENGINE_EXIT_WAIT_MS = 5000;
