@@ -54,13 +54,13 @@ public:
     void ShowProgressBars() override {}
     void ShowStatusList(bool) override {}
     void FillStatusList(const QList<FileGroup>&) override {}
-    void SetRowStatus(int, const QString& status) override {
+    void SetRowStatus(int, const QString& status, const QString&) override {
         Post([this, status] { m_strLast = status; });
     }
     void SetCaption(const QString& text) override {
         Post([this, text] { m_strLast = text; });
     }
-    void RunFinished(MigrationResult result) override {
+    void RunFinished(MigrationResult result, const RunAccount&) override {
         Post([this, result] {
             m_result = result;
             m_loop.quit();

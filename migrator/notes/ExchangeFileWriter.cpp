@@ -53,7 +53,7 @@ QString Numbered(const QString& fileName, int number) {
 }
 } // namespace
 
-bool WriteUnicodeFile(const QString& path, const QString& text) {
+bool WriteUnicodeFile(const QString& path, const QString& text, QString* createError) {
     // QString holds UTF-16 in the machine's order; the file wants little-endian.
     QByteArray bytes(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
     if (QSysInfo::ByteOrder == QSysInfo::BigEndian)
@@ -77,8 +77,11 @@ bool WriteUnicodeFile(const QString& path, const QString& text) {
     if (fd < 0) {
         ::unlink(native.constData());
         fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd < 0)
+        if (fd < 0) {
+            if (createError)
+                *createError = QString::fromLocal8Bit(std::strerror(errno));
             return false;
+        }
     }
     QString reason;
     qsizetype written = 0;

@@ -19,10 +19,10 @@ struct BodyFileWriteError {
 };
 
 // Creates the file (replacing one that is there) and writes the text's UTF-16 code units,
-// little-endian. False when the file cannot be created. When writing fails the file is removed, so
-// no body cut short is left behind, and BodyFileWriteError is thrown: the item must not go without
-// the body it has.
-bool WriteUnicodeFile(const QString& path, const QString& text);
+// little-endian. False when the file cannot be created, with the system's reason in `createError`.
+// When writing fails the file is removed, so no body cut short is left behind, and BodyFileWriteError
+// is thrown: the item must not go without the body it has.
+bool WriteUnicodeFile(const QString& path, const QString& text, QString* createError = nullptr);
 
 // An attachment's name made into a file name: only the part after its last "/" or "\", without the
 // characters a file name may not hold (control characters and \ / : * ? " < > |); "." and ".." and

@@ -4,6 +4,7 @@
 #include "LotusNotesReader.h"
 #include "OsPaths.h"
 #include "ProfileKeys.h"
+#include "RunAccount.h"
 #include "SystemFolders.h"
 #include "UserFolderFile.h"
 
@@ -57,20 +58,33 @@ QString CFolderMapper::MapTargetFolder(const QString& notesFolderPath) const {
     return result;
 }
 
-bool CFolderMapper::MigrateFolder(const QString& notesFolderPath) {
-    if (!m_pEngineLink || !m_pReader)
+bool CFolderMapper::MigrateFolder(const QString& notesFolderPath, FolderAccount* account) {
+    FolderAccount scratch;
+    FolderAccount& folder = account ? *account : scratch;
+    if (!m_pEngineLink || !m_pReader) {
+        folder.notRead = QStringLiteral("there is no engine to write it");
         return false;
+    }
+    const QString target = MapTargetFolder(notesFolderPath);
+    folder.target = target;
     // An engine found gone stays gone for this run: no folder is tried after it, each would cost
     // seconds of look-ups for nothing.
-    if (!g_bEngineReachable)
+    if (!g_bEngineReachable) {
+        folder.notRead = REASON_ENGINE_GONE;
         return false;
-    const QString target = MapTargetFolder(notesFolderPath);
-    if (!m_pEngineLink->SendFolderName(target))
+    }
+    if (!m_pEngineLink->SendFolderName(target)) {
+        folder.notRead = g_bEngineReachable ? QStringLiteral("the engine did not take the folder")
+                                            : REASON_ENGINE_GONE;
         return false;
+    }
     // The items' bodies and attachments go into the exchange folder the engine of this run reads.
     m_pReader->SetEngineLink(m_pEngineLink);
     // The Notes path, not the target, names the folder to read.
-    return m_pReader->OpenAndMigrateFolder(notesFolderPath);
+    m_pReader->m_pFolderAccount = &folder;
+    const bool migrated = m_pReader->OpenAndMigrateFolder(notesFolderPath);
+    m_pReader->m_pFolderAccount = nullptr;
+    return migrated;
 }
 
 void CFolderMapper::NotifyMigrationFinished() {

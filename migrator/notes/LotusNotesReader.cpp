@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+Q_LOGGING_CATEGORY(lcNotes, "pavrel.notes")
+
 namespace {
 
 const QString TRAILING_SEPARATOR = QStringLiteral("\\");
@@ -144,6 +146,9 @@ bool CLotusNotesReader::OpenDatabase(const QString& path, const QString& server,
         }
         m_bDatabaseOpen = false;
     }
+    // What the run knows of the database before goes with it.
+    m_sentContacts.clear();
+    m_unlistedFolders.clear();
     auto failed = [this](LNSTATUS status) {
         SetErrorText(NotesErrorMessage(status));
         return false;
@@ -193,8 +198,16 @@ bool CLotusNotesReader::OpenDatabase(const QString& path, const QString& server,
             LNViewFolder viewFolder = m_viewFolders[i];
             try {
                 viewFolder.Open(0);
-            } catch (LNSTATUS) {
-                continue; // a view or folder that cannot be opened is passed over
+            } catch (LNSTATUS status) {
+                // Passed over, but named: a run tells which folder it could not read.
+                QString name;
+                try {
+                    name = FromLNString(viewFolder.GetName());
+                } catch (...) {
+                }
+                m_unlistedFolders.append({name + TRAILING_SEPARATOR, NotesErrorMessage(status)});
+                qCWarning(lcNotes) << "view or folder" << name << "cannot be opened:" << NotesErrorMessage(status);
+                continue;
             }
             const QString name = FromLNString(viewFolder.GetName());
             if (viewFolder.IsFolder() || IsListedView(name) || m_bListAllViews) {
@@ -208,7 +221,7 @@ bool CLotusNotesReader::OpenDatabase(const QString& path, const QString& server,
                         m_pFolderTree->InsertFolderPath(name + TRAILING_SEPARATOR, image, 0);
                     m_pFolderTree->SetItemData(node, quintptr(entries));
                     m_pFolderTree->Expand(node);
-                    m_pFolderTree->SetCheck(node, !name.contains(UNCHECKED_VIEW_NAME_PART));
+                    m_pFolderTree->SetCheck(node, IsFolderCheckedByDefault(name));
                     if (m_pWaitDialog && m_pWaitDialog->HasWindow())
                         m_pWaitDialog->UpdateScanStatus(folderCounter, itemTotal, name);
                 }

@@ -26,6 +26,12 @@
 #include <atomic>
 
 #include "MigrationOptions.h"
+#include "RunAccount.h"
+
+#include <QLoggingCategory>
+#include <QSet>
+
+Q_DECLARE_LOGGING_CATEGORY(lcNotes)
 
 class CEngineLink;
 
@@ -53,8 +59,19 @@ inline const QStringList LISTED_VIEW_NAME_PARTS = {
     QStringLiteral("My Contacts"),   QStringLiteral("By Diary Date"), QStringLiteral("By Category"),
     QStringLiteral("All Documents"), QStringLiteral("$All")};
 inline const QString LISTED_VIEW_EXACT_NAME = QStringLiteral("($Meetings)");
-// A view or folder whose name holds this is listed unchecked.
+// A view or folder whose name holds this is listed unchecked: "($All)" lists every document of the
+// database, so a run that took it as well as the folders would write every item twice. A run of
+// every database (and pavrel-migrate) migrates the folders that are checked by default.
 inline const QString UNCHECKED_VIEW_NAME_PART = QStringLiteral("$All");
+inline bool IsFolderCheckedByDefault(const QString& folderPath) {
+    return !folderPath.contains(UNCHECKED_VIEW_NAME_PART);
+}
+
+// The folders that a run of whole databases migrates: those the folder selection step checks by
+// default, in the database's order. Each other listed folder, and each view or folder the reader
+// could not open (`unlisted`, with its reason), goes into `database` as a folder not read.
+QStringList ChooseDefaultRunFolders(const QStringList& listed, const QList<QPair<QString, QString>>& unlisted,
+                                    DatabaseAccount* database);
 
 // Conversions between the library's text and ours (character set 0 of LNStringTranslate).
 // ToLNString gives an empty text when the translation fails. FromLNString handles texts of any
@@ -64,6 +81,24 @@ QString FromLNString(const LNString& text);
 
 // The message of a library status, converted as 8-bit text.
 QString NotesErrorMessage(LNSTATUS status);
+
+// How the item being migrated ended, as its migrator and the item loop found it.
+enum ItemOutcome : int {
+    ITEM_OUTCOME_NONE = 0,
+    ITEM_OUTCOME_WRITTEN,           // the engine answered 1
+    ITEM_OUTCOME_LEFT_OUT,          // the user's kinds or dates leave it out
+    ITEM_OUTCOME_ALREADY_WRITTEN,   // a contact an earlier folder of this database wrote
+    ITEM_OUTCOME_NOT_MIGRATED,      // with a reason
+    ITEM_OUTCOME_STOPPED,           // not sent because the run was stopped
+};
+
+struct ItemReckoning {
+    ItemOutcome outcome = ITEM_OUTCOME_NONE;
+    QString reason;            // for ITEM_OUTCOME_NOT_MIGRATED
+    QStringList missingParts;  // parts it goes without (a body, an attachment), each with its reason
+    QStringList remarks;       // nothing lost, but worth telling (rich text sent as plain text)
+    int attachmentsListed = 0; // attachments detached and listed for the engine
+};
 
 class CLotusNotesReader {
 public:
@@ -111,11 +146,13 @@ public:
     QString ReadTextFileWithProgress(const QString& path);
 
     // Exchange files (LotusNotesReaderExchange.cpp): detaches the document's attachments into the
-    // exchange folder and writes "AttachmentDetails.txt" naming them.
+    // exchange folder and writes "AttachmentDetails.txt" naming them. An attachment that cannot be
+    // detached or listed is named in m_item's missing parts.
     void WriteAttachmentDetails(LNDocument document);
 
     // Item migrators (LotusNotesReaderMigrators.cpp): one record per item to the engine. False only
-    // when the record was not delivered; an item the date filter leaves out gives true.
+    // when the record was not delivered; an item the date filter leaves out gives true. Each sets
+    // m_item's outcome (written, left out, not migrated with its reason, stopped).
     bool MigrateMailMessage(LNDocument document, int isRtf, QString rtfText, QString plainText);
     bool MigrateCalendarEntry(LNDocument document, int isRtf, QString rtfText, QString plainText);
     bool MigrateTask(LNDocument document, int isRtf, QString rtfText, QString plainText);
@@ -132,6 +169,8 @@ public:
     // body export and the date filter always work with the choices of that one value.
     void SetMigrationOptions(const MigrationOptions* options);
     const MigrationOptions& ApplyMigrationOptions();
+    // Opens the folder and migrates its items; false when it could not be opened or an item was not
+    // delivered. With m_pFolderAccount set, every entry is counted there.
     bool OpenAndMigrateFolder(const QString& folderPath);
     bool MigrateItems();
     bool IsDateInFilter(const QDateTime& date) const;
@@ -176,4 +215,20 @@ public:
     const MigrationOptions* m_pRunOptions = nullptr;
     QDateTime m_folderStartTime;
     bool m_bListAllViews = false;
+
+    // The folder being migrated is counted here (set by the folder mapper for one folder); null:
+    // the loop counts into a scratch account of its own.
+    FolderAccount* m_pFolderAccount = nullptr;
+    // The item being migrated.
+    ItemReckoning m_item;
+    // Contacts of the open database already written: a contact listed in several folders is written
+    // once. Emptied when a database is opened.
+    QSet<LNNOTEID> m_sentContacts;
+    // Views and folders of the open database that OpenDatabase could not open, each with the reason;
+    // they are not in its folder list.
+    QList<QPair<QString, QString>> m_unlistedFolders;
+
+private:
+    // Counts the item that m_item describes into `account`.
+    void CountItem(FolderAccount& account, int entry, const LNDocument& document);
 };

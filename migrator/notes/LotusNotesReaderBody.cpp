@@ -42,6 +42,12 @@ bool CLotusNotesReader::GetDocumentBody(LNDocument document, bool* isRtf, QStrin
     if (!workFile.isEmpty())
         QFile::remove(workFile);
     *isRtf = false;
+    // A body that cannot be read makes the item go without it (or as plain text): a migration names
+    // such an item in its account; a preview has nothing to tell.
+    auto bodyMissing = [&](const QString& why) {
+        if (!exportOnly)
+            m_item.missingParts << QStringLiteral("its body could not be read: ") + why;
+    };
     try {
         if (document.RefreshObjectFromNoteHandle() != LNNOERROR)
             return false;
@@ -55,13 +61,24 @@ bool CLotusNotesReader::GetDocumentBody(LNDocument document, bool* isRtf, QStrin
     LNITEMTYPE type = LNITEMTYPE_NONE;
     try {
         type = document.GetItemType(bodyName);
+    } catch (LNSTATUS status) {
+        // A document without a body has none to lose; any other failure loses it.
+        bool hasBody = false;
+        try {
+            hasBody = document.HasItem(bodyName);
+        } catch (...) {
+        }
+        if (hasBody)
+            bodyMissing(NotesErrorMessage(status));
+        type = LNITEMTYPE_NONE;
     } catch (...) {
         type = LNITEMTYPE_NONE;
     }
     if (type == LNITEMTYPE_RICHTEXT) {
         try {
             haveRichText = document.GetItem(bodyName, &richText) == LNNOERROR;
-        } catch (...) {
+        } catch (LNSTATUS status) {
+            bodyMissing(NotesErrorMessage(status));
         }
     } else if (type == LNITEMTYPE_TEXT) {
         try {
@@ -70,14 +87,16 @@ bool CLotusNotesReader::GetDocumentBody(LNDocument document, bool* isRtf, QStrin
             LNString text;
             values.GetText(&text, TEXT_LIST_SEPARATOR);
             *plainText = FromLNString(text);
-        } catch (...) {
+        } catch (LNSTATUS status) {
+            bodyMissing(NotesErrorMessage(status));
         }
     } else if (type == LNITEMTYPE_RAW) {
         try {
             LNItem item;
             document.GetItem(bodyName, &item);
             *plainText = RawValueText(item);
-        } catch (LNSTATUS) {
+        } catch (LNSTATUS status) {
+            bodyMissing(NotesErrorMessage(status));
         }
     }
 
@@ -106,6 +125,12 @@ bool CLotusNotesReader::GetDocumentBody(LNDocument document, bool* isRtf, QStrin
 
     if (workFile.isEmpty())
         return true;
+    // The item still goes, with its plain text; the user who chose rich text is told.
+    auto plainOnly = [&](const QString& why) {
+        if (!exportOnly)
+            m_item.remarks << QStringLiteral("its rich text could not be exported (%1); it went as plain text")
+                                  .arg(why);
+    };
     try {
         const LNString file = ToLNString(workFile);
         const LNString format = LN_EXPORT_FORMAT_RTF;
@@ -121,6 +146,8 @@ bool CLotusNotesReader::GetDocumentBody(LNDocument document, bool* isRtf, QStrin
         } else {
             status = richText.Export(file, start, end, format);
         }
+        if (status != LNNOERROR)
+            plainOnly(NotesErrorMessage(status));
         if (status == LNNOERROR) {
             if (exportOnly) {
                 rtfText->clear();
@@ -132,10 +159,15 @@ bool CLotusNotesReader::GetDocumentBody(LNDocument document, bool* isRtf, QStrin
                 if (!content.isEmpty() && !m_bCancel) {
                     *rtfText = content;
                     *isRtf = true;
+                } else if (!m_bCancel) {
+                    plainOnly(QStringLiteral("the exported file %1 could not be read").arg(workFile));
                 }
             }
         }
+    } catch (LNSTATUS status) {
+        plainOnly(NotesErrorMessage(status));
     } catch (...) {
+        plainOnly(QStringLiteral("an unknown failure"));
     }
     return true;
 }

@@ -26,42 +26,60 @@ void CLotusNotesReader::WriteAttachmentDetails(LNDocument document) {
     QFile::remove(listPath);
 
     LNAttachmentArray attachments;
-    try {
-        document.GetAttachments(&attachments);
-    } catch (...) {
-        return;
-    }
     LNINT count = 0;
     try {
+        document.GetAttachments(&attachments);
         count = attachments.GetCount();
-    } catch (...) {
-        count = 0;
-    }
-
-    QFile list(listPath);
-    if (!list.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    } catch (LNSTATUS status) {
+        m_item.missingParts << QStringLiteral("its attachments could not be read: ") + NotesErrorMessage(status);
         return;
+    } catch (...) {
+        m_item.missingParts << QStringLiteral("its attachments could not be read");
+        return;
+    }
+    QFile list(listPath);
+    if (!list.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        if (count > 0)
+            m_item.missingParts << QStringLiteral("its %1 attachments could not be listed for the engine in %2: %3")
+                                   .arg(count)
+                                   .arg(listPath, list.errorString());
+        return;
+    }
     CAttachmentFileNames fileNames(folder);
     for (LNINT i = 0; i < count && !m_bCancel; ++i) {
         QString fullPath;
+        QString name;
+        QString failure;
         try {
             const LNAttachment attachment = attachments[i];
-            const QString name = QString::fromLocal8Bit(attachment.GetAttachmentName().GetPlatformTextPtr());
+            name = QString::fromLocal8Bit(attachment.GetAttachmentName().GetPlatformTextPtr());
             // The name comes from the document: only a cleaned name that no other file has becomes
             // the file's name, so nothing is written outside the folder and nothing is overwritten.
             fullPath = folder + fileNames.Take(name);
-            if (attachment.Detach(ToLNString(fullPath)) != LNNOERROR) {
-                QFile::remove(fullPath);
-                continue;
+            const LNSTATUS status = attachment.Detach(ToLNString(fullPath));
+            if (status != LNNOERROR) {
+                failure = NotesErrorMessage(status);
+            } else {
+                const QByteArray lines = ListLine(ATTACHMENT_TAG_PATH, fullPath) +
+                                         ListLine(ATTACHMENT_TAG_NAME, AttachmentDisplayName(name)) +
+                                         ListLine(ATTACHMENT_TAG_TYPE, QString());
+                if (list.write(lines) == lines.size() && list.flush())
+                    ++m_item.attachmentsListed;
+                else
+                    failure = QStringLiteral("it could not be listed for the engine: ") + list.errorString();
             }
-            list.write(ListLine(ATTACHMENT_TAG_PATH, fullPath) +
-                       ListLine(ATTACHMENT_TAG_NAME, AttachmentDisplayName(name)) +
-                       ListLine(ATTACHMENT_TAG_TYPE, QString()));
+        } catch (LNSTATUS status) {
+            failure = NotesErrorMessage(status);
         } catch (...) {
-            // The path was new to the folder, so whatever a failed detach left there is its own.
-            if (!fullPath.isEmpty())
-                QFile::remove(fullPath);
+            failure = QStringLiteral("an unknown failure");
         }
+        if (failure.isEmpty())
+            continue;
+        // The path was new to the folder, so whatever a failed detach left there is its own.
+        if (!fullPath.isEmpty())
+            QFile::remove(fullPath);
+        m_item.missingParts << QStringLiteral("its attachment \"%1\" could not be detached: %2")
+                                   .arg(name.isEmpty() ? QStringLiteral("%1").arg(i + 1) : name, failure);
     }
     list.close();
 }

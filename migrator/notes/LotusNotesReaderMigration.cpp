@@ -1,10 +1,16 @@
-// CLotusNotesReader: the item loop that migrates one folder, and the date filter it applies.
+// CLotusNotesReader: the item loop that migrates one folder, and the date filter it applies. Every
+// entry the folder lists is counted into the folder's account: written, left out by the user's
+// choices, already written (a contact of an earlier folder), or not migrated with its reason.
 #include "LotusNotesReader.h"
 
 #include "DateFilter.h"
 #include "EngineLink.h"
+#include "ExchangeFileWriter.h"
+#include "ItemValueReaders.h"
 #include "NotesDates.h"
 #include "OsClock.h"
+
+#include <exception>
 
 namespace {
 const QString ERROR_PARSING_FOLDERS = QStringLiteral("Error while parsing folders.");
@@ -15,7 +21,73 @@ const QString MIGRATING_ITEM_FORMAT = QStringLiteral("Migrating Item %1 of %2 ..
 bool HasWindow(IPercentProgressCtrl* bar) {
     return bar && bar->HasWindow();
 }
+
+// The text of whatever a call into our Notes library (or the code around it) threw.
+QString FailureText(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (LNSTATUS status) {
+        return NotesErrorMessage(status);
+    } catch (const std::exception& error) {
+        return QString::fromLocal8Bit(error.what());
+    } catch (...) {
+        return QStringLiteral("an unknown failure");
+    }
+}
+
+// The date a person knows an item by: when it was sent or delivered, when it starts, else when it
+// was made. Invalid when none can be read.
+QDateTime ItemAccountDate(const LNDocument& document) {
+    for (const char* item : {"PostedDate", "DeliveredDate", "STARTDATETIME", "TimeCreated"}) {
+        try {
+            const QString name = QString::fromLatin1(item);
+            if (GetDatetimesItemText(name, document).isEmpty())
+                continue;
+            return ComposeDateTime(GetDatetimeItem(name, document));
+        } catch (...) {
+        }
+    }
+    try {
+        return ComposeDateTime(document.GetCreated());
+    } catch (...) {
+        return QDateTime();
+    }
+}
+
+AccountItem DescribeItem(int entry, const LNDocument& document, const QString& reason) {
+    AccountItem item;
+    item.entry = entry;
+    item.reason = reason;
+    try {
+        item.subject = GetTextItemText(QStringLiteral("Subject"), document);
+    } catch (...) {
+    }
+    item.date = ItemAccountDate(document);
+    return item;
+}
+
+void CountNotReached(FolderAccount& account, int count, const QString& reason) {
+    if (count <= 0)
+        return;
+    account.notReached += count;
+    if (account.notReachedReason.isEmpty())
+        account.notReachedReason = reason;
+}
 } // namespace
+
+QStringList ChooseDefaultRunFolders(const QStringList& listed, const QList<QPair<QString, QString>>& unlisted,
+                                    DatabaseAccount* database) {
+    QStringList chosen;
+    for (const QString& folder : listed) {
+        if (IsFolderCheckedByDefault(folder))
+            chosen << folder;
+        else
+            database->AddFolder(folder).notRead = REASON_NOT_CHOSEN_ALL;
+    }
+    for (const auto& [folder, reason] : unlisted)
+        database->AddFolder(folder).notRead = QStringLiteral("it could not be opened: ") + reason;
+    return chosen;
+}
 
 void CLotusNotesReader::SetEngineLink(CEngineLink* link) {
     m_pEngineLink = link;
@@ -27,13 +99,17 @@ bool CLotusNotesReader::OpenAndMigrateFolder(const QString& folderPath) {
     SetErrorText(QString());
     if (folderPath.isEmpty())
         return false;
+    FolderAccount scratch;
+    FolderAccount& account = m_pFolderAccount ? *m_pFolderAccount : scratch;
     QString name = folderPath;
     if (name.endsWith('\\'))
         name.chop(1);
     bool opened = false;
     try {
-        if (!m_database.ViewFolderExists(ToLNString(name)))
+        if (!m_database.ViewFolderExists(ToLNString(name))) {
+            account.notRead = QStringLiteral("the database has no such folder");
             return false;
+        }
         m_database.GetViewFolder(ToLNString(name), &m_currentFolder);
         m_currentFolder.Open(0);
         opened = true;
@@ -41,39 +117,67 @@ bool CLotusNotesReader::OpenAndMigrateFolder(const QString& folderPath) {
         bool result = false;
         if (FromLNString(m_currentFolder.GetName()) == name)
             result = MigrateItems();
+        else
+            account.notRead = QStringLiteral("its name does not read back as the database lists it");
         opened = false;
         m_currentFolder.Close();
         return result;
     } catch (...) {
+        const QString reason = FailureText(std::current_exception());
         if (opened) {
             try {
                 m_currentFolder.Close();
             } catch (...) {
             }
         }
+        if (!account.read)
+            account.notRead = QStringLiteral("it could not be opened: ") + reason;
+        qCWarning(lcNotes) << "folder" << name << "failed:" << reason;
         SetErrorText(ERROR_PARSING_FOLDERS);
         return false;
     }
 }
 
 bool CLotusNotesReader::MigrateItems() {
-    // An engine found gone takes no more items: the folder fails at once.
-    if (m_bCancel || !g_bEngineReachable)
+    FolderAccount scratch;
+    FolderAccount& account = m_pFolderAccount ? *m_pFolderAccount : scratch;
+    int count = 0;
+    try {
+        count = m_currentFolder.GetEntryCount();
+    } catch (...) {
+        account.notRead = QStringLiteral("its entries could not be read: ") + FailureText(std::current_exception());
         return false;
+    }
+    account.read = true;
+    account.listed += count;
+
+    // An engine found gone takes no more items: the folder fails at once.
+    if (m_bCancel || !g_bEngineReachable) {
+        CountNotReached(account, count, m_bCancel ? REASON_RUN_STOPPED : REASON_ENGINE_GONE);
+        return false;
+    }
     // Without the exchange folder every body, attachment and contact text would be dropped.
     if (m_strTempFolder.isEmpty()) {
         SetErrorText(ERROR_NO_EXCHANGE_FOLDER);
+        CountNotReached(account, count, ERROR_NO_EXCHANGE_FOLDER);
         return false;
     }
     if (HasWindow(m_pItemProgress))
         m_pItemProgress->SetPos(0);
-    const int count = m_currentFolder.GetEntryCount();
     bool result = true;
 
     const ItemTypeMask mask = ApplyMigrationOptions().itemMask;
     m_folderStartTime = CurrentWallClockReading();
 
-    for (int i = 0; i < count && result && !m_bCancel && g_bEngineReachable; ++i) {
+    for (int i = 0; i < count; ++i) {
+        if (!result || m_bCancel || !g_bEngineReachable) {
+            // A record that was not delivered ends the folder: the entries after it are not tried.
+            CountNotReached(account, count - i,
+                            m_bCancel             ? REASON_RUN_STOPPED
+                            : !g_bEngineReachable ? REASON_ENGINE_GONE
+                                                  : REASON_FOLDER_ENDED);
+            break;
+        }
         if (HasWindow(m_pOverallProgress)) {
             m_pOverallProgress->SetWindowText(MIGRATING_ITEM_FORMAT.arg(i + 1).arg(count));
             m_pOverallProgress->SetPos((i + 1) * 100 / count);
@@ -81,24 +185,42 @@ bool CLotusNotesReader::MigrateItems() {
         if (HasWindow(m_pItemProgress))
             m_pItemProgress->SetPos(0);
 
+        m_item = ItemReckoning();
         LNDocument document;
+        LNNOTEID noteId = 0;
         try {
-            m_currentFolder[i].GetDocument(&document);
+            const LNVFEntry entry = m_currentFolder[i];
+            noteId = entry.GetNoteID();
+            entry.GetDocument(&document);
             document.Open(0);
         } catch (...) {
-            continue; // a document that cannot be had is passed over
+            // Passed over, and counted with its reason: the next document may well open.
+            AccountItem item;
+            item.entry = i + 1;
+            item.reason = QStringLiteral("the document (note ID %1) could not be opened: %2")
+                              .arg(noteId)
+                              .arg(FailureText(std::current_exception()));
+            account.notMigrated.append(item);
+            qCWarning(lcNotes) << "entry" << i + 1 << "of" << FromLNString(m_currentFolder.GetName()) << ":"
+                               << item.reason;
+            continue;
         }
 
         bool isRtf = false;
         QString rtfText;
         QString plainText;
         try {
-            GetDocumentBody(document, &isRtf, &rtfText, &plainText, false);
+            if (!GetDocumentBody(document, &isRtf, &rtfText, &plainText, false))
+                m_item.missingParts << QStringLiteral("its body could not be read");
         } catch (...) {
+            m_item.missingParts << QStringLiteral("its body could not be read: ") +
+                                       FailureText(std::current_exception());
         }
 
         // A stop while the body was read leaves it cut short: it is not sent as if it were whole.
-        if (!m_bCancel) {
+        if (m_bCancel) {
+            m_item.outcome = ITEM_OUTCOME_STOPPED;
+        } else {
             try {
                 const ItemKind kind = ClassifyDocument(document);
                 const int rtf = isRtf ? 1 : 0;
@@ -106,16 +228,32 @@ bool CLotusNotesReader::MigrateItems() {
                     result = MigrateMailMessage(document, rtf, rtfText, plainText);
                 else if (kind == ITEM_KIND_CALENDAR && (mask & ITEM_MASK_CALENDAR))
                     result = MigrateCalendarEntry(document, rtf, rtfText, plainText);
-                else if (kind == ITEM_KIND_CONTACT && (mask & ITEM_MASK_CONTACT))
-                    result = MigrateContact(document, rtf, rtfText, plainText);
-                else if (kind == ITEM_KIND_TASK && (mask & ITEM_MASK_TASK))
+                else if (kind == ITEM_KIND_CONTACT && (mask & ITEM_MASK_CONTACT)) {
+                    // A contact that an earlier folder of this database wrote is not added again.
+                    if (m_sentContacts.contains(noteId)) {
+                        m_item.outcome = ITEM_OUTCOME_ALREADY_WRITTEN;
+                    } else {
+                        result = MigrateContact(document, rtf, rtfText, plainText);
+                        if (m_item.outcome == ITEM_OUTCOME_WRITTEN)
+                            m_sentContacts.insert(noteId);
+                    }
+                } else if (kind == ITEM_KIND_TASK && (mask & ITEM_MASK_TASK))
                     result = MigrateTask(document, rtf, rtfText, plainText);
                 else if (kind == ITEM_KIND_JOURNAL && (mask & ITEM_MASK_JOURNAL))
                     result = MigrateJournalEntry(document, rtf, rtfText, plainText);
+                else
+                    m_item.outcome = ITEM_OUTCOME_LEFT_OUT;
+            } catch (const BodyFileWriteError& failure) {
+                m_item.outcome = ITEM_OUTCOME_NOT_MIGRATED;
+                m_item.reason =
+                    QStringLiteral("its body could not be written to %1: %2").arg(failure.path, failure.reason);
             } catch (...) {
-                // A migrator that fails inside leaves the result as it was; the next item follows.
+                // A migrator that fails inside sends nothing; the next item follows.
+                m_item.outcome = ITEM_OUTCOME_NOT_MIGRATED;
+                m_item.reason = QStringLiteral("it could not be read: ") + FailureText(std::current_exception());
             }
         }
+        CountItem(account, i + 1, document);
 
         try {
             document.Close();
@@ -132,6 +270,38 @@ bool CLotusNotesReader::MigrateItems() {
         m_pOverallProgress->SetPos(100);
     }
     return result;
+}
+
+void CLotusNotesReader::CountItem(FolderAccount& account, int entry, const LNDocument& document) {
+    switch (m_item.outcome) {
+    case ITEM_OUTCOME_WRITTEN:
+        ++account.written;
+        for (const QString& part : std::as_const(m_item.missingParts))
+            account.incomplete.append(DescribeItem(entry, document, part));
+        for (const QString& remark : std::as_const(m_item.remarks)) {
+            const AccountItem item = DescribeItem(entry, document, remark);
+            account.remarks << QStringLiteral("entry %1 \"%2\": %3").arg(entry).arg(item.subject, remark);
+        }
+        return;
+    case ITEM_OUTCOME_LEFT_OUT:
+        ++account.leftOut;
+        return;
+    case ITEM_OUTCOME_ALREADY_WRITTEN:
+        ++account.alreadyWritten;
+        return;
+    case ITEM_OUTCOME_STOPPED:
+        CountNotReached(account, 1, REASON_RUN_STOPPED);
+        return;
+    case ITEM_OUTCOME_NOT_MIGRATED:
+    case ITEM_OUTCOME_NONE: {
+        const QString reason = m_item.reason.isEmpty() ? GetErrorText() : m_item.reason;
+        const AccountItem item =
+            DescribeItem(entry, document, reason.isEmpty() ? QStringLiteral("it was not migrated") : reason);
+        account.notMigrated.append(item);
+        qCWarning(lcNotes) << "entry" << entry << item.subject << "not migrated:" << item.reason;
+        return;
+    }
+    }
 }
 
 bool CLotusNotesReader::IsDateInFilter(const QDateTime& date) const {

@@ -1,7 +1,8 @@
 // CLotusNotesReader: the item migrators. Each turns one open document into one exchange record: it
 // reads the item values, applies the date filter, detaches the attachments, writes the body file,
-// fills a freshly cleared record and sends it through the engine link. A failure of our Notes library
-// outside the guarded spots leaves the migrator without sending; the item loop passes over the item.
+// fills a freshly cleared record and sends it through the engine link. Each sets the reader's m_item:
+// its outcome, and the parts it goes without. A failure of our Notes library outside the guarded
+// spots leaves the migrator without sending; the item loop counts the item as not migrated.
 #include "ContactText.h"
 #include "EngineLink.h"
 #include "ExchangeFileWriter.h"
@@ -36,17 +37,22 @@ QDateTime FirstValueDate(const char* item, const LNDocument& document) {
     return ComposeDate(values[0]);
 }
 
-bool PassesDateFilter(const CLotusNotesReader& reader, const QDateTime& date) {
+// True when the item passes the date filter; otherwise it is counted as left out by the options.
+bool PassesDateFilter(CLotusNotesReader& reader, const QDateTime& date) {
     if (!reader.m_pDateFilter || reader.m_pDateFilter->mode == DATE_FILTER_NONE)
         return true;
-    return reader.IsDateInFilter(date);
+    if (reader.IsDateInFilter(date))
+        return true;
+    reader.m_item.outcome = ITEM_OUTCOME_LEFT_OUT;
+    return false;
 }
 
 // Writes the chosen body text into its file in the exchange folder; the path goes into the record
 // only when the file was written. A path too long for the record's field is never sent cut short:
-// false with the reader's error text set, and the item must not be sent. A file that was created but
-// could not be written leaves the item out: the error text is set and the failure goes on to the
-// item loop, which passes over the item.
+// false with the reader's error text set, and the item must not be sent. A file that cannot be
+// created leaves the item to go without its body, which the account names. A file that was created
+// but could not be written leaves the item out: the error text is set and the failure goes on to the
+// item loop, which counts the item as not migrated with its reason.
 template <typename Record>
 bool WriteBodyFile(CLotusNotesReader& reader, const BodyFileChoice& choice, const QString& text,
                    Record* record) {
@@ -57,11 +63,17 @@ bool WriteBodyFile(CLotusNotesReader& reader, const BodyFileChoice& choice, cons
     QString error;
     if (!FitsField<decltype(record->TextBodyPath)>(path, QStringLiteral("The body file's path"), &error)) {
         reader.SetErrorText(error);
+        reader.m_item.outcome = ITEM_OUTCOME_NOT_MIGRATED;
+        reader.m_item.reason = error;
         return false;
     }
     try {
-        if (!WriteUnicodeFile(path, text))
+        QString createError;
+        if (!WriteUnicodeFile(path, text, &createError)) {
+            reader.m_item.missingParts
+                << QStringLiteral("its body file %1 could not be created: %2").arg(path, createError);
             return true;
+        }
     } catch (const BodyFileWriteError& failure) {
         reader.SetErrorText(
             QStringLiteral("The body file %1 could not be written (%2); the item was left out.")
@@ -76,15 +88,25 @@ bool WriteBodyFile(CLotusNotesReader& reader, const BodyFileChoice& choice, cons
 }
 
 // A stop raised while the item's attachments were detached leaves the list short: such an item is
-// not sent as if it were whole. It counts as left out; the loop then ends on the raised flag.
-template <typename Record>
-bool SendItem(const std::atomic<bool>& cancel, CEngineLink* link, Record* record, quint16 type) {
+// not sent as if it were whole. It counts as stopped; the loop then ends on the raised flag.
+template <typename Record> bool SendItem(CLotusNotesReader& reader, Record* record, quint16 type) {
     record->Header.Size = int32_t(sizeof(Record));
-    if (cancel)
+    ItemReckoning& item = reader.m_item;
+    if (reader.m_bCancel) {
+        item.outcome = ITEM_OUTCOME_STOPPED;
         return true;
-    if (!link)
+    }
+    item.outcome = ITEM_OUTCOME_NOT_MIGRATED;
+    if (!reader.m_pEngineLink) {
+        item.reason = QStringLiteral("there is no engine to write it");
         return false;
-    return link->SendRecord(&record->Header, type);
+    }
+    if (!reader.m_pEngineLink->SendRecord(&record->Header, type)) {
+        item.reason = g_bEngineReachable ? REASON_ENGINE_REFUSED : REASON_ENGINE_GONE;
+        return false;
+    }
+    item.outcome = ITEM_OUTCOME_WRITTEN;
+    return true;
 }
 
 // The record an item is filled into: one per record type and thread, kept from item to item and
@@ -181,7 +203,7 @@ bool CLotusNotesReader::MigrateMailMessage(LNDocument document, int isRtf, QStri
     record->DeliveryPriority.Set(deliveryPriority);
     record->Importance.Set(importance);
     record->ReturnReceipt.Set(returnReceipt);
-    return SendItem(m_bCancel, m_pEngineLink, record, ENGINE_RECORD_MAIL);
+    return SendItem(*this, record, ENGINE_RECORD_MAIL);
 }
 
 bool CLotusNotesReader::MigrateCalendarEntry(LNDocument document, int /*isRtf*/, QString rtfText,
@@ -207,7 +229,7 @@ bool CLotusNotesReader::MigrateCalendarEntry(LNDocument document, int /*isRtf*/,
     record->End = end;
     record->ReturnReceipt.Set(returnReceipt);
     record->OrgConfidential.Set(confidential);
-    return SendItem(m_bCancel, m_pEngineLink, record, ENGINE_RECORD_APPOINTMENT);
+    return SendItem(*this, record, ENGINE_RECORD_APPOINTMENT);
 }
 
 bool CLotusNotesReader::MigrateTask(LNDocument document, int /*isRtf*/, QString rtfText, QString plainText) {
@@ -226,7 +248,7 @@ bool CLotusNotesReader::MigrateTask(LNDocument document, int /*isRtf*/, QString 
     record->SendTo.SetList(sendTo, RECIPIENT_SEPARATOR);
     record->Start = start;
     record->Due = due;
-    return SendItem(m_bCancel, m_pEngineLink, record, ENGINE_RECORD_TASK);
+    return SendItem(*this, record, ENGINE_RECORD_TASK);
 }
 
 bool CLotusNotesReader::MigrateJournalEntry(LNDocument document, int /*isRtf*/, QString rtfText,
@@ -249,7 +271,7 @@ bool CLotusNotesReader::MigrateJournalEntry(LNDocument document, int /*isRtf*/, 
     record->DiaryDate = diaryDate;
     record->LastModified = lastModified;
     record->Categories.Set(categories);
-    return SendItem(m_bCancel, m_pEngineLink, record, ENGINE_RECORD_NOTE);
+    return SendItem(*this, record, ENGINE_RECORD_NOTE);
 }
 
 bool CLotusNotesReader::MigrateContact(LNDocument document, int /*isRtf*/, QString rtfText,
@@ -259,6 +281,13 @@ bool CLotusNotesReader::MigrateContact(LNDocument document, int /*isRtf*/, QStri
         WriteAttachmentDetails(document);
     } catch (...) {
     }
+    // The engine consumes a contact's attachments without attaching them: an address-book entry
+    // holds none. Nothing goes wrong, but the user is told where they stay.
+    if (m_item.attachmentsListed > 0)
+        m_item.remarks << QStringLiteral("its %1 stay in Notes: an address-book entry holds no attachments")
+                              .arg(m_item.attachmentsListed == 1
+                                       ? QStringLiteral("attachment")
+                                       : QStringLiteral("%1 attachments").arg(m_item.attachmentsListed));
     CEngineContactRecord* record = FreshRecord<CEngineContactRecord>();
     const BodyFileChoice body = ChooseBodyFileByLength(rtfText, plainText);
     // The contact text directly followed by the body.
@@ -267,5 +296,5 @@ bool CLotusNotesReader::MigrateContact(LNDocument document, int /*isRtf*/, QStri
         return false;
     record->FullName.Set(contact.FullName);
     record->MailAddress.Set(contact.MailAddress);
-    return SendItem(m_bCancel, m_pEngineLink, record, ENGINE_RECORD_CONTACT);
+    return SendItem(*this, record, ENGINE_RECORD_CONTACT);
 }

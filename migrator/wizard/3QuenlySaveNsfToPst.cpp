@@ -17,40 +17,6 @@ namespace {
 enum StatusColumn { STATUS_COLUMN_GROUP = 0, STATUS_COLUMN_FILE, STATUS_COLUMN_SERVER, STATUS_COLUMN_STATUS };
 constexpr int ROW_COLOR_ROLE = Qt::UserRole;
 
-// The main frame's facade as the worker reaches it: every Notes call under the frame's reader lock.
-class CFrameMigrationFacade : public IMigrationFacade {
-public:
-    explicit CFrameMigrationFacade(CMainFrame* frame) : m_pFrame(frame) {}
-    void SetNsfPath(const QString& path) override { m_pFrame->SetNsfPath(path); }
-    QString GetNsfPath() const override { return m_pFrame->GetNsfPath(); }
-    void SetServerName(const QString& server) override { m_pFrame->SetServerName(server); }
-    void SetGroupName(const QString& name) override { m_pFrame->SetGroupName(name); }
-    bool StartEngine() override { return m_pFrame->StartEngine(); }
-    void StopEngine() override { m_pFrame->StopEngine(); }
-    bool EnumerateFolders(QStringList* folders) override { return m_pFrame->EnumerateFolders(folders, true); }
-    bool MigrateFolder(const QString& folderPath) override { return m_pFrame->MigrateFolder(folderPath); }
-    void LoadUserFolderMap() override {
-        m_pFrame->WithReader([](CLotusNotesReader&, CFolderMapper& mapper) { mapper.LoadUserFolderMap(); });
-    }
-    void NotifyMigrationFinished() override {
-        m_pFrame->WithReader(
-            [](CLotusNotesReader&, CFolderMapper& mapper) { mapper.NotifyMigrationFinished(); });
-    }
-    void SetRunControls(IPercentProgressCtrl* overall, IPercentProgressCtrl* item,
-                        const MigrationOptions* options) override {
-        m_pFrame->WithReader([&](CLotusNotesReader& reader, CFolderMapper&) {
-            reader.m_pOverallProgress = overall;
-            reader.m_pItemProgress = item;
-            reader.SetMigrationOptions(options);
-            if (options)
-                reader.m_bodyFormat = options->bodyFormat;
-        });
-    }
-    void CancelReader() override { m_pFrame->SetReaderCancel(true); }
-
-private:
-    CMainFrame* m_pFrame;
-};
 } // namespace
 
 C3QuenlySaveNsfToPst::C3QuenlySaveNsfToPst(QWidget* parent) : CQuenlyCommonBaseView(parent) {
@@ -88,6 +54,12 @@ C3QuenlySaveNsfToPst::C3QuenlySaveNsfToPst(QWidget* parent) : CQuenlyCommonBaseV
     m_statusList->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_statusList->setFrameShape(QFrame::Box);
 
+    m_runLogLabel = new QLabel(this);
+    m_runLogLabel->setObjectName(QStringLiteral("RunLogLabel"));
+    m_runLogLabel->setTextFormat(Qt::PlainText);
+    m_runLogLabel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_runLogLabel->hide();
+
     m_startTimer.setSingleShot(true);
     m_startTimer.setInterval(MIGRATION_START_PAUSE_MS);
     connect(&m_startTimer, &QTimer::timeout, this, &C3QuenlySaveNsfToPst::StartWorker);
@@ -119,6 +91,7 @@ void C3QuenlySaveNsfToPst::resizeEvent(QResizeEvent* event) {
     m_folderProgress->setGeometry(x, m + 60, barWidth, 20);
     m_statusList->setGeometry(x, 20, barWidth, m - 120);
     m_statusCaption->setGeometry(QRect(QPoint(250, m - 80), QPoint(w - 50, m - 40)));
+    m_runLogLabel->setGeometry(x, m - 30, barWidth, 20);
 }
 
 void C3QuenlySaveNsfToPst::SetBarsVisible(bool visible) {
@@ -138,6 +111,7 @@ bool C3QuenlySaveNsfToPst::OnStepActivate() {
     HideExitButton();
     m_statusList->hide();
     m_statusCaption->hide();
+    m_runLogLabel->hide();
 
     CMainFrame* frame = GetMainFrame();
     if (!frame)
@@ -156,12 +130,13 @@ bool C3QuenlySaveNsfToPst::OnStepActivate() {
         for (const FileGroup* group : *frame->m_pFileGroups)
             setup.fileGroups.append(*group);
     setup.chosenFolders = frame->m_arrFolders;
+    setup.chosenServer = frame->GetServerName();
     if (frame->m_pOptionsSheet)
         setup.options = frame->m_pOptionsSheet->GetMigrationOptions();
+    setup.destination = frame->GetDestination();
 
-    m_pFacade = std::make_unique<CFrameMigrationFacade>(frame);
     IMigrationProgress* progress = this;
-    m_pWorker = std::make_unique<CMigrationWorker>(&m_bAbort, m_pFacade.get(), progress, m_folderProgress,
+    m_pWorker = std::make_unique<CMigrationWorker>(&m_bAbort, frame, progress, m_folderProgress,
                                                    m_overallProgress, m_itemProgress);
     m_pWorker->SetRun(setup);
 
@@ -306,10 +281,15 @@ void C3QuenlySaveNsfToPst::FillStatusList(const QList<FileGroup>& groups) {
     });
 }
 
-void C3QuenlySaveNsfToPst::SetRowStatus(int row, const QString& status) {
-    Post([this, row, status] {
-        if (QTreeWidgetItem* item = m_statusList->topLevelItem(row))
-            item->setText(STATUS_COLUMN_STATUS, status);
+void C3QuenlySaveNsfToPst::SetRowStatus(int row, const QString& status, const QString& detail) {
+    Post([this, row, status, detail] {
+        QTreeWidgetItem* item = m_statusList->topLevelItem(row);
+        if (!item)
+            return;
+        item->setText(STATUS_COLUMN_STATUS, status);
+        // What the database missed, for the pointer and for a screen reader.
+        for (int column = 0; column < m_statusList->columnCount(); ++column)
+            item->setToolTip(column, detail);
     });
 }
 
@@ -317,12 +297,28 @@ void C3QuenlySaveNsfToPst::SetCaption(const QString& text) {
     Post([this, text] { m_statusCaption->setText(text); });
 }
 
-void C3QuenlySaveNsfToPst::RunFinished(MigrationResult result) {
-    Post([this, result] { ShowResult(result); });
+void C3QuenlySaveNsfToPst::RunFinished(MigrationResult result, const RunAccount& account) {
+    Post([this, result, account] { ShowResult(result, account); });
 }
 
-void C3QuenlySaveNsfToPst::ShowResult(MigrationResult result) {
+QString RunOutcomeText(const RunAccount& account) {
+    if (account.IsWhole())
+        return QString();
+    QString text = RunShortfallText(account);
+    if (!account.logPath.isEmpty())
+        text += QLatin1Char(' ') + RUN_LOG_SENTENCE_FORMAT.arg(account.logPath);
+    else if (!account.logError.isEmpty())
+        text += QLatin1Char(' ') + account.logError;
+    return text;
+}
+
+void C3QuenlySaveNsfToPst::ShowResult(MigrationResult result, const RunAccount& account) {
     m_lastResult = result;
+    m_lastAccount = account;
+    // A run that did not carry everything says so beside the fixed texts, which stay as they are for
+    // a run that did.
+    const QString outcome = RunOutcomeText(account);
+    const QString added = outcome.isEmpty() ? QString() : QStringLiteral("\r\n") + outcome;
     // A start refused for the run's own values (a destination path too long or holding a double
     // quote, no private exchange folder) names that cause rather than a missing GroupWise.
     CMainFrame* frame = GetMainFrame();
@@ -330,30 +326,37 @@ void C3QuenlySaveNsfToPst::ShowResult(MigrationResult result) {
         result == MIGRATION_RESULT_START_FAILED && frame ? frame->GetStartRefusal() : QString();
     switch (result) {
     case MIGRATION_RESULT_ENGINE_UNREACHABLE:
-        m_statusCaption->setText(MSG_ENGINE_UNREACHABLE);
+        m_statusCaption->setText(MSG_ENGINE_UNREACHABLE + added);
         break;
     case MIGRATION_RESULT_ABORTED:
-        m_statusCaption->setText(CAPTION_ABORTED);
+        m_statusCaption->setText(CAPTION_ABORTED + added);
         break;
     case MIGRATION_RESULT_COMPLETE:
-        m_statusCaption->setText(CAPTION_COMPLETE);
+        m_statusCaption->setText(CAPTION_COMPLETE + added);
         break;
     case MIGRATION_RESULT_START_FAILED:
-        m_statusCaption->setText(refusal.isEmpty() ? CAPTION_NOT_INSTALLED : refusal);
+        m_statusCaption->setText((refusal.isEmpty() ? CAPTION_NOT_INSTALLED : refusal) + added);
         break;
+    }
+    m_statusCaption->setWordWrap(true);
+    m_statusCaption->setToolTip(m_statusCaption->text());
+    if (!account.logPath.isEmpty()) {
+        m_runLogLabel->setText(RUN_LOG_LABEL_FORMAT.arg(account.logPath));
+        m_runLogLabel->show();
     }
     // The status list stays, so that a database that failed is seen beside the final caption.
     SetBarsVisible(false);
     switch (result) {
     case MIGRATION_RESULT_ENGINE_UNREACHABLE:
-        OsMessageBox(MSG_ENGINE_UNREACHABLE);
+        OsMessageBox(MSG_ENGINE_UNREACHABLE + added);
         break;
     case MIGRATION_RESULT_ABORTED:
-        OsMessageBox(MSG_ABORTED);
+        OsMessageBox(MSG_ABORTED + added);
         break;
     case MIGRATION_RESULT_START_FAILED:
-        OsMessageBox(refusal.isEmpty() ? MSG_NOT_INSTALLED
-                                       : refusal + QStringLiteral(" \r\n") + MSG_NEXT_OR_EXIT);
+        OsMessageBox((refusal.isEmpty() ? MSG_NOT_INSTALLED
+                                        : refusal + QStringLiteral(" \r\n") + MSG_NEXT_OR_EXIT) +
+                     added);
         break;
     case MIGRATION_RESULT_COMPLETE:
         break;
@@ -363,7 +366,7 @@ void C3QuenlySaveNsfToPst::ShowResult(MigrationResult result) {
     ShowBackButton();
     ShowExitButton();
     if (result == MIGRATION_RESULT_COMPLETE) {
-        CMigrationCompleteDlg dialog(window());
+        CMigrationCompleteDlg dialog(window(), outcome);
         RunModalDialog(&dialog);
     }
     update();

@@ -36,6 +36,9 @@ inline const QString MSG_NEXT_OR_EXIT =
 inline const QString MSG_ABORTED = QStringLiteral("Process aborted by user , \r\n") + MSG_NEXT_OR_EXIT;
 inline const QString MSG_NOT_INSTALLED =
     QStringLiteral("Novell GroupWise is not installed or no profile exist , \r\n") + MSG_NEXT_OR_EXIT;
+// Where the run's log went, shown under the caption at the end of every run that reached a database.
+inline const QString RUN_LOG_LABEL_FORMAT = QStringLiteral("Run log: %1");
+inline const QString RUN_LOG_SENTENCE_FORMAT = QStringLiteral("The run log is %1.");
 
 // The pause between the warning and the start of the worker, in which other Notes work that honours
 // the reader's stop flag ends.
@@ -76,6 +79,9 @@ public:
     CPercentProgressCtrl* m_itemProgress = nullptr;
     QLabel* m_statusCaption = nullptr;
     QTreeWidget* m_statusList = nullptr;
+    QLabel* m_runLogLabel = nullptr;
+    // The account of the last run that ended.
+    const RunAccount& GetLastAccount() const { return m_lastAccount; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -90,15 +96,19 @@ private:
     void ShowProgressBars() override;
     void ShowStatusList(bool show) override;
     void FillStatusList(const QList<FileGroup>& groups) override;
-    void SetRowStatus(int row, const QString& status) override;
+    void SetRowStatus(int row, const QString& status, const QString& detail) override;
     void SetCaption(const QString& text) override;
-    void RunFinished(MigrationResult result) override;
-    void ShowResult(MigrationResult result);
+    void RunFinished(MigrationResult result, const RunAccount& account) override;
+    void ShowResult(MigrationResult result, const RunAccount& account);
     void SetBarsVisible(bool visible);
 
-    std::unique_ptr<IMigrationFacade> m_pFacade;
     std::unique_ptr<CMigrationWorker> m_pWorker;
     QThread* m_hThread = nullptr;
     QTimer m_startTimer;
     MigrationResult m_lastResult = MIGRATION_RESULT_COMPLETE;
+    RunAccount m_lastAccount;
 };
+
+// What a run that did not carry everything adds to its caption, box and completion dialog: what was
+// not migrated and where the run log is. Empty for a whole run.
+QString RunOutcomeText(const RunAccount& account);

@@ -363,10 +363,15 @@ QString CMainFrame::GetItemPreview(LNNOTEID noteId, PreviewKind* kind, QStringLi
     return m_reader.GetItemPreview(noteId, kind, names, sizes);
 }
 
-bool CMainFrame::MigrateFolder(const QString& notesFolderPath) {
+bool CMainFrame::MigrateFolder(const QString& notesFolderPath, FolderAccount* account) {
     QMutexLocker lock(&m_readerLock);
     m_folderMapper.m_pEngineLink = m_pEngineLink.load();
-    return m_folderMapper.MigrateFolder(notesFolderPath);
+    return m_folderMapper.MigrateFolder(notesFolderPath, account);
+}
+
+QList<QPair<QString, QString>> CMainFrame::GetUnlistedFolders() {
+    QMutexLocker lock(&m_readerLock);
+    return m_reader.m_unlistedFolders;
 }
 
 bool CMainFrame::EnumerateDominoServers(QStringList* servers) {

@@ -109,7 +109,8 @@ public:
     bool EnumerateFolders(QStringList* folders) override { return EnumerateFolders(folders, true); }
     void ListFolderItems(IItemListWnd* list, const QString& folderPath);
     QString GetItemPreview(LNNOTEID noteId, PreviewKind* kind, QStringList* names, QStringList* sizes);
-    bool MigrateFolder(const QString& notesFolderPath) override;
+    bool MigrateFolder(const QString& notesFolderPath, FolderAccount* account) override;
+    QList<QPair<QString, QString>> GetUnlistedFolders() override;
     bool EnumerateDominoServers(QStringList* servers) override;
     bool EnumerateServerFiles(const QString& server, QStringList* paths, QStringList* names) override;
     QString GetReaderErrorText() override;

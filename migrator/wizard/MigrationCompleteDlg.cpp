@@ -6,7 +6,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-CMigrationCompleteDlg::CMigrationCompleteDlg(QWidget* parent) : QDialog(parent) {
+CMigrationCompleteDlg::CMigrationCompleteDlg(QWidget* parent, const QString& shortfall) : QDialog(parent) {
     setObjectName(QStringLiteral("MigrationCompleteDlg"));
     setWindowTitle(MIGRATION_COMPLETE_CAPTION);
     setModal(true);
@@ -17,7 +17,10 @@ CMigrationCompleteDlg::CMigrationCompleteDlg(QWidget* parent) : QDialog(parent) 
     setPalette(white);
 
     auto* picture = new QLabel(this);
-    picture->setPixmap(style()->standardIcon(QStyle::SP_DialogApplyButton).pixmap(32, 32));
+    picture->setPixmap(style()
+                           ->standardIcon(shortfall.isEmpty() ? QStyle::SP_DialogApplyButton
+                                                              : QStyle::SP_MessageBoxWarning)
+                           .pixmap(32, 32));
     auto* text = new QLabel(MIGRATION_COMPLETE_TEXT, this);
     text->setObjectName(QStringLiteral("MigrationCompleteText"));
     text->setTextFormat(Qt::PlainText);
@@ -25,9 +28,19 @@ CMigrationCompleteDlg::CMigrationCompleteDlg(QWidget* parent) : QDialog(parent) 
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 
+    auto* texts = new QVBoxLayout;
+    texts->addWidget(text);
+    if (!shortfall.isEmpty()) {
+        auto* missing = new QLabel(shortfall, this);
+        missing->setObjectName(QStringLiteral("MigrationShortfallText"));
+        missing->setTextFormat(Qt::PlainText);
+        missing->setWordWrap(true);
+        missing->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        texts->addWidget(missing);
+    }
     auto* row = new QHBoxLayout;
     row->addWidget(picture, 0, Qt::AlignTop);
-    row->addWidget(text, 1);
+    row->addLayout(texts, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(row);
     layout->addWidget(ok, 0, Qt::AlignRight);

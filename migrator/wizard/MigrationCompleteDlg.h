@@ -9,5 +9,7 @@ inline const QString MIGRATION_COMPLETE_TEXT = QStringLiteral(
 class CMigrationCompleteDlg : public QDialog {
     Q_OBJECT
 public:
-    explicit CMigrationCompleteDlg(QWidget* parent = nullptr);
+    // `shortfall`: what the run did not migrate and where its log is; empty for a run that carried
+    // everything, which shows the fixed text alone.
+    explicit CMigrationCompleteDlg(QWidget* parent = nullptr, const QString& shortfall = QString());
 };

@@ -2,6 +2,8 @@
 
 #include "EngineLink.h"
 #include "LNNotesSession.h"
+#include "LotusNotesReader.h"
+#include "RunLog.h"
 
 void CPauseGate::Pause() {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -54,6 +56,17 @@ void CMigrationWorker::Abort() {
     m_pFacade->CancelReader();
 }
 
+namespace {
+// Why a run ended inside a database: an engine that went away raises the stop flag too.
+QString StopReason() {
+    return g_bEngineReachable ? REASON_RUN_STOPPED : REASON_ENGINE_GONE;
+}
+
+QString MailboxName(const QString& group, const QString& path) {
+    return IsDefaultGroupName(group) ? MailboxNameFromPath(path) : group;
+}
+} // namespace
+
 int CMigrationWorker::MigrationThread() {
     m_nRow = 0;
     m_bEngineStarted = false;
@@ -61,6 +74,10 @@ int CMigrationWorker::MigrationThread() {
     m_bFolderLoopResult = false;
     m_nEngineStarts = 0;
     m_arrFolders.clear();
+    m_account = RunAccount();
+    m_account.started = QDateTime::currentDateTime();
+    m_account.destination = m_setup.destination;
+    m_nDatabase = 0;
 
     // The reader keeps the run's options for the whole run, so no part of it falls back to defaults.
     m_pFacade->SetRunControls(&m_overallProgress, &m_itemProgress, &m_setup.options);
@@ -88,7 +105,11 @@ int CMigrationWorker::MigrationThread() {
         m_result = MIGRATION_RESULT_START_FAILED;
     // The next run starts with the engine taken as reachable.
     g_bEngineReachable = 1;
-    m_pProgress->RunFinished(m_result);
+    m_account.ended = QDateTime::currentDateTime();
+    // A run that never reached a database has nothing to account for, and no folder to log into.
+    if (!m_account.destination.isEmpty() && !m_account.databases.isEmpty())
+        WriteRunLog(&m_account);
+    m_pProgress->RunFinished(m_result, m_account);
     return 1;
 }
 
@@ -98,13 +119,47 @@ bool CMigrationWorker::StartEngine() {
     return m_bEngineStarted;
 }
 
+void CMigrationWorker::MarkNotReached(int first, const QString& reason) {
+    for (int i = first; i < m_account.databases.size(); ++i)
+        if (m_account.databases[i].error.isEmpty() && m_account.databases[i].folders.isEmpty())
+            m_account.databases[i].error = reason;
+}
+
+void CMigrationWorker::ShowDatabaseRow(bool opened) {
+    const DatabaseAccount& database = CurrentDatabase();
+    QString status = STATUS_SAVE_DONE;
+    // Stopped by the user: not done, and the row says how far it got. An engine that went away fails
+    // the database as any other failure does.
+    if (database.stopped == REASON_RUN_STOPPED && opened && database.error.isEmpty())
+        status = STATUS_STOPPED_PREFIX + DatabaseProgressText(database);
+    else if (!database.IsWhole())
+        status = STATUS_SAVE_FAILED;
+    m_pProgress->SetRowStatus(m_nRow, status, database.IsWhole() ? QString() : DatabaseShortfallText(database));
+}
+
 void CMigrationWorker::MigrateChosenFolders() {
-    m_pProgress->ShowStatusList(false);
+    // The database the folder selection step opened gets its row like a run of every database.
     const QString path = m_pFacade->GetNsfPath();
+    QList<FileGroup> groups;
+    FileGroup group;
+    group.GroupName = DEFAULT_GROUP_NAME;
+    group.Files << path;
+    group.Servers << m_setup.chosenServer;
+    groups << group;
+    m_pProgress->ShowStatusList(true);
+    m_pProgress->FillStatusList(groups);
+    m_nRow = 0;
+    m_account.AddDatabase(path, m_setup.chosenServer, MailboxNameFromPath(path));
+    m_nDatabase = 0;
+    m_pProgress->SetRowStatus(m_nRow, STATUS_PROCESSING);
+
     m_arrFolders = m_setup.chosenFolders;
+    CurrentDatabase().foldersListed = int(m_arrFolders.size());
     m_bFolderLoopResult = false;
     if (StartEngine())
         m_bFolderLoopResult = MigrateFolders(path);
+    else
+        CurrentDatabase().error = m_pFacade->GetLastErrorText();
     if (m_bFolderLoopResult) {
         m_pFacade->NotifyMigrationFinished();
     } else {
@@ -112,12 +167,20 @@ void CMigrationWorker::MigrateChosenFolders() {
         if (m_bEngineStarted)
             m_pFacade->StopEngine();
         m_bStartFailure = true;
+        if (m_bEngineStarted && CurrentDatabase().error.isEmpty())
+            CurrentDatabase().stopped = REASON_RUN_STOPPED;
     }
+    ShowDatabaseRow(m_bEngineStarted);
 }
 
 void CMigrationWorker::MigrateAllFiles() {
     m_pProgress->ShowStatusList(true);
     m_pProgress->FillStatusList(m_setup.fileGroups);
+    // Every database of the list is in the account from the start: one the run never reaches says so.
+    for (const FileGroup& group : m_setup.fileGroups)
+        for (int i = 0; i < group.FileCount(); ++i)
+            m_account.AddDatabase(group.Files[i], i < group.Servers.size() ? group.Servers[i] : QString(),
+                                  MailboxName(group.GroupName, group.Files[i]));
     m_nRow = 0;
     for (const FileGroup& group : m_setup.fileGroups) {
         m_pFacade->SetGroupName(group.GroupName);
@@ -126,6 +189,8 @@ void CMigrationWorker::MigrateAllFiles() {
         if (!goOn || m_bAbort)
             break;
     }
+    MarkNotReached(m_nRow, m_bAbort || !g_bEngineReachable ? QStringLiteral("not reached: ") + StopReason()
+                                                           : QStringLiteral("not reached: an engine did not start"));
 }
 
 bool CMigrationWorker::MigrateDefaultGroup(const FileGroup& group) {
@@ -136,6 +201,7 @@ bool CMigrationWorker::MigrateDefaultGroup(const FileGroup& group) {
         m_pFacade->SetNsfPath(group.Files[i]);
         if (!StartEngine()) {
             m_bStartFailure = true;
+            m_account.databases[m_nRow].error = m_pFacade->GetLastErrorText();
             return false;
         }
         if (m_bAbort) {
@@ -151,6 +217,7 @@ bool CMigrationWorker::MigrateDefaultGroup(const FileGroup& group) {
 bool CMigrationWorker::MigrateNamedGroup(const FileGroup& group) {
     if (!StartEngine()) {
         m_bStartFailure = true;
+        m_account.databases[m_nRow].error = m_pFacade->GetLastErrorText();
         return false;
     }
     for (int i = 0; i < group.FileCount(); ++i) {
@@ -164,6 +231,7 @@ bool CMigrationWorker::MigrateNamedGroup(const FileGroup& group) {
 
 void CMigrationWorker::MigrateFile(const FileGroup& group, int file) {
     const QString& path = group.Files[file];
+    m_nDatabase = m_nRow;
     m_pProgress->SetRowStatus(m_nRow, STATUS_PROCESSING);
     m_pFacade->SetNsfPath(path);
     m_pFacade->SetServerName(file < group.Servers.size() ? group.Servers[file] : QString());
@@ -171,31 +239,48 @@ void CMigrationWorker::MigrateFile(const FileGroup& group, int file) {
 
     QStringList folders;
     const bool opened = m_pFacade->EnumerateFolders(&folders);
-    m_arrFolders = folders;
+    if (!opened) {
+        const QString reason = m_pFacade->GetReaderErrorText();
+        CurrentDatabase().error = m_bAbort ? QStringLiteral("not reached: ") + StopReason()
+                                           : QStringLiteral("the database could not be opened") +
+                                                 (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason);
+    }
+    // A run of every database takes the folders the folder selection step checks by default: the view
+    // that lists every document would write each item a second time.
+    m_arrFolders =
+        opened ? ChooseDefaultRunFolders(folders, m_pFacade->GetUnlistedFolders(), &CurrentDatabase()) : QStringList();
+    CurrentDatabase().foldersListed = int(m_arrFolders.size());
     m_bFolderFailed = false;
     m_bFolderLoopResult = MigrateFolders(path);
 
-    // A database is saved only when every folder went through; a folder the engine refused to write
-    // (or that could not be read) leaves items behind, and the row must say so.
-    const bool saved = opened && m_bFolderLoopResult && g_bEngineReachable && !m_bFolderFailed;
-    m_pProgress->SetRowStatus(m_nRow, saved ? STATUS_SAVE_DONE : STATUS_SAVE_FAILED);
+    ShowDatabaseRow(opened);
     ++m_nRow;
     // The finish record's delivery tells whether the engine was still there at the end.
-    if (saved && IsDefaultGroupName(group.GroupName))
+    if (opened && m_bFolderLoopResult && g_bEngineReachable && !m_bFolderFailed &&
+        IsDefaultGroupName(group.GroupName))
         g_bEngineReachable = 0;
 }
 
 bool CMigrationWorker::MigrateFolders(const QString& path) {
     Q_UNUSED(path);
     m_pProgress->SetCaption(CAPTION_INITIALIZING_FOLDERS);
-    if (m_bAbort)
+    if (m_bAbort) {
+        if (!m_arrFolders.isEmpty())
+            CurrentDatabase().stopped = StopReason();
         return false;
+    }
     const int count = int(m_arrFolders.size());
     m_pFacade->LoadUserFolderMap();
     for (int i = 0; i < count; ++i) {
         m_pauseGate.Pass();
-        if (m_bAbort)
+        if (m_bAbort || !g_bEngineReachable) {
+            // The folders left are named in the account as not reached, and the database as cut short.
+            const QString why = StopReason();
+            CurrentDatabase().stopped = why;
+            for (int left = i; left < count; ++left)
+                CurrentDatabase().AddFolder(m_arrFolders[left]).notRead = QStringLiteral("not reached: ") + why;
             return true;
+        }
         if (m_pFolderProgress) {
             m_pFolderProgress->SetPos(100 * (i + 1) / count);
             m_pFolderProgress->SetWindowText(FOLDER_PROGRESS_FORMAT.arg(i + 1).arg(count));
@@ -205,22 +290,20 @@ bool CMigrationWorker::MigrateFolders(const QString& path) {
 
         g_bContactSent = 0;
         if (!m_arrFolders[i].isEmpty()) {
-            const bool migrated = m_pFacade->MigrateFolder(m_arrFolders[i]);
-            // A folder cut short by a stop is not a failure; the row is marked as after a whole loop.
+            // The folder's account lives in the database's list, which grows only between folders.
+            const int index = int(CurrentDatabase().folders.size());
+            CurrentDatabase().AddFolder(m_arrFolders[i]);
+            const bool migrated = m_pFacade->MigrateFolder(m_arrFolders[i], &CurrentDatabase().folders[index]);
             if (!migrated && !m_bAbort)
                 m_bFolderFailed = true;
+            if (m_bAbort)
+                CurrentDatabase().stopped = StopReason();
         }
-        // An address book lists the same contacts in many views: once a folder ended on a contact,
-        // the rest of this database's folders are left out.
-        if (g_bContactSent == 1) {
-            if (m_pFolderProgress) {
-                m_pFolderProgress->SetWindowText(FOLDER_PROGRESS_FORMAT.arg(count).arg(count));
-                m_pFolderProgress->SetPos(100);
-            }
-            m_strFolderStatus = FOLDER_STATUS_PREFIX + m_arrFolders.last() + FOLDER_STATUS_SUFFIX;
-            m_pProgress->SetCaption(m_strFolderStatus);
-            return true;
-        }
+        // The loop goes on after a folder that ended on a contact: a contact that an earlier folder of
+        // this database wrote is not written again (the reader keeps them), so the rest of the
+        // database's folders are never left out for it.
     }
+    if (!g_bEngineReachable)
+        CurrentDatabase().stopped = REASON_ENGINE_GONE;
     return true;
 }

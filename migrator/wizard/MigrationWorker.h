@@ -7,6 +7,7 @@
 // groups, chosen folders and options are copies taken before the run starts.
 #include "MigrationOptions.h"
 #include "ReaderControls.h"
+#include "RunAccount.h"
 #include "WizardTypes.h"
 
 #include <QList>
@@ -22,6 +23,8 @@ inline const QString STATUS_PENDING = QStringLiteral("Pending...");
 inline const QString STATUS_PROCESSING = QStringLiteral("Current processing...");
 inline const QString STATUS_SAVE_DONE = QStringLiteral("Save Done...");
 inline const QString STATUS_SAVE_FAILED = QStringLiteral("Fail to save...");
+// A database that a stop cut short: how far it got follows (DatabaseProgressText).
+inline const QString STATUS_STOPPED_PREFIX = QStringLiteral("Stopped: ");
 inline const QString CAPTION_INITIALIZING = QStringLiteral("Initializing migration .. please wait...");
 inline const QString CAPTION_INITIALIZING_FOLDERS = QStringLiteral("Initializing  migration please wait....");
 inline const QString CAPTION_GETTING_FOLDERS = QStringLiteral("Getting Folders from File : ");
@@ -52,7 +55,14 @@ public:
     virtual void StopEngine() = 0;
     // Opens the current database silently and lists its folders.
     virtual bool EnumerateFolders(QStringList* folders) = 0;
-    virtual bool MigrateFolder(const QString& folderPath) = 0;
+    // The views and folders of the database just opened that could not be opened, with the reason.
+    virtual QList<QPair<QString, QString>> GetUnlistedFolders() = 0;
+    // The reader's error text of the last operation (why a database could not be opened).
+    virtual QString GetReaderErrorText() = 0;
+    // The last engine start's failure, as the user should read it.
+    virtual QString GetLastErrorText() = 0;
+    // Migrates one folder, counting it and its items into `account`.
+    virtual bool MigrateFolder(const QString& folderPath, FolderAccount* account) = 0;
     virtual void LoadUserFolderMap() = 0;
     virtual void NotifyMigrationFinished() = 0;
     // Hands the reader the run's bars and options for the whole run (null pointers take them back).
@@ -73,10 +83,12 @@ public:
     virtual void ShowStatusList(bool show) = 0;
     // One "Pending..." row per file, rows of alternate groups on alternate colours.
     virtual void FillStatusList(const QList<FileGroup>& groups) = 0;
-    virtual void SetRowStatus(int row, const QString& status) = 0;
+    // `detail` says what the row's database missed (empty when nothing).
+    virtual void SetRowStatus(int row, const QString& status, const QString& detail = QString()) = 0;
     virtual void SetCaption(const QString& text) = 0;
-    // The run has ended: caption, message, buttons and the completion dialog follow from `result`.
-    virtual void RunFinished(MigrationResult result) = 0;
+    // The run has ended: caption, message, buttons and the completion dialog follow from `result`,
+    // and what did not arrive from `account` (its run log written, or why not).
+    virtual void RunFinished(MigrationResult result, const RunAccount& account) = 0;
 };
 
 // Holds the worker while the user is asked whether to stop: the worker waits at its next check until
@@ -114,7 +126,9 @@ struct MigrationRunSetup {
     MigrationMode mode = MIGRATION_MODE_ALL_FILES;
     QList<FileGroup> fileGroups; // mode 2: every database of the file list
     QStringList chosenFolders;   // mode 1: the folders chosen in the folder selection step
+    QString chosenServer;        // mode 1: the server of the database the folder selection step opened
     MigrationOptions options;
+    QString destination;         // where the mailboxes and the run log go
 };
 
 class CMigrationWorker {
@@ -138,6 +152,8 @@ public:
     MigrationResult GetResult() const { return m_result; }
     // How many engines this run started (successfully or not).
     int GetEngineStarts() const { return m_nEngineStarts; }
+    // The account of the last run: every database, folder and item, and where its run log went.
+    const RunAccount& GetAccount() const { return m_account; }
 
 private:
     void MigrateAllFiles();
@@ -147,6 +163,12 @@ private:
     void MigrateFile(const FileGroup& group, int file);
     bool MigrateFolders(const QString& path);
     bool StartEngine();
+    // The database being migrated, in the account.
+    DatabaseAccount& CurrentDatabase() { return m_account.databases[m_nDatabase]; }
+    // Marks the databases of the account from `first` on that the run never reached.
+    void MarkNotReached(int first, const QString& reason);
+    // The row of the current database, from its account.
+    void ShowDatabaseRow(bool opened);
 
     std::atomic<bool>& m_bAbort;
     IMigrationFacade* m_pFacade;
@@ -165,4 +187,6 @@ private:
     bool m_bFolderFailed = false; // a folder of the current database was refused or could not be read
     int m_nEngineStarts = 0;
     MigrationResult m_result = MIGRATION_RESULT_COMPLETE;
+    RunAccount m_account;
+    int m_nDatabase = 0;
 };

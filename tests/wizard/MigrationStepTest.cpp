@@ -37,7 +37,7 @@ void Click(QAbstractButton* button) {
 }
 
 // The status column after a run that ended early: `done` rows "Save Done...", then `last` (when
-// given), then "Pending..." for the rest. Where the run stood when it was stopped depends on how far
+// given; a text that ends in "*" stands for any row that begins with it), then "Pending..." for the rest. Where the run stood when it was stopped depends on how far
 // the worker had got beyond what the window showed, so the test reads `done` from the rows.
 int RowsDoneBefore(const QStringList& rows, const QString& last) {
     int done = 0;
@@ -45,7 +45,7 @@ int RowsDoneBefore(const QStringList& rows, const QString& last) {
         ++done;
     QStringList expected = QStringList(done, STATUS_SAVE_DONE);
     if (!last.isEmpty() && done < rows.size())
-        expected << last;
+        expected << (last.endsWith('*') && rows[done].startsWith(last.chopped(1)) ? rows[done] : last);
     while (expected.size() < rows.size())
         expected << STATUS_PENDING;
     EXPECT_EQ(rows, expected);
@@ -236,8 +236,12 @@ TEST_F(MigrationStepTest, AFailedSecondEngineStartLeavesLaterRowsPendingAndSaysS
     WaitForTheEnd();
 
     EXPECT_EQ(RowTexts(3), (QStringList{STATUS_SAVE_DONE, STATUS_PENDING, STATUS_PENDING, STATUS_PENDING}));
-    EXPECT_EQ(saveStep->m_statusCaption->text(), CAPTION_NOT_INSTALLED);
-    EXPECT_EQ(boxes.Take(), (QStringList{MSG_CLOSE_GROUPWISE, MSG_NOT_INSTALLED}));
+    // The fixed texts, then what the run did not migrate and where its log is.
+    const QString outcome = RunOutcomeText(saveStep->GetLastAccount());
+    EXPECT_TRUE(outcome.contains("3 of 4 databases could not be migrated")) << outcome.toStdString();
+    EXPECT_TRUE(outcome.contains(saveStep->GetLastAccount().logPath)) << outcome.toStdString();
+    EXPECT_EQ(saveStep->m_statusCaption->text(), CAPTION_NOT_INSTALLED + "\r\n" + outcome);
+    EXPECT_EQ(boxes.Take(), (QStringList{MSG_CLOSE_GROUPWISE, MSG_NOT_INSTALLED + "\r\n" + outcome}));
     EXPECT_EQ(completionDialogs, 0);
 
     // Exit asks the frame's question: No keeps the window, Yes closes it.
@@ -263,11 +267,14 @@ TEST_F(MigrationStepTest, ADestinationTheEngineCannotTakeIsNamedAsTheCause) {
 
     const QString cause = frame->GetStartRefusal();
     EXPECT_TRUE(cause.startsWith(ENGINE_ERROR_QUOTE_IN_PATH.section('%', 0, 0))) << cause.toStdString();
-    EXPECT_EQ(saveStep->m_statusCaption->text(), cause);
-    EXPECT_EQ(boxes.Take(), (QStringList{MSG_CLOSE_GROUPWISE, cause + " \r\n" + MSG_NEXT_OR_EXIT}));
+    const QString outcome = RunOutcomeText(saveStep->GetLastAccount());
+    EXPECT_EQ(saveStep->m_statusCaption->text(), cause + "\r\n" + outcome);
+    EXPECT_EQ(boxes.Take(), (QStringList{MSG_CLOSE_GROUPWISE, cause + " \r\n" + MSG_NEXT_OR_EXIT + "\r\n" + outcome}));
     EXPECT_EQ(RowTexts(3), (QStringList{STATUS_PENDING, STATUS_PENDING}));
     EXPECT_EQ(completionDialogs, 0);
-    EXPECT_TRUE(QDir(destination).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot)) << "no mailbox was made";
+    // Only the run's log is there: no mailbox was made.
+    EXPECT_EQ(QDir(destination).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QFileInfo(saveStep->GetLastAccount().logPath).fileName()});
 }
 
 class MigrationStepStopTest : public MigrationStepTest {
@@ -315,14 +322,15 @@ TEST_F(MigrationStepStopTest, StopAnsweredYesFinishesTheDatabaseAndEndsTheRun) {
     Export();
     StopInTheFirstDatabase(IDYES);
     WaitForTheEnd();
-    // The database being migrated ends as finished; nothing after it is started.
-    const int done = RowsDoneBefore(RowTexts(3), QString());
-    EXPECT_GE(done, 1);
+    // The database being migrated is cut short and says how far it got; nothing after it is started.
+    const int done = RowsDoneBefore(RowTexts(3), STATUS_STOPPED_PREFIX + "*");
     EXPECT_LT(done, 4);
-    EXPECT_EQ(saveStep->m_statusCaption->text(), CAPTION_ABORTED);
-    EXPECT_EQ(boxes.Take(), (QStringList{MSG_CLOSE_GROUPWISE, MSG_STOP_QUESTION, MSG_ABORTED}));
+    const QString outcome = RunOutcomeText(saveStep->GetLastAccount());
+    EXPECT_FALSE(outcome.isEmpty());
+    EXPECT_EQ(saveStep->m_statusCaption->text(), CAPTION_ABORTED + "\r\n" + outcome);
+    EXPECT_EQ(boxes.Take(), (QStringList{MSG_CLOSE_GROUPWISE, MSG_STOP_QUESTION, MSG_ABORTED + "\r\n" + outcome}));
     EXPECT_EQ(completionDialogs, 0);
-    EXPECT_EQ(saveStep->GetEngineStarts(), done <= 2 ? done : 3);
+    EXPECT_EQ(saveStep->GetEngineStarts(), done < 2 ? done + 1 : 3);
     EXPECT_FALSE(EngineRunning()) << "the finish record ended the engine";
 
     // Back after a run of all files returns to the file list as it was.
@@ -342,8 +350,9 @@ TEST_F(MigrationStepStopTest, AnEngineKilledDuringTheRunEndsItWithinSeconds) {
     sinceKill.start();
     WaitForTheEnd();
     EXPECT_LT(sinceKill.elapsed(), 20000);
-    EXPECT_EQ(saveStep->m_statusCaption->text(), MSG_ENGINE_UNREACHABLE);
-    EXPECT_EQ(boxes.Take(), (QStringList{MSG_CLOSE_GROUPWISE, MSG_ENGINE_UNREACHABLE}));
+    const QString outcome = RunOutcomeText(saveStep->GetLastAccount());
+    EXPECT_EQ(saveStep->m_statusCaption->text(), MSG_ENGINE_UNREACHABLE + "\r\n" + outcome);
+    EXPECT_EQ(boxes.Take(), (QStringList{MSG_CLOSE_GROUPWISE, MSG_ENGINE_UNREACHABLE + "\r\n" + outcome}));
     EXPECT_LT(RowsDoneBefore(RowTexts(3), STATUS_SAVE_FAILED), 4);
     EXPECT_EQ(completionDialogs, 0);
 }

@@ -3,6 +3,7 @@
 // Yes, and an engine that dies during the run.
 #include "MigrationStepFixture.h"
 
+#include "AccountChecks.h"
 #include "FileGroupSupport.h"
 #include "MigrationWorker.h"
 #include "OsProcess.h"
@@ -30,7 +31,7 @@ public:
             for (int i = 0; i < group.FileCount(); ++i)
                 m_rows << STATUS_PENDING;
     }
-    void SetRowStatus(int row, const QString& status) override {
+    void SetRowStatus(int row, const QString& status, const QString&) override {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_rows[row] = status;
     }
@@ -39,7 +40,11 @@ public:
         if (text.startsWith(FOLDER_STATUS_PREFIX))
             ++m_foldersStarted;
     }
-    void RunFinished(MigrationResult) override { m_finished = true; }
+    void RunFinished(MigrationResult, const RunAccount& account) override {
+        m_account = account;
+        m_finished = true;
+    }
+    RunAccount m_account;
 
     QStringList Rows() const {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -95,6 +100,7 @@ protected:
         MigrationRunSetup setup;
         setup.mode = MIGRATION_MODE_ALL_FILES;
         setup.fileGroups = groups;
+        setup.destination = destination;
         worker->SetRun(setup);
     }
     // Runs the worker on a thread of its own; `whileRunning` acts from this thread meanwhile.
@@ -120,6 +126,18 @@ TEST_F(MigrationStepWorker, EveryGroupReachesItsMailboxAsTheDriverWritesIt) {
     EXPECT_FALSE(EngineRunning());
     facade.reset();
     ExpectMailboxesAsTheDriverWrites();
+
+    // The account adds up, says everything arrived, and its counts are what the mailboxes hold.
+    const RunAccount& account = log.m_account;
+    ExpectAccountAddsUp(account);
+    EXPECT_TRUE(account.IsWhole()) << RunShortfallText(account).toStdString();
+    ASSERT_EQ(account.databases.size(), 4);
+    EXPECT_EQ(account.databases[0].Written(), StoredItems(destination + "/alpha/"));
+    EXPECT_EQ(account.databases[1].Written(), StoredItems(destination + "/beta/"));
+    EXPECT_EQ(account.databases[2].Written() + account.databases[3].Written(),
+              StoredItems(destination + "/SALES/"));
+    EXPECT_TRUE(QFileInfo(account.logPath).isFile()) << account.logError.toStdString();
+    EXPECT_EQ(QFileInfo(account.logPath).absolutePath(), QFileInfo(destination).absoluteFilePath());
 }
 
 TEST_F(MigrationStepWorker, ADatabaseThatCannotBeOpenedFailsAndTheRunGoesOn) {
@@ -164,21 +182,26 @@ TEST_F(MigrationStepWorker, AnEngineStartedForARunStoppedBeforeItsFoldersIsStopp
     EXPECT_TRUE(Eventually([] { return !EngineRunning(); }, 10000));
 }
 
-TEST_F(MigrationStepWorker, AFolderEndingOnAContactEndsTheDatabasesFolders) {
-    // An address book lists its contacts in several views: after the first, the rest are left out.
+TEST_F(MigrationStepWorker, AContactsFolderBeforeTheMailLeavesNoFolderOut) {
+    // The contacts come first, and a second folder lists the same contact again: every folder is
+    // migrated, the contact written once, and the view that lists every document is left out.
     const QJsonObject contact{{"Form", "Person"},
                               {"FullName", "Book Contact"},
                               {"LastName", "Contact"},
                               {"MailAddress", "book@example.com"},
                               {"MiddleInitial", "B"}};
-    const QJsonObject mail{{"Form", "Memo"}, {"Subject", "Left out"}};
+    auto mail = [](const QString& subject) { return QJsonObject{{"Form", "Memo"}, {"Subject", subject}}; };
     BuildNotes(QJsonObject{
         {"databases",
          QJsonArray{QJsonObject{
              {"path", "mail/book.nsf"},
-             {"folders", QJsonArray{"Kontakte", "Later", "Last"}},
-             {"documents", QJsonArray{QJsonObject{{"in", QJsonArray{"Kontakte"}}, {"items", contact}},
-                                      QJsonObject{{"in", QJsonArray{"Later"}}, {"items", mail}}}}}}}});
+             {"views", QJsonArray{"($All)"}},
+             {"folders", QJsonArray{"Kontakte", "($Inbox)", "Adressen", "Later"}},
+             {"documents",
+              QJsonArray{
+                  QJsonObject{{"in", QJsonArray{"Kontakte", "Adressen", "($All)"}}, {"items", contact}},
+                  QJsonObject{{"in", QJsonArray{"($Inbox)", "($All)"}}, {"items", mail("In the inbox")}},
+                  QJsonObject{{"in", QJsonArray{"Later", "($All)"}}, {"items", mail("Later on")}}}}}}}});
     struct FolderBar : IPercentProgressCtrl {
         bool HasWindow() const override { return true; }
         void SetPos(int position) override { positions << position; }
@@ -194,12 +217,25 @@ TEST_F(MigrationStepWorker, AFolderEndingOnAContactEndsTheDatabasesFolders) {
     worker->MigrationThread();
 
     EXPECT_EQ(log.Rows(), QStringList{STATUS_SAVE_DONE});
-    EXPECT_EQ(bar.texts, (QStringList{"Migrating Folder 1 of 3 ...", "Migrating Folder 3 of 3 ..."}));
-    EXPECT_EQ(bar.positions, (QList<int>{33, 100}));
+    EXPECT_EQ(bar.texts, (QStringList{"Migrating Folder 1 of 4 ...", "Migrating Folder 2 of 4 ...",
+                                      "Migrating Folder 3 of 4 ...", "Migrating Folder 4 of 4 ..."}));
     MailboxContents contents;
     ASSERT_TRUE(ReadMailbox(destination + "/book/", &contents));
-    EXPECT_EQ(contents.value("#contacts").size(), 1);
-    EXPECT_FALSE(contents.contains("Later"));
+    EXPECT_EQ(contents.value("#contacts"), QStringList{"Book Contact"});
+    EXPECT_EQ(contents.value("Inbox"), QStringList{"In the inbox"});
+    EXPECT_EQ(contents.value("Later"), QStringList{"Later on"});
+    EXPECT_FALSE(contents.contains("All")) << "nothing is written twice";
+
+    const RunAccount& account = log.m_account;
+    ExpectAccountAddsUp(account);
+    ASSERT_EQ(account.databases.size(), 1);
+    const DatabaseAccount& book = account.databases[0];
+    EXPECT_TRUE(book.IsWhole());
+    EXPECT_EQ(book.Written(), StoredItems(destination + "/book/"));
+    EXPECT_EQ(book.AlreadyWritten(), 1) << "the contact's second listing";
+    ASSERT_EQ(book.folders.size(), 5);
+    EXPECT_EQ(book.folders[0].notesFolder, "($All)\\");
+    EXPECT_EQ(book.folders[0].notRead, REASON_NOT_CHOSEN_ALL);
 }
 
 TEST_F(MigrationStepWorker, AFailedSecondEngineStartEndsTheRunAndLeavesLaterRowsPending) {
@@ -240,6 +276,7 @@ protected:
         bar.m_pGate = &worker->m_pauseGate;
         MigrationRunSetup setup;
         setup.fileGroups = {Group(DEFAULT_GROUP_NAME, DefaultDatabases())};
+        setup.destination = destination;
         worker->SetRun(setup);
     }
     // Waits until the run is held, then sees that nothing moves while it is.
@@ -270,11 +307,21 @@ TEST_F(MigrationStepWorkerStop, AnsweredYesTheDatabaseEndsAsFinishedAndTheRestWa
         worker->m_pauseGate.Resume();
     });
     EXPECT_EQ(worker->GetResult(), MIGRATION_RESULT_ABORTED);
-    EXPECT_EQ(log.Rows(), (QStringList{STATUS_SAVE_DONE, STATUS_PENDING}));
+    // The database cut short is not done: its row says how far it got, as its account does.
+    const RunAccount& account = log.m_account;
+    ASSERT_EQ(account.databases.size(), 2);
+    const DatabaseAccount& alpha = account.databases[0];
+    EXPECT_EQ(alpha.stopped, REASON_RUN_STOPPED);
+    EXPECT_FALSE(alpha.IsWhole());
+    EXPECT_EQ(log.Rows(), (QStringList{STATUS_STOPPED_PREFIX + DatabaseProgressText(alpha), STATUS_PENDING}));
+    EXPECT_TRUE(log.Rows()[0].startsWith(QString("Stopped: %1 of ").arg(alpha.Written())))
+        << log.Rows()[0].toStdString();
+    EXPECT_GT(alpha.NotMigrated(), 0);
+    EXPECT_EQ(account.databases[1].error, "not reached: " + REASON_RUN_STOPPED);
+    ExpectAccountAddsUp(account);
     EXPECT_TRUE(Eventually([] { return !EngineRunning(); }, 10000)) << "the finish record stopped the engine";
-    CGWStoreView view;
-    EXPECT_TRUE(view.Open(destination + "/alpha/"));
-    EXPECT_LT(view.MessageCount(), mails + 2) << "the stop ended the database early";
+    EXPECT_EQ(alpha.Written(), StoredItems(destination + "/alpha/"));
+    EXPECT_LT(alpha.Written(), mails + 2) << "the stop ended the database early";
 }
 
 TEST_F(MigrationStepWorkerStop, AnEngineKilledDuringTheRunEndsItWithinSeconds) {
@@ -291,4 +338,8 @@ TEST_F(MigrationStepWorkerStop, AnEngineKilledDuringTheRunEndsItWithinSeconds) {
     EXPECT_LT(sinceKill.elapsed(), 20000);
     EXPECT_EQ(worker->GetResult(), MIGRATION_RESULT_ENGINE_UNREACHABLE);
     EXPECT_EQ(log.Rows(), (QStringList{STATUS_SAVE_FAILED, STATUS_PENDING}));
+    const RunAccount& account = log.m_account;
+    ExpectAccountAddsUp(account);
+    EXPECT_EQ(account.databases[0].stopped, REASON_ENGINE_GONE);
+    EXPECT_EQ(account.databases[0].Written(), StoredItems(destination + "/alpha/"));
 }

@@ -37,7 +37,12 @@ public:
     bool EnumerateFolders(QStringList* folders) override {
         return m_reader.OpenDatabase(m_nsf, m_server, folders, true);
     }
-    bool MigrateFolder(const QString& folderPath) override { return m_mapper.MigrateFolder(folderPath); }
+    QList<QPair<QString, QString>> GetUnlistedFolders() override { return m_reader.m_unlistedFolders; }
+    QString GetReaderErrorText() override { return m_reader.GetErrorText(); }
+    QString GetLastErrorText() override { return m_link ? m_link->GetErrorText() : QString(); }
+    bool MigrateFolder(const QString& folderPath, FolderAccount* account) override {
+        return m_mapper.MigrateFolder(folderPath, account);
+    }
     void LoadUserFolderMap() override { m_mapper.LoadUserFolderMap(); }
     void NotifyMigrationFinished() override { m_mapper.NotifyMigrationFinished(); }
     void SetRunControls(IPercentProgressCtrl* overall, IPercentProgressCtrl* item,

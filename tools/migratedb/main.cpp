@@ -1,16 +1,20 @@
 // pavrel-migrate: a development tool that migrates one database of a Notes installation into a new
 // mailbox the way a migration run does (engine started in mode 4 with the destination and mailbox
-// name, database opened silently, folder mapping loaded, every folder through the mapper, the
-// finish record at the end). It prints the mailbox folder the engine made ("Mailbox:", the engine
-// may have added a number to the name), how many items of each folder the engine confirmed as
-// written (one line per folder: its path, a tab, the count) and the total ("Items written:"); it
-// exits with 1 when anything was not written. Used by tests and benchmarks; not a way to use the
-// product.
+// name, database opened silently, folder mapping loaded, every folder that the folder selection step
+// checks by default through the mapper, the finish record at the end). It prints the mailbox folder
+// the engine made ("Mailbox:", the engine may have added a number to the name), how many items of each
+// folder the engine confirmed as written (one line per folder: its path, a tab, the count), the total
+// ("Items written:"), the run's other counts ("Items listed:") and where the run log went ("Run log:").
+// Every item not migrated, or migrated without a part, goes to the error output with its reason; the
+// exit code is 1 when anything was not migrated whole. Used by tests and benchmarks; not a way to use
+// the product.
 #include "EngineLink.h"
 #include "FolderMapper.h"
 #include "LotusNotesReader.h"
 #include "MigrationOptions.h"
 #include "OsPaths.h"
+#include "RunAccount.h"
+#include "RunLog.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -60,6 +64,45 @@ QString MadeMailboxFolder(const QString& destination, const QString& mailbox, co
 int Fail(const QString& message) {
     QTextStream(stderr) << message << '\n';
     return 1;
+}
+
+// The end of every run that got as far as its database: the totals on the output, each item not
+// migrated (or migrated without a part) on the error output, the run log beside the mailbox, and the
+// exit code: 0 only when every item the options chose was written whole.
+int Finish(RunAccount* account, QTextStream& out, QTextStream& err) {
+    account->ended = QDateTime::currentDateTime();
+    for (const DatabaseAccount& database : account->databases) {
+        if (!database.error.isEmpty())
+            err << database.error << '\n';
+        for (const FolderAccount& folder : database.folders) {
+            if (!folder.notRead.isEmpty() && folder.notRead != REASON_NOT_CHOSEN_ALL)
+                err << folder.notesFolder << ": not migrated, " << folder.notRead << '\n';
+            if (folder.placedElsewhere)
+                err << folder.notesFolder << ": the folder could not be made (" << folder.placementReason
+                    << "); its items went to \"" << folder.placedIn << "\"\n";
+            for (const AccountItem& item : folder.notMigrated)
+                err << folder.notesFolder << ": not migrated: " << AccountItemText(item) << '\n';
+            if (folder.notReached > 0)
+                err << folder.notesFolder << ": not migrated: " << folder.notReached << " more, "
+                    << folder.notReachedReason << '\n';
+            for (const AccountItem& item : folder.incomplete)
+                err << folder.notesFolder << ": migrated without a part: " << AccountItemText(item) << '\n';
+        }
+    }
+    out << "Items written: " << account->Written() << '\n';
+    out << "Items listed: " << account->Listed() << ", left out by the options: " << account->LeftOut()
+        << ", already written from an earlier folder: " << account->AlreadyWritten()
+        << ", not migrated: " << account->NotMigrated() << ", migrated without a part: " << account->Incomplete()
+        << '\n';
+    if (!account->IsWhole())
+        err << RunShortfallText(*account) << '\n';
+    if (WriteRunLog(account))
+        out << "Run log: " << account->logPath << '\n';
+    else
+        err << account->logError << '\n';
+    out.flush();
+    err.flush();
+    return account->IsWhole() ? 0 : 1;
 }
 } // namespace
 
@@ -129,61 +172,61 @@ int main(int argc, char** argv) {
     else
         return Fail(QStringLiteral("--body takes text, rtf or best"));
 
+    RunAccount account;
+    account.started = QDateTime::currentDateTime();
+    QString destination = args[1];
+    while (destination.endsWith('/'))
+        destination.chop(1);
+    account.destination = destination;
+    DatabaseAccount& database = account.AddDatabase(args[0], parser.value(server), args[2]);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+
     CLotusNotesReader reader;
     if (!reader.InitSession())
         return Fail(reader.GetErrorText());
     reader.SetMigrationOptions(&options);
 
-    QStringList folders;
-    if (!reader.OpenDatabase(args[0], parser.value(server), &folders, true))
-        return Fail(QStringLiteral("Cannot open %1: %2").arg(args[0], reader.GetErrorText()));
+    QStringList listed;
+    if (!reader.OpenDatabase(args[0], parser.value(server), &listed, true)) {
+        database.error = QStringLiteral("Cannot open %1: %2").arg(args[0], reader.GetErrorText());
+        return Finish(&account, out, err);
+    }
 
     CEngineLink link;
-    QString destination = args[1];
-    while (destination.endsWith('/'))
-        destination.chop(1);
     const QSet<QString> before = EntriesOf(destination);
     if (!link.StartEngine(4, QString(), QString(), QString(), QString(), QString(), QString(),
                           destination + '/' + args[2], QString(), QString(), QString(), 0, QString(), 0, 0)) {
         link.StopEngine();
-        return Fail(link.GetErrorText().isEmpty() ? QStringLiteral("GroupWise is not installed.")
-                                                  : link.GetErrorText());
+        database.error = link.GetErrorText().isEmpty() ? QStringLiteral("GroupWise is not installed.")
+                                                       : link.GetErrorText();
+        return Finish(&account, out, err);
     }
 
-    QTextStream out(stdout);
-    QTextStream err(stderr);
     const QString mailboxFolder = MadeMailboxFolder(destination, args[2], before);
     if (mailboxFolder.isEmpty())
         err << "The mailbox folder the engine made under " << destination << " cannot be told apart.\n";
     out << "Mailbox: " << (mailboxFolder.isEmpty() ? QStringLiteral("?") : mailboxFolder) << '\n';
 
+    // The folders a run of whole databases takes: "($All)" would write every item a second time.
+    const QStringList folders = ChooseDefaultRunFolders(listed, reader.m_unlistedFolders, &database);
+    database.foldersListed = int(folders.size());
     CFolderMapper mapper;
     mapper.LoadUserFolderMap();
     mapper.m_pReader = &reader;
     mapper.m_pEngineLink = &link;
-    int failures = 0;
     for (const QString& folder : folders) {
+        FolderAccount& counted = database.AddFolder(folder);
         if (!g_bEngineReachable) {
             // The engine is gone: the folders left are not tried, each would only fail slowly.
-            err << folder << ": not migrated, the engine is gone\n";
-            ++failures;
+            counted.notRead = REASON_ENGINE_GONE;
+            database.stopped = REASON_ENGINE_GONE;
             continue;
         }
-        const int delivered = link.GetItemRecordsDelivered();
-        if (!mapper.MigrateFolder(folder)) {
-            ++failures;
-            const QString reason =
-                !reader.GetErrorText().isEmpty() ? reader.GetErrorText() : link.GetErrorText();
-            err << folder << ": not every item was written" << (reason.isEmpty() ? QString() : ": " + reason)
-                << '\n';
-        }
-        out << folder << '\t' << (link.GetItemRecordsDelivered() - delivered) << '\n';
+        mapper.MigrateFolder(folder, &counted);
+        out << folder << '\t' << counted.written << '\n';
     }
-    out << "Items written: " << link.GetItemRecordsDelivered() << '\n';
-    out.flush();
     mapper.NotifyMigrationFinished();
     reader.CloseSession();
-    if (!g_bEngineReachable)
-        return Fail(link.GetErrorText());
-    return failures == 0 ? 0 : 1;
+    return Finish(&account, out, err);
 }

@@ -1,0 +1,183 @@
+#include "RunAccount.h"
+
+#include <numeric>
+
+namespace {
+template <typename List, typename Count> int Sum(const List& list, Count count) {
+    return std::accumulate(list.begin(), list.end(), 0,
+                           [&](int total, const auto& element) { return total + count(element); });
+}
+
+QString Items(int count) {
+    return count == 1 ? QStringLiteral("1 item") : QStringLiteral("%1 items").arg(count);
+}
+
+QString Was(int count) {
+    return count == 1 ? QStringLiteral("was") : QStringLiteral("were");
+}
+} // namespace
+
+bool FolderAccount::IsWhole() const {
+    return notRead.isEmpty() && read && !placedElsewhere && NotMigratedCount() == 0 && incomplete.isEmpty();
+}
+
+int DatabaseAccount::Listed() const {
+    return Sum(folders, [](const FolderAccount& f) { return f.listed; });
+}
+int DatabaseAccount::Written() const {
+    return Sum(folders, [](const FolderAccount& f) { return f.written; });
+}
+int DatabaseAccount::LeftOut() const {
+    return Sum(folders, [](const FolderAccount& f) { return f.leftOut; });
+}
+int DatabaseAccount::AlreadyWritten() const {
+    return Sum(folders, [](const FolderAccount& f) { return f.alreadyWritten; });
+}
+int DatabaseAccount::NotMigrated() const {
+    return Sum(folders, [](const FolderAccount& f) { return f.NotMigratedCount(); });
+}
+int DatabaseAccount::Incomplete() const {
+    return Sum(folders, [](const FolderAccount& f) { return int(f.incomplete.size()); });
+}
+int DatabaseAccount::FoldersRead() const {
+    return Sum(folders, [](const FolderAccount& f) { return f.read ? 1 : 0; });
+}
+
+bool DatabaseAccount::IsWhole() const {
+    if (!error.isEmpty() || !stopped.isEmpty())
+        return false;
+    // A folder left out on purpose (not chosen) takes nothing from the database's being whole.
+    for (const FolderAccount& folder : folders)
+        if (folder.notRead != REASON_NOT_CHOSEN_ALL && !folder.IsWhole())
+            return false;
+    return true;
+}
+
+FolderAccount& DatabaseAccount::AddFolder(const QString& notesFolder) {
+    FolderAccount folder;
+    folder.notesFolder = notesFolder;
+    folders.append(folder);
+    return folders.last();
+}
+
+int RunAccount::Listed() const {
+    return Sum(databases, [](const DatabaseAccount& d) { return d.Listed(); });
+}
+int RunAccount::Written() const {
+    return Sum(databases, [](const DatabaseAccount& d) { return d.Written(); });
+}
+int RunAccount::LeftOut() const {
+    return Sum(databases, [](const DatabaseAccount& d) { return d.LeftOut(); });
+}
+int RunAccount::AlreadyWritten() const {
+    return Sum(databases, [](const DatabaseAccount& d) { return d.AlreadyWritten(); });
+}
+int RunAccount::NotMigrated() const {
+    return Sum(databases, [](const DatabaseAccount& d) { return d.NotMigrated(); });
+}
+int RunAccount::Incomplete() const {
+    return Sum(databases, [](const DatabaseAccount& d) { return d.Incomplete(); });
+}
+int RunAccount::DatabasesNotWhole() const {
+    return Sum(databases, [](const DatabaseAccount& d) { return d.IsWhole() ? 0 : 1; });
+}
+bool RunAccount::IsWhole() const {
+    return DatabasesNotWhole() == 0;
+}
+
+DatabaseAccount& RunAccount::AddDatabase(const QString& path, const QString& server,
+                                         const QString& mailboxName) {
+    DatabaseAccount database;
+    database.path = path;
+    database.server = server;
+    database.mailboxName = mailboxName;
+    databases.append(database);
+    return databases.last();
+}
+
+namespace {
+// The sentences shared by a run and a database: items not migrated, items without a part, folders
+// placed elsewhere or not read.
+QStringList ItemShortfalls(int listed, int notMigrated, int incomplete, int placedElsewhere, int notRead) {
+    QStringList parts;
+    if (notMigrated > 0)
+        parts << QStringLiteral("%1 of %2 could not be migrated").arg(notMigrated).arg(Items(listed));
+    if (incomplete > 0)
+        parts << QStringLiteral("%1 %2 migrated without a part (a body or an attachment)")
+                     .arg(Items(incomplete), Was(incomplete));
+    if (placedElsewhere > 0)
+        parts << QStringLiteral("%1 could not be made in the mailbox; %2 items went to another folder")
+                     .arg(placedElsewhere == 1 ? QStringLiteral("1 folder")
+                                               : QStringLiteral("%1 folders").arg(placedElsewhere),
+                          placedElsewhere == 1 ? QStringLiteral("its") : QStringLiteral("their"));
+    if (notRead > 0)
+        parts << QStringLiteral("%1 could not be read").arg(notRead == 1 ? QStringLiteral("1 folder")
+                                                                        : QStringLiteral("%1 folders").arg(notRead));
+    return parts;
+}
+
+int PlacedElsewhere(const DatabaseAccount& database) {
+    return Sum(database.folders, [](const FolderAccount& f) { return f.placedElsewhere ? 1 : 0; });
+}
+
+// Folders that were meant to be read and were not (neither left out by choice nor cut off by a stop,
+// which the database's own line tells).
+int FoldersNotRead(const DatabaseAccount& database) {
+    if (!database.stopped.isEmpty())
+        return 0;
+    return Sum(database.folders, [](const FolderAccount& f) {
+        return !f.notRead.isEmpty() && f.notRead != REASON_NOT_CHOSEN_ALL ? 1 : 0;
+    });
+}
+
+QString Sentence(const QStringList& parts) {
+    if (parts.isEmpty())
+        return QString();
+    QString text = parts.join(QStringLiteral("; ")) + QLatin1Char('.');
+    text[0] = text[0].toUpper();
+    return text;
+}
+} // namespace
+
+QString RunShortfallText(const RunAccount& account) {
+    int placed = 0;
+    int notRead = 0;
+    int notOpened = 0;
+    int stopped = 0;
+    for (const DatabaseAccount& database : account.databases) {
+        placed += PlacedElsewhere(database);
+        notRead += FoldersNotRead(database);
+        notOpened += database.error.isEmpty() ? 0 : 1;
+        stopped += database.stopped.isEmpty() ? 0 : 1;
+    }
+    QStringList parts =
+        ItemShortfalls(account.Listed(), account.NotMigrated(), account.Incomplete(), placed, notRead);
+    const int databases = int(account.databases.size());
+    if (notOpened > 0)
+        parts << QStringLiteral("%1 of %2 %3 could not be migrated")
+                     .arg(notOpened)
+                     .arg(databases)
+                     .arg(databases == 1 ? QStringLiteral("database") : QStringLiteral("databases"));
+    if (stopped > 0 && parts.isEmpty())
+        parts << QStringLiteral("the run ended before every item was migrated");
+    return Sentence(parts);
+}
+
+QString DatabaseShortfallText(const DatabaseAccount& database) {
+    QStringList parts;
+    if (!database.error.isEmpty())
+        parts << database.error;
+    parts << ItemShortfalls(database.Listed(), database.NotMigrated(), database.Incomplete(),
+                            PlacedElsewhere(database), FoldersNotRead(database));
+    if (!database.stopped.isEmpty())
+        parts << DatabaseProgressText(database);
+    return Sentence(parts);
+}
+
+QString DatabaseProgressText(const DatabaseAccount& database) {
+    return QStringLiteral("%1 of %2 written, folder %3 of %4")
+        .arg(database.Written())
+        .arg(Items(database.Listed()))
+        .arg(database.FoldersRead())
+        .arg(database.foldersListed);
+}

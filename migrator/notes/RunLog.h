@@ -1,0 +1,22 @@
+#pragma once
+// The run log: one plain-text file per run that a person can read, written beside the mailboxes the
+// run made (in the destination folder). It names the databases and folders with their counts, every
+// item not migrated and every item written without a part, each with its reason.
+#include "RunAccount.h"
+
+#include <QString>
+
+// The log's file name starts with this, followed by the run's start ("2026-12-12 20.15.03") and,
+// where a file of that name is there already, a number.
+inline const QString RUN_LOG_NAME_PREFIX = QStringLiteral("Pavrel Migrator run ");
+inline const QString RUN_LOG_EXTENSION = QStringLiteral(".txt");
+
+// One named item as the log and the driver's output show it: its entry, subject and date, and why.
+QString AccountItemText(const AccountItem& item);
+
+// The whole text of the log.
+QString RunLogText(const RunAccount& account);
+
+// Writes the log as a new file in `account.destination` and records its path (or why it could not be
+// written) in the account. True when it was written.
+bool WriteRunLog(RunAccount* account);
