@@ -8,7 +8,9 @@
 #include <cstring>
 #include <vector>
 
-Q_LOGGING_CATEGORY(lcNotes, "pavrel.notes")
+// Warnings by default: what each item went through is in the run's account, and its diagnostics are
+// debug messages (QT_LOGGING_RULES="pavrel.notes.debug=true" shows them).
+Q_LOGGING_CATEGORY(lcNotes, "pavrel.notes", QtInfoMsg)
 
 namespace {
 

@@ -201,7 +201,7 @@ bool CLotusNotesReader::MigrateItems() {
                               .arg(noteId)
                               .arg(FailureText(std::current_exception()));
             account.notMigrated.append(item);
-            qCWarning(lcNotes) << "entry" << i + 1 << "of" << FromLNString(m_currentFolder.GetName()) << ":"
+            qCDebug(lcNotes) << "entry" << i + 1 << "of" << FromLNString(m_currentFolder.GetName()) << ":"
                                << item.reason;
             continue;
         }
@@ -298,7 +298,7 @@ void CLotusNotesReader::CountItem(FolderAccount& account, int entry, const LNDoc
         const AccountItem item =
             DescribeItem(entry, document, reason.isEmpty() ? QStringLiteral("it was not migrated") : reason);
         account.notMigrated.append(item);
-        qCWarning(lcNotes) << "entry" << entry << item.subject << "not migrated:" << item.reason;
+        qCDebug(lcNotes) << "entry" << entry << item.subject << "not migrated:" << item.reason;
         return;
     }
     }

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -44,6 +45,51 @@ inline ToolResult RunTool(const QString& name, const QStringList& arguments, con
     result.out = QString::fromUtf8(process.readAllStandardOutput());
     result.err = QString::fromUtf8(process.readAllStandardError());
     return result;
+}
+
+// What pavrel-migrate printed: its mailbox, the per-folder counts, its totals and its run log, and
+// every item it named on its error output as not migrated or migrated without a part.
+struct DriverOutcome {
+    ToolResult run;
+    QString mailbox;
+    QMap<QString, int> perFolder;
+    int written = -1, listed = -1, leftOut = -1, alreadyWritten = -1, notMigrated = -1, incomplete = -1;
+    QString logPath;
+    QStringList notMigratedLines; // "<folder>: not migrated: <item and reason>"
+    QStringList incompleteLines;  // "<folder>: migrated without a part: <item and reason>"
+};
+
+inline DriverOutcome ParseDriver(const ToolResult& run) {
+    DriverOutcome outcome;
+    outcome.run = run;
+    for (const QString& line : run.out.split('\n', Qt::SkipEmptyParts)) {
+        if (line.startsWith("Mailbox: ")) {
+            outcome.mailbox = line.mid(9);
+        } else if (line.startsWith("Items written: ")) {
+            outcome.written = line.mid(15).toInt();
+        } else if (line.startsWith("Items listed: ")) {
+            const QStringList parts = line.split(", ");
+            auto number = [](const QString& part) { return part.section(": ", 1).toInt(); };
+            if (parts.size() == 5) {
+                outcome.listed = number(parts[0]);
+                outcome.leftOut = number(parts[1]);
+                outcome.alreadyWritten = number(parts[2]);
+                outcome.notMigrated = number(parts[3]);
+                outcome.incomplete = number(parts[4]);
+            }
+        } else if (line.startsWith("Run log: ")) {
+            outcome.logPath = line.mid(9);
+        } else if (line.count('\t') == 1) {
+            outcome.perFolder.insert(line.section('\t', 0, 0), line.section('\t', 1).toInt());
+        }
+    }
+    for (const QString& line : run.err.split('\n', Qt::SkipEmptyParts)) {
+        if (line.contains(": not migrated: "))
+            outcome.notMigratedLines << line;
+        else if (line.contains(": migrated without a part: "))
+            outcome.incompleteLines << line;
+    }
+    return outcome;
 }
 
 class MigrationRun : public ::testing::Test {

@@ -4,6 +4,7 @@
 #include "1QuenlyWelcomeView.h"
 #include "2QuenlyFolderTreeView.h"
 #include "3QuenlySaveNsfToPst.h"
+#include "AccountChecks.h"
 #include "DlgPleaseWait.h"
 #include "DlgSelectDatabaseFiles.h"
 #include "FileChooser.h"
@@ -21,6 +22,7 @@
 #include "WizardSeams.h"
 
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QTest>
@@ -81,6 +83,32 @@ protected:
         return step;
     }
 
+    // The main window as a user starts it: `database` added through its dialog, selected, and Preview;
+    // returns once the folder step has listed its folders.
+    void PreviewThroughTheWindow(const QString& database) {
+        m_frame = std::make_unique<CMainFrame>();
+        ASSERT_TRUE(m_frame->Create());
+        m_frame->resize(1000, 700);
+        m_frame->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_frame.get()));
+        auto* source = qobject_cast<C1QuenlyWelcomeView*>(m_frame->m_pMainView->GetStepView(TAB_SELECT_FILES));
+        m_step = qobject_cast<C2QuenlyFolderTreeView*>(m_frame->m_pMainView->GetStepView(TAB_SELECT_FOLDERS));
+        m_save = qobject_cast<C3QuenlySaveNsfToPst*>(m_frame->m_pMainView->GetStepView(TAB_MIGRATE));
+        ASSERT_TRUE(source && m_step && m_save);
+        SetOpenFilesChooser(
+            [database](QWidget*, const QString&, const QString&) { return QStringList{database}; });
+        WhenModalWhile<CDlgSelectDatabaseFiles>(&m_watches, [](CDlgSelectDatabaseFiles* dialog) {
+            QTest::mouseClick(dialog->m_buttonAddLocal, Qt::LeftButton);
+            QTest::mouseClick(dialog->m_buttonOk, Qt::LeftButton);
+        });
+        QTest::mouseClick(source->GetCommandButton(IDC_ADD_FILES), Qt::LeftButton);
+        ASSERT_EQ(source->m_pFileList->GetRowCount(), 1);
+        source->m_pFileList->SelectRow(0);
+        QTest::mouseClick(source->GetButton(IDC_STEP_PREVIEW), Qt::LeftButton);
+        ASSERT_EQ(m_frame->m_pMainView->GetCurrentTab(), int(TAB_SELECT_FOLDERS));
+        ASSERT_TRUE(WaitFor([&] { return Idle(m_step); }, 20000));
+    }
+
     static bool Idle(C2QuenlyFolderTreeView* step) {
         return !step->IsWorking() && !step->GetButton(IDC_STEP_NEXT)->isHidden() &&
                step->GetFolderTree()->isEnabled();
@@ -96,6 +124,8 @@ protected:
     }
 
     std::unique_ptr<CMainFrame> m_frame;
+    C2QuenlyFolderTreeView* m_step = nullptr;
+    C3QuenlySaveNsfToPst* m_save = nullptr;
     MessageBoxRecorder m_boxes;
     QObject m_watches;
     ModalDialogRunner m_previousRunner = SetModalDialogRunner({});
@@ -120,31 +150,11 @@ TEST_F(FolderStepTest, AWholeRunOfTwoCheckedFoldersFromPreviewToTheMailbox) {
     const QString out = dir.path() + "/dest";
     QDir().mkpath(out);
 
-    m_frame = std::make_unique<CMainFrame>();
-    ASSERT_TRUE(m_frame->Create());
-    m_frame->resize(1000, 700);
-    m_frame->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_frame.get()));
-    auto* source = qobject_cast<C1QuenlyWelcomeView*>(m_frame->m_pMainView->GetStepView(TAB_SELECT_FILES));
-    auto* step = qobject_cast<C2QuenlyFolderTreeView*>(m_frame->m_pMainView->GetStepView(TAB_SELECT_FOLDERS));
-    auto* save = qobject_cast<C3QuenlySaveNsfToPst*>(m_frame->m_pMainView->GetStepView(TAB_MIGRATE));
-    ASSERT_TRUE(source && step && save);
-
-    // Step 1: the database added through its dialog, selected, and Preview.
-    SetOpenFilesChooser(
-        [database](QWidget*, const QString&, const QString&) { return QStringList{database}; });
-    WhenModalWhile<CDlgSelectDatabaseFiles>(&m_watches, [](CDlgSelectDatabaseFiles* dialog) {
-        QTest::mouseClick(dialog->m_buttonAddLocal, Qt::LeftButton);
-        QTest::mouseClick(dialog->m_buttonOk, Qt::LeftButton);
-    });
-    QTest::mouseClick(source->GetCommandButton(IDC_ADD_FILES), Qt::LeftButton);
-    ASSERT_EQ(source->m_pFileList->GetRowCount(), 1);
-    source->m_pFileList->SelectRow(0);
-    QTest::mouseClick(source->GetButton(IDC_STEP_PREVIEW), Qt::LeftButton);
-    ASSERT_EQ(m_frame->m_pMainView->GetCurrentTab(), int(TAB_SELECT_FOLDERS));
+    ASSERT_NO_FATAL_FAILURE(PreviewThroughTheWindow(database));
+    C2QuenlyFolderTreeView* step = m_step;
+    C3QuenlySaveNsfToPst* save = m_save;
 
     // The tree: every listed folder under the root, ($All) unchecked, the rest checked.
-    ASSERT_TRUE(WaitFor([&] { return Idle(step); }, 20000));
     CFolderTreeCtrl* tree = step->GetFolderTree();
     QTreeWidgetItem* root = tree->GetRootItem();
     ASSERT_NE(root, nullptr);
@@ -233,6 +243,52 @@ TEST_F(FolderStepTest, AWholeRunOfTwoCheckedFoldersFromPreviewToTheMailbox) {
     const MailboxContents expected{{"Inbox", {"Inbox mail 0", "Inbox mail 1", "Inbox mail 2"}},
                                    {"Projects\\2026", {"Plan", "Review"}}};
     EXPECT_EQ(mailbox, expected);
+}
+
+// An Export of chosen folders that the engine refuses item by item (its mailbox is full): the run's
+// row says the database failed, and the caption and the completion dialog say what did not arrive.
+TEST_F(FolderStepTest, AnExportTheEngineRefusesSaysSoInItsRowCaptionAndDialog) {
+    QJsonArray documents;
+    for (int i = 0; i < 3; ++i) {
+        QJsonObject mail = Mail(QString("Big %1").arg(i), "($Inbox)");
+        QJsonObject items = mail["items"].toObject();
+        items["Body"] = QString("word%1 ").arg(i).repeated(50000); // too big for the limited store
+        mail["items"] = items;
+        documents.append(mail);
+    }
+    Build({"($Inbox)"}, documents);
+    UseEngineWithFileSizeLimit(250);
+    const QString out = dir.path() + "/dest";
+    QDir().mkpath(out);
+    ASSERT_NO_FATAL_FAILURE(PreviewThroughTheWindow(notesDir() + "/data/mail/test.nsf"));
+
+    WhenModalWhile<CFilterAndMigrationPropertySheet>(
+        &m_watches, [out](CFilterAndMigrationPropertySheet* sheet) { FinishOptionsSheet(sheet, out); });
+    QString shortfall;
+    WhenModalWhile<CMigrationCompleteDlg>(&m_watches, [&](CMigrationCompleteDlg* dialog) {
+        auto* label = dialog->findChild<QLabel*>("MigrationShortfallText");
+        shortfall = label ? label->text() : QString("(none)");
+        dialog->accept();
+    });
+    QTest::mouseClick(m_step->GetButton(IDC_STEP_NEXT), Qt::LeftButton);
+    ASSERT_EQ(m_frame->m_pMainView->GetCurrentTab(), int(TAB_MIGRATE));
+    ASSERT_TRUE(WaitFor([&] { return !m_save->IsRunning() && m_save->GetButton(IDC_STEP_NEXT)->isVisible(); },
+                        120000));
+    QTest::qWait(50);
+
+    ASSERT_TRUE(m_save->m_statusList->isVisible());
+    ASSERT_EQ(m_save->m_statusList->topLevelItemCount(), 1);
+    EXPECT_EQ(m_save->m_statusList->topLevelItem(0)->text(3), STATUS_SAVE_FAILED);
+    const RunAccount& account = m_save->GetLastAccount();
+    EXPECT_EQ(account.Listed(), 3);
+    EXPECT_EQ(account.NotMigrated(), 3);
+    ExpectAccountAddsUp(account);
+    EXPECT_EQ(account.Written(), StoredItems(out + "/test/"));
+    const QString outcome = RunOutcomeText(account);
+    EXPECT_TRUE(outcome.startsWith("3 of 3 items could not be migrated")) << outcome.toStdString();
+    EXPECT_EQ(m_save->m_statusCaption->text(), CAPTION_COMPLETE + "\r\n" + outcome);
+    EXPECT_EQ(shortfall, outcome);
+    EXPECT_TRUE(QFile(account.logPath).exists());
 }
 
 TEST_F(FolderStepTest, ExportWithNothingCheckedAsksForAFolderAndCancelStaysOnTheStep) {

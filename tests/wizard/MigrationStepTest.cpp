@@ -4,6 +4,7 @@
 // Next and Back afterwards.
 #include "1QuenlyWelcomeView.h"
 #include "3QuenlySaveNsfToPst.h"
+#include "AccountChecks.h"
 #include "DlgDominoServerFiles.h"
 #include "DlgSelectDatabaseFiles.h"
 #include "FileChooser.h"
@@ -20,6 +21,7 @@
 #include "PercentProgressCtrl.h"
 
 #include <QCheckBox>
+#include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -136,6 +138,8 @@ protected:
         WhenModalWhile<CMigrationCompleteDlg>(&watches, [this](CMigrationCompleteDlg* dialog) {
             ++completionDialogs;
             EXPECT_EQ(dialog->windowTitle(), MIGRATION_COMPLETE_CAPTION);
+            auto* shortfall = dialog->findChild<QLabel*>("MigrationShortfallText");
+            completionShortfall = shortfall ? shortfall->text() : QString();
             dialog->accept();
         });
         Click(sourceStep->GetButton(IDC_STEP_NEXT));
@@ -170,6 +174,7 @@ protected:
     MessageBoxRecorder boxes;
     std::function<void(const QString&)> onBox;
     int completionDialogs = 0;
+    QString completionShortfall; // what the last completion dialog said was not migrated
     QObject watches; // declared last: gone before anything its watches touch
 };
 
@@ -275,6 +280,102 @@ TEST_F(MigrationStepTest, ADestinationTheEngineCannotTakeIsNamedAsTheCause) {
     // Only the run's log is there: no mailbox was made.
     EXPECT_EQ(QDir(destination).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               QStringList{QFileInfo(saveStep->GetLastAccount().logPath).fileName()});
+}
+
+// A contacts folder before the mail: every folder of the database arrives, as the driver writes it.
+TEST_F(MigrationStepTest, AContactsFolderBeforeTheMailLeavesNoFolderOut) {
+    QJsonArray documents;
+    documents.append(QJsonObject{{"in", QJsonArray{"Kontakte", "($All)"}},
+                                 {"items", QJsonObject{{"Form", "Person"},
+                                                       {"FullName", "First Contact"},
+                                                       {"LastName", "Contact"},
+                                                       {"MailAddress", "first@example.com"},
+                                                       {"MiddleInitial", "F"}}}});
+    for (const QString folder : {"($Inbox)", "Projekte", "Reisen"})
+        documents.append(QJsonObject{
+            {"in", QJsonArray{folder, "($All)"}},
+            {"items", QJsonObject{{"Form", "Memo"}, {"Subject", "Mail in " + folder}, {"Body", "text"}}}});
+    BuildNotes(QJsonObject{{"databases", QJsonArray{QJsonObject{{"path", "mail/book.nsf"},
+                                                                {"views", QJsonArray{"($All)"}},
+                                                                {"folders", QJsonArray{"Kontakte", "($Inbox)",
+                                                                                       "Projekte", "Reisen"}},
+                                                                {"documents", documents}}}}});
+    AddThroughTheDialog({"mail/book.nsf"}, QString());
+    Export();
+    WaitForTheEnd();
+
+    EXPECT_EQ(RowTexts(3), QStringList{STATUS_SAVE_DONE});
+    EXPECT_EQ(saveStep->m_statusCaption->text(), CAPTION_COMPLETE);
+    EXPECT_EQ(completionDialogs, 1);
+    EXPECT_TRUE(completionShortfall.isEmpty()) << completionShortfall.toStdString();
+    MailboxContents mailbox;
+    ASSERT_TRUE(ReadMailbox(destination + "/book/", &mailbox));
+    const MailboxContents expected{{"#contacts", {"First Contact"}},
+                                   {"Inbox", {"Mail in ($Inbox)"}},
+                                   {"Projekte", {"Mail in Projekte"}},
+                                   {"Reisen", {"Mail in Reisen"}}};
+    EXPECT_EQ(mailbox, expected);
+    EXPECT_EQ(mailbox, DriverMailbox("mail/book.nsf"));
+    const RunAccount& account = saveStep->GetLastAccount();
+    ExpectAccountAddsUp(account);
+    EXPECT_EQ(account.Written(), StoredItems(destination + "/book/"));
+    EXPECT_EQ(saveStep->m_runLogLabel->text(), RUN_LOG_LABEL_FORMAT.arg(account.logPath));
+    EXPECT_TRUE(QFileInfo(account.logPath).isFile());
+}
+
+// A database that fails among others that arrive: its row, the caption and the completion dialog say
+// so, with the run log's place.
+TEST_F(MigrationStepTest, ADatabaseThatFailsIsSaidInTheCaptionAndTheCompletionDialog) {
+    QDir().mkpath(notesDir() + "/data/mail");
+    QFile broken(LocalPath("mail/broken.nsf"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a database at all");
+    broken.close();
+    AddThroughTheDialog({"mail/broken.nsf", DefaultDatabases()[0]}, QString());
+    Export();
+    WaitForTheEnd();
+
+    EXPECT_EQ(RowTexts(3), (QStringList{STATUS_SAVE_FAILED, STATUS_SAVE_DONE}));
+    const QString tip = saveStep->m_statusList->topLevelItem(0)->toolTip(3);
+    EXPECT_TRUE(tip.startsWith("The database could not be opened")) << tip.toStdString();
+    const RunAccount& account = saveStep->GetLastAccount();
+    const QString outcome = RunOutcomeText(account);
+    EXPECT_TRUE(outcome.contains("1 of 2 databases could not be migrated")) << outcome.toStdString();
+    EXPECT_TRUE(outcome.contains(account.logPath)) << outcome.toStdString();
+    EXPECT_EQ(saveStep->m_statusCaption->text(), CAPTION_COMPLETE + "\r\n" + outcome);
+    EXPECT_EQ(completionDialogs, 1);
+    EXPECT_EQ(completionShortfall, outcome);
+    ExpectAccountAddsUp(account);
+    EXPECT_EQ(account.databases[1].Written(), StoredItems(destination + "/alpha/"));
+}
+
+// The sample installation, every database in the default group (one mailbox each): the window writes
+// what pavrel-migrate writes for each database, folder by folder, and its account says the same.
+TEST_F(MigrationStepTest, TheSampleInstallationArrivesAsTheDriverWritesEachDatabase) {
+    const ToolResult sample = RunTool("pavrel-notesdata", {"--install", notesDir(), "--sample"}, notesDir());
+    ASSERT_EQ(sample.exitCode, 0) << sample.err.toStdString();
+    AddThroughTheDialog({"mail/jweiss.nsf", "archive/jweiss-2022.nsf"}, QString());
+    AddThroughTheDominoDialog(SalesServer(), DEFAULT_GROUP_NAME);
+    boxes.Take();
+    Export();
+    WaitForTheEnd();
+
+    const RunAccount& account = saveStep->GetLastAccount();
+    ExpectAccountAddsUp(account);
+    ASSERT_EQ(account.databases.size(), sourceStep->m_pFileList->GetRowCount());
+    ASSERT_GE(account.databases.size(), 7);
+    for (const DatabaseAccount& database : account.databases) {
+        const QString name = database.mailboxName;
+        const QString path = database.server.isEmpty() ? database.path.mid(notesDir().size() + 6) : database.path;
+        MailboxContents window;
+        ASSERT_TRUE(ReadMailbox(destination + "/" + name + "/", &window)) << name.toStdString();
+        EXPECT_EQ(window, DriverMailbox(path, database.server)) << name.toStdString();
+        EXPECT_EQ(database.Written(), StoredItems(destination + "/" + name + "/")) << name.toStdString();
+        EXPECT_TRUE(database.IsWhole()) << DatabaseShortfallText(database).toStdString();
+    }
+    EXPECT_EQ(RowTexts(3), QStringList(int(account.databases.size()), STATUS_SAVE_DONE));
+    EXPECT_EQ(saveStep->m_statusCaption->text(), CAPTION_COMPLETE);
+    EXPECT_EQ(completionDialogs, 1);
 }
 
 class MigrationStepStopTest : public MigrationStepTest {
