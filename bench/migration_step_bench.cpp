@@ -20,7 +20,6 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <thread>

@@ -74,8 +74,8 @@ bool CFolderMapper::MigrateFolder(const QString& notesFolderPath, FolderAccount*
         return false;
     }
     if (!m_pEngineLink->SendFolderName(target)) {
-        folder.notRead = g_bEngineReachable ? QStringLiteral("the engine did not take the folder")
-                                            : REASON_ENGINE_GONE;
+        folder.notRead =
+            g_bEngineReachable ? QStringLiteral("the engine did not take the folder") : REASON_ENGINE_GONE;
         return false;
     }
     // The items' bodies and attachments go into the exchange folder the engine of this run reads.

@@ -208,7 +208,8 @@ bool CLotusNotesReader::OpenDatabase(const QString& path, const QString& server,
                 } catch (...) {
                 }
                 m_unlistedFolders.append({name + TRAILING_SEPARATOR, NotesErrorMessage(status)});
-                qCWarning(lcNotes) << "view or folder" << name << "cannot be opened:" << NotesErrorMessage(status);
+                qCWarning(lcNotes) << "view or folder" << name
+                                   << "cannot be opened:" << NotesErrorMessage(status);
                 continue;
             }
             const QString name = FromLNString(viewFolder.GetName());

@@ -85,11 +85,11 @@ QString NotesErrorMessage(LNSTATUS status);
 // How the item being migrated ended, as its migrator and the item loop found it.
 enum ItemOutcome : int {
     ITEM_OUTCOME_NONE = 0,
-    ITEM_OUTCOME_WRITTEN,           // the engine answered 1
-    ITEM_OUTCOME_LEFT_OUT,          // the user's kinds or dates leave it out
-    ITEM_OUTCOME_ALREADY_WRITTEN,   // a contact an earlier folder of this database wrote
-    ITEM_OUTCOME_NOT_MIGRATED,      // with a reason
-    ITEM_OUTCOME_STOPPED,           // not sent because the run was stopped
+    ITEM_OUTCOME_WRITTEN,         // the engine answered 1
+    ITEM_OUTCOME_LEFT_OUT,        // the user's kinds or dates leave it out
+    ITEM_OUTCOME_ALREADY_WRITTEN, // a contact an earlier folder of this database wrote
+    ITEM_OUTCOME_NOT_MIGRATED,    // with a reason
+    ITEM_OUTCOME_STOPPED,         // not sent because the run was stopped
 };
 
 struct ItemReckoning {

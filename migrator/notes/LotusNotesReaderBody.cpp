@@ -128,8 +128,8 @@ bool CLotusNotesReader::GetDocumentBody(LNDocument document, bool* isRtf, QStrin
     // The item still goes, with its plain text; the user who chose rich text is told.
     auto plainOnly = [&](const QString& why) {
         if (!exportOnly)
-            m_item.remarks << QStringLiteral("its rich text could not be exported (%1); it went as plain text")
-                                  .arg(why);
+            m_item.remarks
+                << QStringLiteral("its rich text could not be exported (%1); it went as plain text").arg(why);
     };
     try {
         const LNString file = ToLNString(workFile);

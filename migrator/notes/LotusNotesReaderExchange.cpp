@@ -31,7 +31,8 @@ void CLotusNotesReader::WriteAttachmentDetails(LNDocument document) {
         document.GetAttachments(&attachments);
         count = attachments.GetCount();
     } catch (LNSTATUS status) {
-        m_item.missingParts << QStringLiteral("its attachments could not be read: ") + NotesErrorMessage(status);
+        m_item.missingParts << QStringLiteral("its attachments could not be read: ") +
+                                   NotesErrorMessage(status);
         return;
     } catch (...) {
         m_item.missingParts << QStringLiteral("its attachments could not be read");
@@ -40,9 +41,10 @@ void CLotusNotesReader::WriteAttachmentDetails(LNDocument document) {
     QFile list(listPath);
     if (!list.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         if (count > 0)
-            m_item.missingParts << QStringLiteral("its %1 attachments could not be listed for the engine in %2: %3")
-                                   .arg(count)
-                                   .arg(listPath, list.errorString());
+            m_item.missingParts << QStringLiteral(
+                                       "its %1 attachments could not be listed for the engine in %2: %3")
+                                       .arg(count)
+                                       .arg(listPath, list.errorString());
         return;
     }
     CAttachmentFileNames fileNames(folder);

@@ -145,7 +145,8 @@ bool CLotusNotesReader::MigrateItems() {
     try {
         count = m_currentFolder.GetEntryCount();
     } catch (...) {
-        account.notRead = QStringLiteral("its entries could not be read: ") + FailureText(std::current_exception());
+        account.notRead =
+            QStringLiteral("its entries could not be read: ") + FailureText(std::current_exception());
         return false;
     }
     account.read = true;
@@ -202,7 +203,7 @@ bool CLotusNotesReader::MigrateItems() {
                               .arg(FailureText(std::current_exception()));
             account.notMigrated.append(item);
             qCDebug(lcNotes) << "entry" << i + 1 << "of" << FromLNString(m_currentFolder.GetName()) << ":"
-                               << item.reason;
+                             << item.reason;
             continue;
         }
 
@@ -245,12 +246,13 @@ bool CLotusNotesReader::MigrateItems() {
                     m_item.outcome = ITEM_OUTCOME_LEFT_OUT;
             } catch (const BodyFileWriteError& failure) {
                 m_item.outcome = ITEM_OUTCOME_NOT_MIGRATED;
-                m_item.reason =
-                    QStringLiteral("its body could not be written to %1: %2").arg(failure.path, failure.reason);
+                m_item.reason = QStringLiteral("its body could not be written to %1: %2")
+                                    .arg(failure.path, failure.reason);
             } catch (...) {
                 // A migrator that fails inside sends nothing; the next item follows.
                 m_item.outcome = ITEM_OUTCOME_NOT_MIGRATED;
-                m_item.reason = QStringLiteral("it could not be read: ") + FailureText(std::current_exception());
+                m_item.reason =
+                    QStringLiteral("it could not be read: ") + FailureText(std::current_exception());
             }
         }
         CountItem(account, i + 1, document);

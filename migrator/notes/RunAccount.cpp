@@ -111,8 +111,9 @@ QStringList ItemShortfalls(int listed, int notMigrated, int incomplete, int plac
                                                : QStringLiteral("%1 folders").arg(placedElsewhere),
                           placedElsewhere == 1 ? QStringLiteral("its") : QStringLiteral("their"));
     if (notRead > 0)
-        parts << QStringLiteral("%1 could not be read").arg(notRead == 1 ? QStringLiteral("1 folder")
-                                                                        : QStringLiteral("%1 folders").arg(notRead));
+        parts << QStringLiteral("%1 could not be read")
+                     .arg(notRead == 1 ? QStringLiteral("1 folder")
+                                       : QStringLiteral("%1 folders").arg(notRead));
     return parts;
 }
 

@@ -17,10 +17,10 @@
 
 // One item named in the account: one not migrated, or one written without a part.
 struct AccountItem {
-    int entry = 0;       // its position in the folder, from 1
-    QString subject;     // empty when the document could not be read
-    QDateTime date;      // invalid when it has none or it could not be read
-    QString reason;      // why, in plain words
+    int entry = 0;   // its position in the folder, from 1
+    QString subject; // empty when the document could not be read
+    QDateTime date;  // invalid when it has none or it could not be read
+    QString reason;  // why, in plain words
 };
 
 struct FolderAccount {
@@ -32,7 +32,7 @@ struct FolderAccount {
     QString placementReason;
     // Not read at all (not chosen, not reached, could not be opened): why. Such a folder lists nothing.
     QString notRead;
-    bool read = false;   // its entries were gone through (maybe cut short)
+    bool read = false; // its entries were gone through (maybe cut short)
 
     int listed = 0;
     int written = 0;
@@ -52,10 +52,10 @@ struct FolderAccount {
 
 struct DatabaseAccount {
     QString path;
-    QString server;       // empty for a local database
-    QString mailboxName;  // the mailbox name asked for (the group's, or the file's)
-    QString error;        // the database could not be opened, or its engine did not start
-    QString stopped;      // why the run ended inside this database (a stop, the engine gone); else empty
+    QString server;      // empty for a local database
+    QString mailboxName; // the mailbox name asked for (the group's, or the file's)
+    QString error;       // the database could not be opened, or its engine did not start
+    QString stopped;     // why the run ended inside this database (a stop, the engine gone); else empty
     int foldersListed = 0;
     QList<FolderAccount> folders;
 
@@ -76,8 +76,8 @@ struct RunAccount {
     QDateTime started;
     QDateTime ended;
     QString destination; // the folder the mailboxes (and the run log) went into
-    QString logPath;      // the run log, once written
-    QString logError;     // why it could not be written
+    QString logPath;     // the run log, once written
+    QString logError;    // why it could not be written
 
     int Listed() const;
     int Written() const;
@@ -106,5 +106,4 @@ inline const QString REASON_ENGINE_REFUSED = QStringLiteral("the engine refused 
 inline const QString REASON_NOT_CHOSEN_ALL =
     QStringLiteral("not chosen: it lists every document of the database again (check it in the folder "
                    "selection step to migrate it)");
-inline const QString REASON_FOLDER_ENDED =
-    QStringLiteral("not tried: the folder ended at the item before");
+inline const QString REASON_FOLDER_ENDED = QStringLiteral("not tried: the folder ended at the item before");

@@ -63,8 +63,8 @@ void WriteDatabase(QTextStream& out, const DatabaseAccount& database) {
     if (database.AlreadyWritten() > 0)
         out << ", already written from an earlier folder " << database.AlreadyWritten();
     out << ", not migrated " << database.NotMigrated() << '\n';
-    out << "  " << (database.IsWhole() ? QStringLiteral("Every item was migrated.")
-                                        : DatabaseShortfallText(database))
+    out << "  "
+        << (database.IsWhole() ? QStringLiteral("Every item was migrated.") : DatabaseShortfallText(database))
         << '\n';
     if (!database.stopped.isEmpty())
         out << "  The run ended in this database: " << database.stopped << ".\n";
@@ -111,11 +111,13 @@ bool WriteRunLog(RunAccount* account) {
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             if (file.exists())
                 continue;
-            account->logError = QStringLiteral("The run log %1 could not be written: %2").arg(path, file.errorString());
+            account->logError =
+                QStringLiteral("The run log %1 could not be written: %2").arg(path, file.errorString());
             return false;
         }
         if (file.write(text) != text.size() || !file.flush()) {
-            account->logError = QStringLiteral("The run log %1 could not be written: %2").arg(path, file.errorString());
+            account->logError =
+                QStringLiteral("The run log %1 could not be written: %2").arg(path, file.errorString());
             file.close();
             file.remove();
             return false;

@@ -141,7 +141,15 @@ bool C3QuenlySaveNsfToPst::OnStepActivate() {
     m_pWorker->SetRun(setup);
 
     OsMessageBox(MSG_CLOSE_GROUPWISE);
+    // The page shows the run from the start: its bars at 0, the first caption and a pending row for
+    // each database, while the pause lets other Notes work end.
+    m_statusCaption->setText(CAPTION_INITIALIZING);
     m_statusCaption->show();
+    for (CPercentProgressCtrl* bar : {m_folderProgress, m_overallProgress, m_itemProgress})
+        bar->SetPos(0);
+    SetBarsVisible(true);
+    FillRows(RunRows(setup, frame->GetNsfPath()));
+    m_statusList->show();
 
     // Other Notes work that honours the reader's stop flag ends in the pause; Stop has nothing to
     // stop until the worker runs.
@@ -241,6 +249,8 @@ void C3QuenlySaveNsfToPst::Post(std::function<void()> call) {
 }
 
 void C3QuenlySaveNsfToPst::RunStarting() {
+    // The bars stay as the activation showed them: hiding them until the worker shows them again
+    // would only blank the page for a moment.
     Post([this] {
         HideNextButton();
         HideBackButton();
@@ -249,7 +259,6 @@ void C3QuenlySaveNsfToPst::RunStarting() {
         m_folderProgress->SetPos(0);
         m_overallProgress->SetPos(0);
         m_statusCaption->setText(CAPTION_INITIALIZING);
-        SetBarsVisible(false);
     });
 }
 
@@ -262,23 +271,25 @@ void C3QuenlySaveNsfToPst::ShowStatusList(bool show) {
 }
 
 void C3QuenlySaveNsfToPst::FillStatusList(const QList<FileGroup>& groups) {
-    Post([this, groups] {
-        m_statusList->clear();
-        int colour = 1;
-        for (const FileGroup& group : groups) {
-            for (int i = 0; i < group.FileCount(); ++i) {
-                auto* row = new QTreeWidgetItem(m_statusList);
-                row->setText(STATUS_COLUMN_GROUP, group.GroupName);
-                row->setText(STATUS_COLUMN_FILE, group.Files[i]);
-                row->setText(STATUS_COLUMN_SERVER, i < group.Servers.size() ? group.Servers[i] : QString());
-                row->setText(STATUS_COLUMN_STATUS, STATUS_PENDING);
-                row->setData(STATUS_COLUMN_GROUP, ROW_COLOR_ROLE, colour);
-                for (int column = 0; column < 4; ++column)
-                    row->setBackground(column, colour == 1 ? STATUS_ROW_COLOR_1 : STATUS_ROW_COLOR_2);
-            }
-            colour = colour == 1 ? 2 : 1;
+    Post([this, groups] { FillRows(groups); });
+}
+
+void C3QuenlySaveNsfToPst::FillRows(const QList<FileGroup>& groups) {
+    m_statusList->clear();
+    int colour = 1;
+    for (const FileGroup& group : groups) {
+        for (int i = 0; i < group.FileCount(); ++i) {
+            auto* row = new QTreeWidgetItem(m_statusList);
+            row->setText(STATUS_COLUMN_GROUP, group.GroupName);
+            row->setText(STATUS_COLUMN_FILE, group.Files[i]);
+            row->setText(STATUS_COLUMN_SERVER, i < group.Servers.size() ? group.Servers[i] : QString());
+            row->setText(STATUS_COLUMN_STATUS, STATUS_PENDING);
+            row->setData(STATUS_COLUMN_GROUP, ROW_COLOR_ROLE, colour);
+            for (int column = 0; column < 4; ++column)
+                row->setBackground(column, colour == 1 ? STATUS_ROW_COLOR_1 : STATUS_ROW_COLOR_2);
         }
-    });
+        colour = colour == 1 ? 2 : 1;
+    }
 }
 
 void C3QuenlySaveNsfToPst::SetRowStatus(int row, const QString& status, const QString& detail) {
@@ -346,26 +357,31 @@ void C3QuenlySaveNsfToPst::ShowResult(MigrationResult result, const RunAccount& 
     }
     // The status list stays, so that a database that failed is seen beside the final caption.
     SetBarsVisible(false);
-    switch (result) {
-    case MIGRATION_RESULT_ENGINE_UNREACHABLE:
-        OsMessageBox(MSG_ENGINE_UNREACHABLE + added);
-        break;
-    case MIGRATION_RESULT_ABORTED:
-        OsMessageBox(MSG_ABORTED + added);
-        break;
-    case MIGRATION_RESULT_START_FAILED:
-        OsMessageBox((refusal.isEmpty() ? MSG_NOT_INSTALLED
-                                        : refusal + QStringLiteral(" \r\n") + MSG_NEXT_OR_EXIT) +
-                     added);
-        break;
-    case MIGRATION_RESULT_COMPLETE:
-        break;
+    // A window that is going asks nothing more: the run's end is on the page and in its log, and no
+    // box may outlive the window (nor keep the program from ending).
+    const bool windowGoing = frame && frame->IsShuttingDown();
+    if (!windowGoing) {
+        switch (result) {
+        case MIGRATION_RESULT_ENGINE_UNREACHABLE:
+            OsMessageBox(MSG_ENGINE_UNREACHABLE + added);
+            break;
+        case MIGRATION_RESULT_ABORTED:
+            OsMessageBox(MSG_ABORTED + added);
+            break;
+        case MIGRATION_RESULT_START_FAILED:
+            OsMessageBox((refusal.isEmpty() ? MSG_NOT_INSTALLED
+                                            : refusal + QStringLiteral(" \r\n") + MSG_NEXT_OR_EXIT) +
+                         added);
+            break;
+        case MIGRATION_RESULT_COMPLETE:
+            break;
+        }
     }
     HideStopButton();
     ShowNextButton();
     ShowBackButton();
     ShowExitButton();
-    if (result == MIGRATION_RESULT_COMPLETE) {
+    if (result == MIGRATION_RESULT_COMPLETE && !windowGoing) {
         CMigrationCompleteDlg dialog(window(), outcome);
         RunModalDialog(&dialog);
     }

@@ -100,6 +100,8 @@ private:
     void SetCaption(const QString& text) override;
     void RunFinished(MigrationResult result, const RunAccount& account) override;
     void ShowResult(MigrationResult result, const RunAccount& account);
+    // One "Pending..." row per database, rows of alternate groups on alternate colours.
+    void FillRows(const QList<FileGroup>& groups);
     void SetBarsVisible(bool visible);
 
     std::unique_ptr<CMigrationWorker> m_pWorker;

@@ -491,6 +491,7 @@ void CMainFrame::RegisterWorker(QThread* thread) {
 }
 
 void CMainFrame::StopAllWork() {
+    m_bShuttingDown = true;
     SetReaderCancel(true);
     if (m_pMainView)
         for (int tab = 0; tab < m_pMainView->GetTabCount(); ++tab)

@@ -150,8 +150,11 @@ public:
     // the window goes away; a thread is never terminated.
     void RegisterWorker(QThread* thread);
     // Raises every stop flag, stops the engine and waits for every registered worker to end. Safe to
-    // call more than once.
+    // call more than once. From then on the window is going: IsShuttingDown is true.
     void StopAllWork();
+    // True once the window's work is being stopped for good (the window closes): a run that ends now
+    // shows its result on the page but asks nothing more, so no box outlives the window.
+    bool IsShuttingDown() const { return m_bShuttingDown.load(); }
     // Waits for every registered worker to end, with events flowing meanwhile; raises no flag.
     void WaitForWorkers();
 
@@ -212,4 +215,5 @@ private:
     QList<QPointer<QThread>> m_workers;
     QMutex m_workersLock;
     bool m_bClosing = false;
+    std::atomic<bool> m_bShuttingDown{false};
 };

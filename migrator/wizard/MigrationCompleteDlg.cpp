@@ -17,10 +17,10 @@ CMigrationCompleteDlg::CMigrationCompleteDlg(QWidget* parent, const QString& sho
     setPalette(white);
 
     auto* picture = new QLabel(this);
-    picture->setPixmap(style()
-                           ->standardIcon(shortfall.isEmpty() ? QStyle::SP_DialogApplyButton
-                                                              : QStyle::SP_MessageBoxWarning)
-                           .pixmap(32, 32));
+    picture->setPixmap(
+        style()
+            ->standardIcon(shortfall.isEmpty() ? QStyle::SP_DialogApplyButton : QStyle::SP_MessageBoxWarning)
+            .pixmap(32, 32));
     auto* text = new QLabel(MIGRATION_COMPLETE_TEXT, this);
     text->setObjectName(QStringLiteral("MigrationCompleteText"));
     text->setTextFormat(Qt::PlainText);

@@ -33,6 +33,16 @@ bool CGatedProgressCtrl::HasWindow() const {
 }
 
 void CGatedProgressCtrl::SetPos(int position) {
+    const int from = m_nFrom;
+    SetBarPos(from + (m_nTo - from) * qBound(0, position, 100) / 100);
+}
+
+void CGatedProgressCtrl::SetSpan(int from, int to) {
+    m_nFrom = from;
+    m_nTo = to;
+}
+
+void CGatedProgressCtrl::SetBarPos(int position) {
     m_pGate->Pass();
     if (m_pTarget)
         m_pTarget->SetPos(position);
@@ -125,7 +135,14 @@ void CMigrationWorker::MarkNotReached(int first, const QString& reason) {
             m_account.databases[i].error = reason;
 }
 
+int CMigrationWorker::DatabaseCount() const {
+    return qMax(1, int(m_account.databases.size()));
+}
+
 void CMigrationWorker::ShowDatabaseRow(bool opened) {
+    // The overall bar first: a row shown done never stands beside a bar that has not moved past it.
+    m_overallProgress.SetSpan(0, 100);
+    m_overallProgress.SetBarPos(100 * (m_nDatabase + 1) / DatabaseCount());
     const DatabaseAccount& database = CurrentDatabase();
     QString status = STATUS_SAVE_DONE;
     // Stopped by the user: not done, and the row says how far it got. An engine that went away fails
@@ -134,20 +151,25 @@ void CMigrationWorker::ShowDatabaseRow(bool opened) {
         status = STATUS_STOPPED_PREFIX + DatabaseProgressText(database);
     else if (!database.IsWhole())
         status = STATUS_SAVE_FAILED;
-    m_pProgress->SetRowStatus(m_nRow, status, database.IsWhole() ? QString() : DatabaseShortfallText(database));
+    m_pProgress->SetRowStatus(m_nRow, status,
+                              database.IsWhole() ? QString() : DatabaseShortfallText(database));
+}
+
+QList<FileGroup> RunRows(const MigrationRunSetup& setup, const QString& nsfPath) {
+    if (setup.mode == MIGRATION_MODE_ALL_FILES)
+        return setup.fileGroups;
+    FileGroup group;
+    group.GroupName = DEFAULT_GROUP_NAME;
+    group.Files << nsfPath;
+    group.Servers << setup.chosenServer;
+    return {group};
 }
 
 void CMigrationWorker::MigrateChosenFolders() {
     // The database the folder selection step opened gets its row like a run of every database.
     const QString path = m_pFacade->GetNsfPath();
-    QList<FileGroup> groups;
-    FileGroup group;
-    group.GroupName = DEFAULT_GROUP_NAME;
-    group.Files << path;
-    group.Servers << m_setup.chosenServer;
-    groups << group;
     m_pProgress->ShowStatusList(true);
-    m_pProgress->FillStatusList(groups);
+    m_pProgress->FillStatusList(RunRows(m_setup, path));
     m_nRow = 0;
     m_account.AddDatabase(path, m_setup.chosenServer, MailboxNameFromPath(path));
     m_nDatabase = 0;
@@ -175,7 +197,7 @@ void CMigrationWorker::MigrateChosenFolders() {
 
 void CMigrationWorker::MigrateAllFiles() {
     m_pProgress->ShowStatusList(true);
-    m_pProgress->FillStatusList(m_setup.fileGroups);
+    m_pProgress->FillStatusList(RunRows(m_setup, QString()));
     // Every database of the list is in the account from the start: one the run never reaches says so.
     for (const FileGroup& group : m_setup.fileGroups)
         for (int i = 0; i < group.FileCount(); ++i)
@@ -189,8 +211,9 @@ void CMigrationWorker::MigrateAllFiles() {
         if (!goOn || m_bAbort)
             break;
     }
-    MarkNotReached(m_nRow, m_bAbort || !g_bEngineReachable ? QStringLiteral("not reached: ") + StopReason()
-                                                           : QStringLiteral("not reached: an engine did not start"));
+    MarkNotReached(m_nRow, m_bAbort || !g_bEngineReachable
+                               ? QStringLiteral("not reached: ") + StopReason()
+                               : QStringLiteral("not reached: an engine did not start"));
 }
 
 bool CMigrationWorker::MigrateDefaultGroup(const FileGroup& group) {
@@ -241,14 +264,16 @@ void CMigrationWorker::MigrateFile(const FileGroup& group, int file) {
     const bool opened = m_pFacade->EnumerateFolders(&folders);
     if (!opened) {
         const QString reason = m_pFacade->GetReaderErrorText();
-        CurrentDatabase().error = m_bAbort ? QStringLiteral("not reached: ") + StopReason()
-                                           : QStringLiteral("the database could not be opened") +
-                                                 (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason);
+        CurrentDatabase().error = m_bAbort
+                                      ? QStringLiteral("not reached: ") + StopReason()
+                                      : QStringLiteral("the database could not be opened") +
+                                            (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason);
     }
     // A run of every database takes the folders the folder selection step checks by default: the view
     // that lists every document would write each item a second time.
-    m_arrFolders =
-        opened ? ChooseDefaultRunFolders(folders, m_pFacade->GetUnlistedFolders(), &CurrentDatabase()) : QStringList();
+    m_arrFolders = opened
+                       ? ChooseDefaultRunFolders(folders, m_pFacade->GetUnlistedFolders(), &CurrentDatabase())
+                       : QStringList();
     CurrentDatabase().foldersListed = int(m_arrFolders.size());
     m_bFolderFailed = false;
     m_bFolderLoopResult = MigrateFolders(path);
@@ -278,7 +303,8 @@ bool CMigrationWorker::MigrateFolders(const QString& path) {
             const QString why = StopReason();
             CurrentDatabase().stopped = why;
             for (int left = i; left < count; ++left)
-                CurrentDatabase().AddFolder(m_arrFolders[left]).notRead = QStringLiteral("not reached: ") + why;
+                CurrentDatabase().AddFolder(m_arrFolders[left]).notRead =
+                    QStringLiteral("not reached: ") + why;
             return true;
         }
         if (m_pFolderProgress) {
@@ -287,13 +313,19 @@ bool CMigrationWorker::MigrateFolders(const QString& path) {
         }
         m_strFolderStatus = FOLDER_STATUS_PREFIX + m_arrFolders[i] + FOLDER_STATUS_SUFFIX;
         m_pProgress->SetCaption(m_strFolderStatus);
+        // The reader's positions through this folder fill the folder's part of the whole run.
+        const int databaseFrom = 100 * m_nDatabase / DatabaseCount();
+        const int databaseTo = 100 * (m_nDatabase + 1) / DatabaseCount();
+        m_overallProgress.SetSpan(databaseFrom + (databaseTo - databaseFrom) * i / count,
+                                  databaseFrom + (databaseTo - databaseFrom) * (i + 1) / count);
 
         g_bContactSent = 0;
         if (!m_arrFolders[i].isEmpty()) {
             // The folder's account lives in the database's list, which grows only between folders.
             const int index = int(CurrentDatabase().folders.size());
             CurrentDatabase().AddFolder(m_arrFolders[i]);
-            const bool migrated = m_pFacade->MigrateFolder(m_arrFolders[i], &CurrentDatabase().folders[index]);
+            const bool migrated =
+                m_pFacade->MigrateFolder(m_arrFolders[i], &CurrentDatabase().folders[index]);
             if (!migrated && !m_bAbort)
                 m_bFolderFailed = true;
             if (m_bAbort)

@@ -108,17 +108,25 @@ private:
 };
 
 // A progress bar as the reader sees it during a run: every report first passes the pause gate, so a
-// paused run stops between items and while a body is read, then goes to the step's bar.
+// paused run stops between items and while a body is read, then goes to the step's bar. The
+// positions the reader gives (0 to 100 through one folder) can be made to fill a part of the bar:
+// the overall bar of a run moves through the whole run, a part per database and folder.
 class CGatedProgressCtrl : public IPercentProgressCtrl {
 public:
     CGatedProgressCtrl(IPercentProgressCtrl* target, CPauseGate* gate) : m_pTarget(target), m_pGate(gate) {}
     bool HasWindow() const override;
     void SetPos(int position) override;
     void SetWindowText(const QString& text) override;
+    // Positions 0 to 100 fill the bar from `from` to `to` from now on.
+    void SetSpan(int from, int to);
+    // Puts the bar itself at `position`, whatever the span.
+    void SetBarPos(int position);
 
 private:
     IPercentProgressCtrl* m_pTarget;
     CPauseGate* m_pGate;
+    std::atomic<int> m_nFrom{0};
+    std::atomic<int> m_nTo{100};
 };
 
 // What one run works on, copied when the run is set up.
@@ -128,8 +136,12 @@ struct MigrationRunSetup {
     QStringList chosenFolders;   // mode 1: the folders chosen in the folder selection step
     QString chosenServer;        // mode 1: the server of the database the folder selection step opened
     MigrationOptions options;
-    QString destination;         // where the mailboxes and the run log go
+    QString destination; // where the mailboxes and the run log go
 };
+
+// The databases of a run as its status list shows them: every file of the list, or for chosen folders
+// the one database `nsfPath` that the folder selection step opened.
+QList<FileGroup> RunRows(const MigrationRunSetup& setup, const QString& nsfPath);
 
 class CMigrationWorker {
 public:
@@ -167,8 +179,10 @@ private:
     DatabaseAccount& CurrentDatabase() { return m_account.databases[m_nDatabase]; }
     // Marks the databases of the account from `first` on that the run never reached.
     void MarkNotReached(int first, const QString& reason);
-    // The row of the current database, from its account.
+    // The row of the current database, from its account; the overall bar moves past the database.
     void ShowDatabaseRow(bool opened);
+    // How many databases the run goes through, for the overall bar.
+    int DatabaseCount() const;
 
     std::atomic<bool>& m_bAbort;
     IMigrationFacade* m_pFacade;

@@ -55,7 +55,8 @@ protected:
     }
     // The counts add up, what was written is in the store, and the log says what the output said.
     void ExpectConsistent(const DriverOutcome& outcome) {
-        EXPECT_EQ(outcome.listed, outcome.written + outcome.leftOut + outcome.alreadyWritten + outcome.notMigrated)
+        EXPECT_EQ(outcome.listed,
+                  outcome.written + outcome.leftOut + outcome.alreadyWritten + outcome.notMigrated)
             << outcome.run.out.toStdString();
         CGWStoreView view;
         ASSERT_TRUE(view.Open(outcome.mailbox + "/")) << view.ErrorText().toStdString();
@@ -65,7 +66,8 @@ protected:
         EXPECT_EQ(QFileInfo(outcome.logPath).absolutePath(), QFileInfo(out()).absoluteFilePath());
         EXPECT_TRUE(log.contains(QString("written %1,").arg(outcome.written))) << log.toStdString();
         for (const QString& line : outcome.notMigratedLines + outcome.incompleteLines)
-            EXPECT_TRUE(log.contains(line.section(": ", 2))) << line.toStdString() << "\n" << log.toStdString();
+            EXPECT_TRUE(log.contains(line.section(": ", 2))) << line.toStdString() << "\n"
+                                                             << log.toStdString();
     }
     QString out() const { return dir.path() + "/out"; }
 };
@@ -73,13 +75,11 @@ protected:
 TEST_F(RunAccountTest, BodiesAndAttachmentsTheExchangeFolderCannotTakeAreNamed) {
     const QString big = QString("x").repeated(300 * 1024); // 600 KB as UTF-16
     BuildNotes(Database(QJsonArray{
-        Mail("Small one", "short"),
-        Mail("Big body one", big),
+        Mail("Small one", "short"), Mail("Big body one", big),
         Mail("With attachment", "short",
              QJsonArray{QJsonObject{{"name", "big.bin"}, {"text", QString("y").repeated(600 * 1024)}},
                         QJsonObject{{"name", "small.txt"}, {"text", "fits"}}}),
-        Mail("Big body two", big),
-        Mail("Small two", "short")}));
+        Mail("Big body two", big), Mail("Small two", "short")}));
     const DriverOutcome outcome = Run(LimitFileSize);
 
     EXPECT_EQ(outcome.run.exitCode, 1) << outcome.run.err.toStdString();
@@ -94,7 +94,8 @@ TEST_F(RunAccountTest, BodiesAndAttachmentsTheExchangeFolderCannotTakeAreNamed) 
         EXPECT_TRUE(line.contains("File too large")) << line.toStdString();
     }
     ASSERT_EQ(outcome.incompleteLines.size(), 1) << outcome.run.err.toStdString();
-    EXPECT_TRUE(outcome.incompleteLines[0].contains("\"With attachment\"")) << outcome.incompleteLines[0].toStdString();
+    EXPECT_TRUE(outcome.incompleteLines[0].contains("\"With attachment\""))
+        << outcome.incompleteLines[0].toStdString();
     EXPECT_TRUE(outcome.incompleteLines[0].contains("its attachment \"big.bin\" could not be detached"))
         << outcome.incompleteLines[0].toStdString();
     ExpectConsistent(outcome);
@@ -123,7 +124,8 @@ TEST_F(RunAccountTest, ADocumentThatCannotBeOpenedIsNamedAndTheRestArrive) {
     EXPECT_EQ(outcome.written, 2);
     ASSERT_EQ(outcome.notMigratedLines.size(), 1) << outcome.run.err.toStdString();
     EXPECT_TRUE(outcome.notMigratedLines[0].contains("entry 2")) << outcome.notMigratedLines[0].toStdString();
-    EXPECT_TRUE(outcome.notMigratedLines[0].contains("could not be opened")) << outcome.notMigratedLines[0].toStdString();
+    EXPECT_TRUE(outcome.notMigratedLines[0].contains("could not be opened"))
+        << outcome.notMigratedLines[0].toStdString();
     ExpectConsistent(outcome);
 }
 

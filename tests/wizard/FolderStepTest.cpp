@@ -22,8 +22,8 @@
 #include "WizardSeams.h"
 
 #include <QElapsedTimer>
-#include <QLabel>
 #include <QJsonArray>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -91,7 +91,8 @@ protected:
         m_frame->resize(1000, 700);
         m_frame->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_frame.get()));
-        auto* source = qobject_cast<C1QuenlyWelcomeView*>(m_frame->m_pMainView->GetStepView(TAB_SELECT_FILES));
+        auto* source =
+            qobject_cast<C1QuenlyWelcomeView*>(m_frame->m_pMainView->GetStepView(TAB_SELECT_FILES));
         m_step = qobject_cast<C2QuenlyFolderTreeView*>(m_frame->m_pMainView->GetStepView(TAB_SELECT_FOLDERS));
         m_save = qobject_cast<C3QuenlySaveNsfToPst*>(m_frame->m_pMainView->GetStepView(TAB_MIGRATE));
         ASSERT_TRUE(source && m_step && m_save);

@@ -20,11 +20,13 @@
 #include "PavrelEmlConverterGuiView.h"
 #include "PercentProgressCtrl.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -39,8 +41,9 @@ void Click(QAbstractButton* button) {
 }
 
 // The status column after a run that ended early: `done` rows "Save Done...", then `last` (when
-// given; a text that ends in "*" stands for any row that begins with it), then "Pending..." for the rest. Where the run stood when it was stopped depends on how far
-// the worker had got beyond what the window showed, so the test reads `done` from the rows.
+// given; a text that ends in "*" stands for any row that begins with it), then "Pending..." for the rest.
+// Where the run stood when it was stopped depends on how far the worker had got beyond what the window
+// showed, so the test reads `done` from the rows.
 int RowsDoneBefore(const QStringList& rows, const QString& last) {
     int done = 0;
     while (done < rows.size() && rows[done] == STATUS_SAVE_DONE)
@@ -175,7 +178,7 @@ protected:
     std::function<void(const QString&)> onBox;
     int completionDialogs = 0;
     QString completionShortfall; // what the last completion dialog said was not migrated
-    QObject watches; // declared last: gone before anything its watches touch
+    QObject watches;             // declared last: gone before anything its watches touch
 };
 
 TEST_F(MigrationStepTest, AWholeRunFromTheDialogsToTheCompletionDialog) {
@@ -274,7 +277,8 @@ TEST_F(MigrationStepTest, ADestinationTheEngineCannotTakeIsNamedAsTheCause) {
     EXPECT_TRUE(cause.startsWith(ENGINE_ERROR_QUOTE_IN_PATH.section('%', 0, 0))) << cause.toStdString();
     const QString outcome = RunOutcomeText(saveStep->GetLastAccount());
     EXPECT_EQ(saveStep->m_statusCaption->text(), cause + "\r\n" + outcome);
-    EXPECT_EQ(boxes.Take(), (QStringList{MSG_CLOSE_GROUPWISE, cause + " \r\n" + MSG_NEXT_OR_EXIT + "\r\n" + outcome}));
+    EXPECT_EQ(boxes.Take(),
+              (QStringList{MSG_CLOSE_GROUPWISE, cause + " \r\n" + MSG_NEXT_OR_EXIT + "\r\n" + outcome}));
     EXPECT_EQ(RowTexts(3), (QStringList{STATUS_PENDING, STATUS_PENDING}));
     EXPECT_EQ(completionDialogs, 0);
     // Only the run's log is there: no mailbox was made.
@@ -366,7 +370,8 @@ TEST_F(MigrationStepTest, TheSampleInstallationArrivesAsTheDriverWritesEachDatab
     ASSERT_GE(account.databases.size(), 7);
     for (const DatabaseAccount& database : account.databases) {
         const QString name = database.mailboxName;
-        const QString path = database.server.isEmpty() ? database.path.mid(notesDir().size() + 6) : database.path;
+        const QString path =
+            database.server.isEmpty() ? database.path.mid(notesDir().size() + 6) : database.path;
         MailboxContents window;
         ASSERT_TRUE(ReadMailbox(destination + "/" + name + "/", &window)) << name.toStdString();
         EXPECT_EQ(window, DriverMailbox(path, database.server)) << name.toStdString();
@@ -429,7 +434,8 @@ TEST_F(MigrationStepStopTest, StopAnsweredYesFinishesTheDatabaseAndEndsTheRun) {
     const QString outcome = RunOutcomeText(saveStep->GetLastAccount());
     EXPECT_FALSE(outcome.isEmpty());
     EXPECT_EQ(saveStep->m_statusCaption->text(), CAPTION_ABORTED + "\r\n" + outcome);
-    EXPECT_EQ(boxes.Take(), (QStringList{MSG_CLOSE_GROUPWISE, MSG_STOP_QUESTION, MSG_ABORTED + "\r\n" + outcome}));
+    EXPECT_EQ(boxes.Take(),
+              (QStringList{MSG_CLOSE_GROUPWISE, MSG_STOP_QUESTION, MSG_ABORTED + "\r\n" + outcome}));
     EXPECT_EQ(completionDialogs, 0);
     EXPECT_EQ(saveStep->GetEngineStarts(), done < 2 ? done + 1 : 3);
     EXPECT_FALSE(EngineRunning()) << "the finish record ended the engine";
@@ -456,4 +462,61 @@ TEST_F(MigrationStepStopTest, AnEngineKilledDuringTheRunEndsItWithinSeconds) {
     EXPECT_EQ(boxes.Take(), (QStringList{MSG_CLOSE_GROUPWISE, MSG_ENGINE_UNREACHABLE + "\r\n" + outcome}));
     EXPECT_LT(RowsDoneBefore(RowTexts(3), STATUS_SAVE_FAILED), 4);
     EXPECT_EQ(completionDialogs, 0);
+}
+
+// The page shows the run at once: bars, caption and a pending row per database during the pause
+// before the worker starts, not a blank page with a disabled Stop.
+TEST_F(MigrationStepTest, ThePageShowsTheRunFromItsFirstMoment) {
+    AddAllDatabases();
+    Export();
+    ASSERT_TRUE(saveStep->IsRunning());
+    for (QWidget* widget : std::initializer_list<QWidget*>{
+             saveStep->m_folderProgress, saveStep->m_overallProgress, saveStep->m_itemProgress,
+             saveStep->m_statusCaption, saveStep->m_statusList})
+        EXPECT_TRUE(widget->isVisible()) << widget->objectName().toStdString();
+    EXPECT_EQ(saveStep->m_statusCaption->text(), CAPTION_INITIALIZING);
+    EXPECT_EQ(RowTexts(3), QStringList(4, STATUS_PENDING));
+    EXPECT_EQ(saveStep->m_overallProgress->Percent(), 0);
+    WaitForTheEnd();
+}
+
+// The overall bar moves through the whole run: whenever k of the four databases are done, it stands at
+// k quarters or more, and it ends full.
+TEST_F(MigrationStepStopTest, TheOverallBarMovesWithTheDatabasesDone) {
+    AddAllDatabases();
+    Export();
+    QSet<int> seenDone;
+    while (saveStep->IsRunning() || !saveStep->GetButton(IDC_STEP_NEXT)->isVisible()) {
+        const QStringList rows = RowTexts(3);
+        const int done = int(rows.count(STATUS_SAVE_DONE) + rows.count(STATUS_SAVE_FAILED));
+        const int percent = saveStep->m_overallProgress->Percent();
+        if (done < 4) {
+            EXPECT_GE(percent, 25 * done) << "with " << done << " databases done";
+            EXPECT_LE(percent, 25 * (done + 1)) << "with " << done << " databases done";
+            seenDone.insert(done);
+        }
+        QTest::qWait(5);
+    }
+    EXPECT_EQ(RowTexts(3), QStringList(4, STATUS_SAVE_DONE));
+    EXPECT_EQ(saveStep->m_overallProgress->Percent(), 100);
+    EXPECT_GE(seenDone.size(), 3) << "the bar was seen inside most of the databases";
+}
+
+// Closing the window during a run ends the run and the program's window without any further box.
+TEST_F(MigrationStepStopTest, ClosingTheWindowDuringARunLeavesNoBoxBehind) {
+    AddAllDatabases();
+    Export();
+    ASSERT_TRUE(WaitFor([this] { return InABigFolder(); }, 60000));
+    boxes.questionReply = IDYES;
+    frame->close();
+    QTest::qWait(500); // anything the ended run still had queued gets its turn
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_EQ(boxes.Take(), (QStringList{MSG_CLOSE_GROUPWISE, MSG_CLOSE_QUESTION}));
+    EXPECT_EQ(completionDialogs, 0);
+    EXPECT_FALSE(saveStep->IsRunning());
+    EXPECT_FALSE(EngineRunning());
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        EXPECT_FALSE(widget->isVisible()) << widget->objectName().toStdString();
+    // The run still left its account behind.
+    EXPECT_TRUE(QFileInfo(saveStep->GetLastAccount().logPath).isFile());
 }

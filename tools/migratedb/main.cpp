@@ -92,8 +92,8 @@ int Finish(RunAccount* account, QTextStream& out, QTextStream& err) {
     out << "Items written: " << account->Written() << '\n';
     out << "Items listed: " << account->Listed() << ", left out by the options: " << account->LeftOut()
         << ", already written from an earlier folder: " << account->AlreadyWritten()
-        << ", not migrated: " << account->NotMigrated() << ", migrated without a part: " << account->Incomplete()
-        << '\n';
+        << ", not migrated: " << account->NotMigrated()
+        << ", migrated without a part: " << account->Incomplete() << '\n';
     if (!account->IsWhole())
         err << RunShortfallText(*account) << '\n';
     if (WriteRunLog(account))
