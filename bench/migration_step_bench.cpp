@@ -6,10 +6,9 @@
 // ratio. The worker should stay within 10 % of the driver.
 //
 //     build/bin/migration_step_bench [items [rounds]]
-#include "../tests/wizard/ReaderFacade.h"
-
 #include "BenchNotesData.h"
 #include "LNNotes.h"
+#include "MainFrame.h"
 #include "NotesInstallation.h"
 
 #include <QApplication>
@@ -95,17 +94,21 @@ double RunWorker(const QString& out, int items) {
     QObject ui;
     QueuedBar folderBar(&ui), overallBar(&ui), itemBar(&ui);
     QueuedProgress progress(&ui);
-    ReaderFacade facade(out);
-    if (!facade.m_bSession)
+    // The main frame's own facade, as the migration step hands it to the worker; the window is never
+    // shown.
+    CMainFrame frame;
+    if (!frame.Create())
         return 0;
+    frame.SetDestination(out);
     std::atomic<bool> abort{false};
-    CMigrationWorker worker(&abort, &facade, &progress, &folderBar, &overallBar, &itemBar);
+    CMigrationWorker worker(&abort, &frame, &progress, &folderBar, &overallBar, &itemBar);
     MigrationRunSetup setup;
     setup.mode = MIGRATION_MODE_ALL_FILES;
     FileGroup group;
     group.GroupName = QStringLiteral("Bench");
     group.AddFile(QStringLiteral("bench.nsf"), QString(), FILE_KIND_LOCAL);
     setup.fileGroups = {group};
+    setup.destination = out;
     worker.SetRun(setup);
 
     QElapsedTimer timer;

@@ -69,7 +69,6 @@ CMainFrame::CMainFrame(std::vector<StepViewFactory> stepFactories, QWidget* pare
     InitWizardResources();
     setWindowTitle(APP_TITLE);
     setMinimumSize(MINIMUM_FRAME_SIZE);
-    m_folderMapper.m_pReader = &m_reader;
     CreateCommands();
 }
 
@@ -87,10 +86,7 @@ CMainFrame::~CMainFrame() {
         m_reader.m_pWaitDialog = nullptr;
         m_reader.m_pLargeItemPrompt = nullptr;
         m_reader.CloseSession();
-        m_folderMapper.m_pEngineLink = nullptr;
-        m_reader.SetEngineLink(nullptr);
     }
-    delete m_pEngineLink.exchange(nullptr);
     if (GetDominoServerListing() == this)
         SetDominoServerListing(nullptr);
     CMainFrame* self = this;
@@ -365,8 +361,7 @@ QString CMainFrame::GetItemPreview(LNNOTEID noteId, PreviewKind* kind, QStringLi
 
 bool CMainFrame::MigrateFolder(const QString& notesFolderPath, FolderAccount* account) {
     QMutexLocker lock(&m_readerLock);
-    m_folderMapper.m_pEngineLink = m_pEngineLink.load();
-    return m_folderMapper.MigrateFolder(notesFolderPath, account);
+    return m_session.MigrateFolder(notesFolderPath, account);
 }
 
 QList<QPair<QString, QString>> CMainFrame::GetUnlistedFolders() {
@@ -405,16 +400,13 @@ void CMainFrame::LoadUserFolderMap() {
 
 void CMainFrame::NotifyMigrationFinished() {
     QMutexLocker lock(&m_readerLock);
-    m_folderMapper.m_pEngineLink = m_pEngineLink.load();
-    m_folderMapper.NotifyMigrationFinished();
+    m_session.NotifyMigrationFinished();
 }
 
 void CMainFrame::SetRunControls(IPercentProgressCtrl* overall, IPercentProgressCtrl* item,
                                 const MigrationOptions* options) {
     QMutexLocker lock(&m_readerLock);
-    m_reader.m_pOverallProgress = overall;
-    m_reader.m_pItemProgress = item;
-    m_reader.SetMigrationOptions(options);
+    m_session.SetRunControls(overall, item, options);
 }
 
 void CMainFrame::WithReader(const std::function<void(CLotusNotesReader&, CFolderMapper&)>& work) {
@@ -425,15 +417,8 @@ void CMainFrame::WithReader(const std::function<void(CLotusNotesReader&, CFolder
 bool CMainFrame::StartEngine() {
     QMutexLocker engine(&m_engineLock);
     {
-        // The old link goes without stopping its engine (a finished run has stopped it already); the
-        // mapper never keeps a pointer to a deleted link.
         QMutexLocker lock(&m_readerLock);
-        m_folderMapper.m_pEngineLink = nullptr;
-        m_reader.SetEngineLink(nullptr);
-        delete m_pEngineLink.exchange(nullptr);
-        auto* link = new CEngineLink;
-        m_pEngineLink = link;
-        m_folderMapper.m_pEngineLink = link;
+        m_session.ReplaceEngineLink();
     }
     return LaunchEngine();
 }
@@ -446,9 +431,7 @@ bool CMainFrame::LaunchEngine() {
     CEngineLink* link = m_pEngineLink.load();
     if (!link)
         return false;
-    const QString empty;
-    const bool started = link->StartEngine(4, empty, empty, empty, empty, empty, empty,
-                                           GetRemoteMailboxPath(), empty, empty, empty, 0, empty, 0, 0);
+    const bool started = m_session.StartEngine(GetRemoteMailboxPath());
     QMutexLocker lock(&m_stateLock);
     m_strStartRefusal = !started && link->WasStartRefused() ? link->GetErrorText() : QString();
     if (!started)
@@ -458,8 +441,7 @@ bool CMainFrame::LaunchEngine() {
 
 void CMainFrame::StopEngine() {
     QMutexLocker engine(&m_engineLock);
-    if (CEngineLink* link = m_pEngineLink.load())
-        link->StopEngine();
+    m_session.StopEngine();
 }
 
 void CMainFrame::ShowWaitDialog(const QString& text) {

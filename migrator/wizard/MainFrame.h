@@ -14,6 +14,7 @@
 #include "FolderMapper.h"
 #include "ImageList.h"
 #include "LotusNotesReader.h"
+#include "MigrationSession.h"
 #include "MigrationWorker.h"
 #include "WizardTypes.h"
 
@@ -205,6 +206,9 @@ private:
     QMutex m_readerLock;
     CLotusNotesReader m_reader;
     CFolderMapper m_folderMapper;
+    // The reader, the mapper and m_pEngineLink working together; used under m_readerLock (and
+    // m_engineLock where the link is replaced or stopped).
+    CMigrationSession m_session{m_reader, m_folderMapper, m_pEngineLink};
     QMutex m_engineLock; // replacing and stopping the link
 
     CDlgPleaseWait* m_pWaitDialog = nullptr;

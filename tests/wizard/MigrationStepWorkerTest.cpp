@@ -5,9 +5,9 @@
 
 #include "AccountChecks.h"
 #include "FileGroupSupport.h"
+#include "MainFrame.h"
 #include "MigrationWorker.h"
 #include "OsProcess.h"
-#include "ReaderFacade.h"
 
 #include <QThread>
 
@@ -91,10 +91,12 @@ protected:
         g_bEngineReachable = 1;
         BuildInstallation(mails);
     }
-    // Builds the worker on a fresh facade for a run of all files.
+    // Builds the worker on a fresh main frame's facade (the window is never shown) for a run of all
+    // files.
     void Prepare(const QList<FileGroup>& groups) {
-        facade = std::make_unique<ReaderFacade>(destination);
-        ASSERT_TRUE(facade->m_bSession) << facade->m_reader.GetErrorText();
+        facade = std::make_unique<CMainFrame>();
+        ASSERT_TRUE(facade->Create());
+        facade->SetDestination(destination);
         worker =
             std::make_unique<CMigrationWorker>(&abort.raised, facade.get(), &log, nullptr, nullptr, nullptr);
         MigrationRunSetup setup;
@@ -113,7 +115,7 @@ protected:
     int mails = 4;
     StopFlag abort;
     ProgressLog log;
-    std::unique_ptr<ReaderFacade> facade;
+    std::unique_ptr<CMainFrame> facade;
     std::unique_ptr<CMigrationWorker> worker;
 };
 

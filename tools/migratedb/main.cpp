@@ -12,6 +12,7 @@
 #include "FolderMapper.h"
 #include "LotusNotesReader.h"
 #include "MigrationOptions.h"
+#include "MigrationSession.h"
 #include "OsPaths.h"
 #include "RunAccount.h"
 #include "RunLog.h"
@@ -21,6 +22,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextStream>
@@ -104,11 +106,18 @@ int Finish(RunAccount* account, QTextStream& out, QTextStream& err) {
     err.flush();
     return account->IsWhole() ? 0 : 1;
 }
-} // namespace
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("pavrel-migrate"));
+// What the command line asks for.
+struct DriverRequest {
+    QString database;
+    QString server;
+    QString destination; // without a trailing "/"
+    QString mailbox;
+    MigrationOptions options;
+};
+
+// Reads the command line into `request`; false with the message to print when it cannot be taken.
+bool ParseRequest(const QCoreApplication& app, DriverRequest* request, QString* error) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Migrates one Notes database into a new mailbox (development tool)."));
@@ -138,95 +147,123 @@ int main(int argc, char** argv) {
     parser.addOptions({server, kinds, period, range, body, programFolder});
     parser.process(app);
     const QStringList args = parser.positionalArguments();
-    if (args.size() != 3)
-        return Fail(QStringLiteral("usage: pavrel-migrate [options] DATABASE DESTINATION MAILBOX"));
-
+    if (args.size() != 3) {
+        *error = QStringLiteral("usage: pavrel-migrate [options] DATABASE DESTINATION MAILBOX");
+        return false;
+    }
     if (parser.isSet(programFolder))
         SetExeFolderOverride(parser.value(programFolder));
 
-    MigrationOptions options;
+    MigrationOptions& options = request->options;
     bool ok = false;
     options.itemMask = parser.value(kinds).toUInt(&ok);
-    if (!ok || options.itemMask == 0 || options.itemMask > ITEM_MASK_ALL)
-        return Fail(QStringLiteral("--kinds takes a mask from 1 to 31"));
+    if (!ok || options.itemMask == 0 || options.itemMask > ITEM_MASK_ALL) {
+        *error = QStringLiteral("--kinds takes a mask from 1 to 31");
+        return false;
+    }
     if (parser.isSet(period)) {
         options.dateFilter.mode = DATE_FILTER_PERIOD;
         options.dateFilter.periodIndex = parser.value(period).toInt(&ok);
-        if (!ok || options.dateFilter.periodIndex < 1 || options.dateFilter.periodIndex >= DATE_PERIOD_COUNT)
-            return Fail(QStringLiteral("--period takes an index from 1 to 13"));
+        if (!ok || options.dateFilter.periodIndex < 1 ||
+            options.dateFilter.periodIndex >= DATE_PERIOD_COUNT) {
+            *error = QStringLiteral("--period takes an index from 1 to 13");
+            return false;
+        }
     }
     for (const QString& text : parser.values(range)) {
         DateRange dateRange;
-        if (!ParseRange(text, &dateRange))
-            return Fail(QStringLiteral("--range takes FROM:TO as YYYY-MM-DD:YYYY-MM-DD"));
+        if (!ParseRange(text, &dateRange)) {
+            *error = QStringLiteral("--range takes FROM:TO as YYYY-MM-DD:YYYY-MM-DD");
+            return false;
+        }
         options.dateFilter.mode = DATE_FILTER_RANGES;
         options.dateFilter.ranges.append(dateRange);
     }
-    const QString format = parser.value(body);
-    if (format == QStringLiteral("text"))
-        options.bodyFormat = BODY_FORMAT_TEXT;
-    else if (format == QStringLiteral("rtf"))
-        options.bodyFormat = BODY_FORMAT_RTF;
-    else if (format == QStringLiteral("best"))
-        options.bodyFormat = BODY_FORMAT_RTF_BEST;
-    else
-        return Fail(QStringLiteral("--body takes text, rtf or best"));
+    static const QMap<QString, BodyFormat> formats{{QStringLiteral("text"), BODY_FORMAT_TEXT},
+                                                   {QStringLiteral("rtf"), BODY_FORMAT_RTF},
+                                                   {QStringLiteral("best"), BODY_FORMAT_RTF_BEST}};
+    if (!formats.contains(parser.value(body))) {
+        *error = QStringLiteral("--body takes text, rtf or best");
+        return false;
+    }
+    options.bodyFormat = formats.value(parser.value(body));
 
-    RunAccount account;
-    account.started = QDateTime::currentDateTime();
-    QString destination = args[1];
-    while (destination.endsWith('/'))
-        destination.chop(1);
-    account.destination = destination;
-    DatabaseAccount& database = account.AddDatabase(args[0], parser.value(server), args[2]);
-    QTextStream out(stdout);
-    QTextStream err(stderr);
+    request->database = args[0];
+    request->server = parser.value(server);
+    request->destination = args[1];
+    while (request->destination.endsWith('/'))
+        request->destination.chop(1);
+    request->mailbox = args[2];
+    return true;
+}
 
+// The run itself: the database opened, its engine started, the folders the folder selection step
+// checks by default migrated one by one, the finish record. Counts into `database`.
+void Migrate(const DriverRequest& request, DatabaseAccount* database, QTextStream& out, QTextStream& err) {
     CLotusNotesReader reader;
-    if (!reader.InitSession())
-        return Fail(reader.GetErrorText());
-    reader.SetMigrationOptions(&options);
-
+    if (!reader.InitSession()) {
+        database->error = reader.GetErrorText();
+        return;
+    }
+    reader.SetMigrationOptions(&request.options);
     QStringList listed;
-    if (!reader.OpenDatabase(args[0], parser.value(server), &listed, true)) {
-        database.error = QStringLiteral("Cannot open %1: %2").arg(args[0], reader.GetErrorText());
-        return Finish(&account, out, err);
+    if (!reader.OpenDatabase(request.database, request.server, &listed, true)) {
+        database->error = QStringLiteral("Cannot open %1: %2").arg(request.database, reader.GetErrorText());
+        return;
     }
 
-    CEngineLink link;
-    const QSet<QString> before = EntriesOf(destination);
-    if (!link.StartEngine(4, QString(), QString(), QString(), QString(), QString(), QString(),
-                          destination + '/' + args[2], QString(), QString(), QString(), 0, QString(), 0, 0)) {
-        link.StopEngine();
-        database.error = link.GetErrorText().isEmpty() ? QStringLiteral("GroupWise is not installed.")
-                                                       : link.GetErrorText();
-        return Finish(&account, out, err);
+    CFolderMapper mapper;
+    std::atomic<CEngineLink*> link{nullptr};
+    CMigrationSession session(reader, mapper, link);
+    const QSet<QString> before = EntriesOf(request.destination);
+    session.ReplaceEngineLink();
+    if (!session.StartEngine(request.destination + '/' + request.mailbox)) {
+        session.StopEngine();
+        const QString reason = link.load()->GetErrorText();
+        database->error = reason.isEmpty() ? QStringLiteral("GroupWise is not installed.") : reason;
+        return;
     }
-
-    const QString mailboxFolder = MadeMailboxFolder(destination, args[2], before);
+    const QString mailboxFolder = MadeMailboxFolder(request.destination, request.mailbox, before);
     if (mailboxFolder.isEmpty())
-        err << "The mailbox folder the engine made under " << destination << " cannot be told apart.\n";
+        err << "The mailbox folder the engine made under " << request.destination
+            << " cannot be told apart.\n";
     out << "Mailbox: " << (mailboxFolder.isEmpty() ? QStringLiteral("?") : mailboxFolder) << '\n';
 
     // The folders a run of whole databases takes: "($All)" would write every item a second time.
-    const QStringList folders = ChooseDefaultRunFolders(listed, reader.m_unlistedFolders, &database);
-    database.foldersListed = int(folders.size());
-    CFolderMapper mapper;
+    const QStringList folders = ChooseDefaultRunFolders(listed, reader.m_unlistedFolders, database);
+    database->foldersListed = int(folders.size());
     mapper.LoadUserFolderMap();
-    mapper.m_pReader = &reader;
-    mapper.m_pEngineLink = &link;
     for (const QString& folder : folders) {
-        FolderAccount& counted = database.AddFolder(folder);
+        // The folder's account lives in the database's list, which grows only between folders.
+        FolderAccount& counted = database->AddFolder(folder);
         if (!g_bEngineReachable) {
             // The engine is gone: the folders left are not tried, each would only fail slowly.
             counted.notRead = REASON_ENGINE_GONE;
-            database.stopped = REASON_ENGINE_GONE;
+            database->stopped = REASON_ENGINE_GONE;
             continue;
         }
-        mapper.MigrateFolder(folder, &counted);
+        session.MigrateFolder(folder, &counted);
         out << folder << '\t' << counted.written << '\n';
     }
-    mapper.NotifyMigrationFinished();
+    session.NotifyMigrationFinished();
     reader.CloseSession();
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("pavrel-migrate"));
+    DriverRequest request;
+    QString error;
+    if (!ParseRequest(app, &request, &error))
+        return Fail(error);
+
+    RunAccount account;
+    account.started = QDateTime::currentDateTime();
+    account.destination = request.destination;
+    DatabaseAccount& database = account.AddDatabase(request.database, request.server, request.mailbox);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    Migrate(request, &database, out, err);
     return Finish(&account, out, err);
 }
