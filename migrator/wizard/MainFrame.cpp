@@ -554,7 +554,8 @@ void CMainFrame::OnHelp() {
                MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    ShellOpen(path);
+    if (!ShellOpen(path))
+        AskBox(MSG_HELP_NOT_OPENED.arg(QDir::toNativeSeparators(path)), MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CMainFrame::ReadAdvancedSettingsFlag() {
