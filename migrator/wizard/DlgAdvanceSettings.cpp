@@ -150,16 +150,7 @@ void CDlgAdvanceSettings::OnApply() {
             return;
         }
     }
-    // The user pairs go first: when the file cannot be written the user hears of it and nothing is
-    // stored, so the profile and the file never tell two different mappings.
-    QStringList userNotes, userGroupWise;
-    GetUserRows(&userNotes, &userGroupWise);
-    QString error;
-    if (!WriteUserFolders(userNotes, userGroupWise, &error)) {
-        Say(ADVANCE_WRITE_FAILED.arg(UserFolderFilePath(), error));
-        g_bApplySucceeded = false;
-        return;
-    }
+    // The fixed rows live in the profile and are stored whatever becomes of "UserFolder.txt".
     const auto profile = OpenProfile();
     for (int i = 0; i < FIXED_FOLDER_ROW_COUNT; ++i)
         profile->setValue(Key(PROFILE_SECTION_FIXED_NOTES_NAMES, FIXED_FOLDER_ROWS[i].notesKey),
@@ -168,6 +159,15 @@ void CDlgAdvanceSettings::OnApply() {
         profile->setValue(Key(PROFILE_SECTION_FIXED_FOLDERS, FIXED_FOLDER_ROWS[i].groupWiseKey),
                           groupWiseNames.at(i));
     profile->sync();
+    // The user's pairs: when the file cannot be written the user hears what was not saved, and OK
+    // keeps the dialog open with the pairs still in the grid.
+    QStringList userNotes, userGroupWise;
+    GetUserRows(&userNotes, &userGroupWise);
+    QString error;
+    if (!WriteUserFolders(userNotes, userGroupWise, &error)) {
+        Say(ADVANCE_WRITE_FAILED.arg(UserFolderFilePath(), error));
+        g_bApplySucceeded = false;
+    }
 }
 
 void CDlgAdvanceSettings::OnOK() {
