@@ -4,6 +4,7 @@
 #include "DlgDominoServerFiles.h"
 #include "FileChooser.h"
 #include "MailboxNameCombo.h"
+#include "NotesInstallation.h"
 #include "SystemImageList.h"
 #include "WizardSeams.h"
 
@@ -19,6 +20,15 @@
 
 namespace {
 enum Column { COLUMN_FILE = 0, COLUMN_SERVER = 1, COLUMN_KIND = 2 };
+
+// Where the user's local databases lie: the data folder of the Notes installation (empty when there
+// is none to read).
+QString NotesDataFolder() {
+    NotesInstallation installation;
+    if (NotesInstallation::Load(NotesInstallation::Location(), &installation) != LNNOERROR)
+        return QString();
+    return installation.GetDataFolder();
+}
 } // namespace
 
 CDlgSelectDatabaseFiles::CDlgSelectDatabaseFiles(QWidget* parent) : QDialog(parent) {
@@ -104,7 +114,8 @@ void CDlgSelectDatabaseFiles::OnInitDialog() {
 }
 
 bool CDlgSelectDatabaseFiles::ChooseLocalFiles(QStringList* paths) {
-    const QStringList chosen = ChooseOpenFiles(this, QString(), DATABASE_FILES_FILTER);
+    const QStringList chosen =
+        ChooseOpenFiles(this, DATABASE_FILES_CHOOSER_TITLE, NotesDataFolder(), DATABASE_FILES_FILTER);
     for (const QString& path : chosen) {
         if (QFileInfo::exists(path))
             paths->append(path);

@@ -132,7 +132,7 @@ TEST_F(FolderStepTest, AWholeRunOfTwoCheckedFoldersFromPreviewToTheMailbox) {
 
     // Step 1: the database added through its dialog, selected, and Preview.
     SetOpenFilesChooser(
-        [database](QWidget*, const QString&, const QString&) { return QStringList{database}; });
+        [database](QWidget*, const QString&, const QString&, const QString&) { return QStringList{database}; });
     WhenModalWhile<CDlgSelectDatabaseFiles>(&m_watches, [](CDlgSelectDatabaseFiles* dialog) {
         QTest::mouseClick(dialog->m_buttonAddLocal, Qt::LeftButton);
         QTest::mouseClick(dialog->m_buttonOk, Qt::LeftButton);
