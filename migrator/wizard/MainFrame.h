@@ -48,6 +48,8 @@ inline const QString MSG_HELP_NOT_OPENED = QStringLiteral(
 inline const QString MSG_NOTES_MISSING =
     QStringLiteral("Unable to locate Lotus notes, please install lotusnotes on this computer.");
 inline const QString MSG_CLOSE_QUESTION = QStringLiteral("Are you sure you want to close the application?");
+// What the status bar shows while no command's prompt is shown.
+inline const QString STATUS_BAR_IDLE_TEXT = QStringLiteral("Ready");
 
 // Command ids of the menu bar, the toolbar and the accelerators.
 enum : int {

@@ -12,7 +12,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
+#include <QStatusBar>
+#include <QToolBar>
 #include <QTest>
 
 #include <atomic>
@@ -272,6 +275,49 @@ TEST_F(FrameTest, HelpOpensTheGuideFromTheStartFolderOrSaysWhyNot) {
     }
     QDir::setCurrent(before);
     SetShellOpenHandler(previous);
+}
+
+// What the status bar shows in its message part: a command's prompt, else its idle text.
+QString StatusText(QStatusBar* bar) {
+    if (!bar->currentMessage().isEmpty())
+        return bar->currentMessage();
+    QStringList shown;
+    for (const QLabel* label : bar->findChildren<QLabel*>())
+        if (label->isVisible() && label->isEnabled()) // the key indicators are greyed
+            shown << label->text();
+    return shown.join('|');
+}
+
+TEST_F(FrameTest, StatusBarShowsReadyAgainAfterEveryPromptAndDialog) {
+    CMainFrame* frame = MakeFrame();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    QStatusBar* bar = frame->m_wndStatusBar;
+    EXPECT_EQ(StatusText(bar), STATUS_BAR_IDLE_TEXT);
+    int dialogs = 0;
+    const ModalDialogRunner previousRunner = SetModalDialogRunner([&](QDialog* dialog) {
+        ++dialogs;
+        dialog->show();
+        dialog->reject();
+        return int(QDialog::Rejected);
+    });
+    // The pointer over the Help button shows its prompt; a dialog opens and closes and the pointer
+    // leaves the button: the idle text comes back, every time.
+    auto* toolBar = frame->findChild<QToolBar*>();
+    ASSERT_NE(toolBar, nullptr);
+    QWidget* help = toolBar->widgetForAction(frame->GetCommand(ID_HELP_CONTENTS));
+    ASSERT_NE(help, nullptr);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        QTest::mouseMove(help);
+        ASSERT_TRUE(WaitFor([&] { return StatusText(bar) == "Click to open software help"; }))
+            << StatusText(bar).toStdString();
+        frame->GetCommand(ID_APP_ABOUT)->trigger();
+        QTest::mouseMove(frame->centralWidget());
+        EXPECT_TRUE(WaitFor([&] { return StatusText(bar) == STATUS_BAR_IDLE_TEXT; }))
+            << StatusText(bar).toStdString();
+    }
+    EXPECT_EQ(dialogs, 2);
+    SetModalDialogRunner(previousRunner);
 }
 
 TEST_F(FrameTest, AdvancedSettingsSwitchIsReadAgainAfterTheDialog) {
