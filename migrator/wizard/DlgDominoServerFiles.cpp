@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
@@ -109,6 +110,7 @@ CDlgDominoServerFiles::CDlgDominoServerFiles(QWidget* parent)
     connect(m_buttonSearch, &QPushButton::clicked, this, &CDlgDominoServerFiles::OnSearchDominoServer);
     connect(m_buttonStop, &QPushButton::clicked, this, &CDlgDominoServerFiles::OnStop);
     connect(m_listServers, &QTreeWidget::itemClicked, this, &CDlgDominoServerFiles::OnServerClick);
+    m_listServers->viewport()->installEventFilter(this);
     connect(m_buttonSelectAll, &QPushButton::clicked, this, [this] { OnSelectAll(true); });
     connect(m_buttonUnselectAll, &QPushButton::clicked, this, [this] { OnSelectAll(false); });
     connect(m_buttonAdd, &QPushButton::clicked, this, &CDlgDominoServerFiles::OnAdd);
@@ -193,6 +195,18 @@ void CDlgDominoServerFiles::reject() {
         return;
     }
     QDialog::reject();
+}
+
+bool CDlgDominoServerFiles::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_listServers->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && !m_listServers->itemAt(mouse->position().toPoint())) {
+            // No server is chosen then, so the databases of the last one go from the list.
+            m_listServers->clearSelection();
+            OnServerClick();
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void CDlgDominoServerFiles::SetBusyLook(bool busy) {

@@ -112,6 +112,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
+    // A click on the server list's empty space is a click on the list too: it selects no server.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     enum class Work { None, Search, Listing };
