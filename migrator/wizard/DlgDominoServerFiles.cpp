@@ -36,6 +36,8 @@ QTreeWidget* NewList(const QString& heading) {
     list->setColumnWidth(0, 200);
     list->setRootIsDecorated(false);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
+    NameControl(list, heading);
+    FitColumnsToHeadings(list, list->header());
     return list;
 }
 
@@ -59,8 +61,9 @@ CDlgDominoServerFiles::CDlgDominoServerFiles(QWidget* parent)
     : QDialog(parent), m_pListing(g_pProgramListing) {
     setWindowTitle(DOMINO_FILES_TITLE);
     m_editServer = new QLineEdit;
+    NameControl(m_editServer, DOMINO_SERVER_ENTRY_NAME);
     m_buttonAddServer = NewPlainButton(QStringLiteral("Add &Domino Server"));
-    m_listServers = NewList(QStringLiteral("Domino Server Name(s)"));
+    m_listServers = NewList(DOMINO_SERVER_LIST_HEADING);
     m_buttonSearch = NewPlainButton(QStringLiteral("&Search Domino Server"));
     m_buttonStop = NewPlainButton(QStringLiteral("Stop"));
     m_buttonStop->hide();
@@ -69,7 +72,8 @@ CDlgDominoServerFiles::CDlgDominoServerFiles(QWidget* parent)
     m_animation = new QProgressBar;
     m_animation->setTextVisible(false);
     m_animation->setRange(0, 1);
-    m_listDatabases = NewList(QStringLiteral("Domino Server nsf Files"));
+    NameControl(m_animation, DOMINO_ANIMATION_NAME);
+    m_listDatabases = NewList(DOMINO_DATABASE_LIST_HEADING);
     m_buttonSelectAll = NewPlainButton(QStringLiteral("Select A&ll"));
     m_buttonUnselectAll = NewPlainButton(QStringLiteral("&Un Select All"));
     m_checkMailboxName = new QCheckBox(MAILBOX_NAME_CHECK_TEXT);

@@ -22,11 +22,16 @@ namespace {
 enum Column { COLUMN_FILE = 0, COLUMN_SERVER = 1, COLUMN_KIND = 2 };
 
 // Where the user's local databases lie: the data folder of the Notes installation (empty when there
-// is none to read).
+// is none to read). The library throws its status instead of returning it once the reader's session
+// has switched throwing on.
 QString NotesDataFolder() {
     NotesInstallation installation;
-    if (NotesInstallation::Load(NotesInstallation::Location(), &installation) != LNNOERROR)
+    try {
+        if (NotesInstallation::Load(NotesInstallation::Location(), &installation) != LNNOERROR)
+            return QString();
+    } catch (LNSTATUS) {
         return QString();
+    }
     return installation.GetDataFolder();
 }
 } // namespace
@@ -43,6 +48,8 @@ CDlgSelectDatabaseFiles::CDlgSelectDatabaseFiles(QWidget* parent) : QDialog(pare
     m_listFiles->setRootIsDecorated(false);
     m_listFiles->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_listFiles->setSelectionBehavior(QAbstractItemView::SelectRows);
+    NameControl(m_listFiles, m_listFiles->headerItem()->text(COLUMN_FILE));
+    FitColumnsToHeadings(m_listFiles, m_listFiles->header());
 
     m_buttonAddLocal = NewPlainButton(QStringLiteral("Add From &Local"));
     m_buttonAddDomino = NewPlainButton(QStringLiteral("Add &Domino File(s)"));

@@ -258,10 +258,20 @@ TEST(DatabaseFileChooser, OpensInTheNotesDataFolderAndSaysWhatToPick) {
     CDlgSelectDatabaseFiles dialog;
     dialog.show();
     QTest::mouseClick(dialog.m_buttonAddLocal, Qt::LeftButton);
-    SetOpenFilesChooser({});
-    NotesInstallation::SetLocationOverride(QString());
     EXPECT_EQ(folder, installation.GetDataFolder());
     EXPECT_TRUE(QFileInfo(folder).isDir());
     EXPECT_EQ(title, DATABASE_FILES_CHOOSER_TITLE);
     EXPECT_TRUE(title.contains("database")) << title.toStdString();
+
+    // Without an installation to read, and with the library throwing its failures as the main
+    // window's session has it: the chooser opens all the same, in the working directory.
+    const LNBOOL throwing = LNGetThrowAllErrorsGlobal();
+    LNSetThrowAllErrorsGlobal(TRUE);
+    NotesInstallation::SetLocationOverride(dir.filePath("nowhere"));
+    folder = "unset";
+    QTest::mouseClick(dialog.m_buttonAddLocal, Qt::LeftButton);
+    LNSetThrowAllErrorsGlobal(throwing);
+    EXPECT_EQ(folder, "");
+    SetOpenFilesChooser({});
+    NotesInstallation::SetLocationOverride(QString());
 }
