@@ -47,6 +47,7 @@ CFilterByItemProperty::CFilterByItemProperty(DateFilterSettings* settings) : m_p
     m_listRanges->setSelectionMode(QAbstractItemView::SingleSelection);
     m_listRanges->setEditTriggers(QAbstractItemView::NoEditTriggers);
     NameControl(m_listRanges, DATE_FILTER_GROUP);
+    FitColumnsToHeadings(m_listRanges, m_listRanges->horizontalHeader());
 
     m_buttonAddRange = new QPushButton(DATE_FILTER_ADD_RANGE);
     m_buttonRemove = new QPushButton(DATE_FILTER_REMOVE);

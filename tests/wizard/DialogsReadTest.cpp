@@ -123,6 +123,16 @@ TEST_F(DialogsRead, EveryHeadingStandsWholeAtEverySize) {
             for (int section = 0; section < header->count(); ++section)
                 headings << header->model()->headerData(section, Qt::Horizontal).toString();
     }
+    // The date ranges of the options sheet, on their page.
+    CFilterAndMigrationPropertySheet* sheet = ShowSheet();
+    sheet->setStartId(sheet->pageIds().value(2));
+    sheet->restart();
+    ASSERT_TRUE(sheet->m_pDatePage->m_listRanges->isVisible());
+    for (const QSize size : {QSize(1, 1), QSize(1280, 800)}) {
+        sheet->resize(size);
+        QTest::qWait(1);
+        EXPECT_EQ(CutHeadings(sheet), QStringList()) << "at " << sheet->width() << "x" << sheet->height();
+    }
     // The two headings that were cut are among those looked at.
     EXPECT_TRUE(headings.contains("Domino Server Name"));
     EXPECT_TRUE(headings.contains("Default Lotus Notes Folders"));
