@@ -71,8 +71,10 @@ bool WriteUserFolderFile(const QString& path, const QStringList& notesNames,
     for (int i = 0; i < count; ++i)
         content += Line(USER_FOLDER_ENTRY_LINE) + Line(notesNames.at(i)) + Line(groupWiseNames.at(i));
     // Written beside the file and put in its place at the end, so the old pairs stay whole when the
-    // write fails half way, and a longer old file leaves nothing behind the new one.
+    // write fails half way, and a longer old file leaves nothing behind the new one. Where the folder
+    // refuses the new file the file itself is written, emptied first.
     QSaveFile file(path);
+    file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit()) {
         if (error)
             *error = file.errorString();

@@ -22,7 +22,10 @@ QString UserFolderFilePath();
 void ReadUserFolderFile(const QString& path, QStringList* notesNames, QStringList* groupWiseNames);
 
 // Replaces the file with the given pairs (the lists have the same length). A CR or LF inside a name
-// is written as a blank, since it would end the line and shift every later pair. The file is written
-// whole or not at all; false, with the reason in *error, when it could not be.
+// is written as a blank, since it would end the line and shift every later pair. The new content goes
+// into a new file beside the old one that then takes its place, so a write that fails half way leaves
+// the old pairs whole. A folder that refuses new files (a read-only program folder whose
+// "UserFolder.txt" may be written) gets the file written in place instead. False, with the reason in
+// *error, when it could not be written.
 bool WriteUserFolderFile(const QString& path, const QStringList& notesNames,
                          const QStringList& groupWiseNames, QString* error);

@@ -1,5 +1,7 @@
 #include "AboutDlg.h"
 
+#include "MainFrame.h"
+
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,6 +12,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("About Pavrel Migrator"));
     auto* logo = new QLabel(this);
     logo->setPixmap(QPixmap(QStringLiteral(":/wizard/logo.png")));
+    logo->setAccessibleName(APP_TITLE);
     auto* text = new QLabel(this);
     text->setTextFormat(Qt::PlainText);
     text->setText(QStringLiteral("Pavrel Migrator, version %1\n\n"

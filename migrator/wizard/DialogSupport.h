@@ -1,10 +1,27 @@
 #pragma once
 // Small pieces the wizard's dialogs share.
+class QAbstractItemView;
+class QHeaderView;
+class QLabel;
 class QPushButton;
 class QString;
+class QWidget;
 
 // A box with the exclamation icon, an OK button and no caption: how a dialog refuses an input.
 void ShowWarning(const QString& text);
 
 // A push button that Enter does not press for being the focused one (not an auto-default button).
 QPushButton* NewPlainButton(const QString& text);
+
+// Gives a control the accessible name a person reads for it: `visibleText` (a label, heading or
+// caption shown with it) without its "&" marks and a closing colon. An editable combo box or a date
+// picker passes the name on to its text field.
+void NameControl(QWidget* control, const QString& visibleText);
+
+// A label for `control` that names it for screen readers as well (NameControl).
+QLabel* NewLabelFor(const QString& text, QWidget* control);
+
+// Widens each column of `view` to what its heading needs (never narrower than it is) and keeps the
+// view at least as wide as all its columns and a scroll bar, so no heading is cut at any size of its
+// dialog. Called once the headings (and any sort mark) are set.
+void FitColumnsToHeadings(QAbstractItemView* view, QHeaderView* header);

@@ -36,9 +36,9 @@ CDlgAddUserFolder::CDlgAddUserFolder(QWidget* parent) : QDialog(parent) {
     m_buttonCancel = new QPushButton(QStringLiteral("&Cancel"));
 
     auto* names = new QGridLayout;
-    names->addWidget(PlainLabel(ADD_USER_FOLDER_NOTES_LABEL), 0, 0);
+    names->addWidget(NewLabelFor(ADD_USER_FOLDER_NOTES_LABEL, m_editNotesFolder), 0, 0);
     names->addWidget(m_editNotesFolder, 0, 1);
-    names->addWidget(PlainLabel(ADD_USER_FOLDER_GROUPWISE_LABEL), 1, 0);
+    names->addWidget(NewLabelFor(ADD_USER_FOLDER_GROUPWISE_LABEL, m_editGroupWiseFolder), 1, 0);
     names->addWidget(m_editGroupWiseFolder, 1, 1);
     names->setColumnMinimumWidth(1, 230);
     auto* buttons = new QHBoxLayout;

@@ -1,5 +1,6 @@
 #include "DlgAdvanceSettings.h"
 
+#include "DialogSupport.h"
 #include "DlgAddUserFolder.h"
 #include "OsMessageBox.h"
 #include "UserFolderFile.h"
@@ -53,6 +54,7 @@ CDlgAdvanceSettings::CDlgAdvanceSettings(QWidget* parent) : QDialog(parent) {
     m_wndFolderGrid->horizontalHeader()->setSectionsClickable(false);
     m_wndFolderGrid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_wndFolderGrid->setSortingEnabled(false);
+    NameControl(m_wndFolderGrid, ADVANCE_EDIT_GROUP);
     m_buttonAddUserFolder = new QPushButton(QStringLiteral("Add &User Folder"));
     m_buttonRemoveFolder = new QPushButton(QStringLiteral("&Remove Folder"));
     m_buttonUseDefault = new QPushButton(QStringLiteral("Use &Default"));
@@ -100,6 +102,12 @@ void CDlgAdvanceSettings::OnInitDialog() {
     m_wndFolderGrid->setColumnWidth(COLUMN_DEFAULT, 150);
     m_wndFolderGrid->setColumnWidth(COLUMN_NOTES, 120);
     m_wndFolderGrid->setColumnWidth(COLUMN_GROUPWISE, 123);
+    // Sorted-column marking on. The grid is never sorted (its header takes no clicks, and its rows keep
+    // the mapping's order: the four fixed rows first, then the user's pairs as "UserFolder.txt" holds
+    // them), so the mark stands on no column; the headings keep room for it.
+    m_wndFolderGrid->horizontalHeader()->setSortIndicatorShown(true);
+    m_wndFolderGrid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    FitColumnsToHeadings(m_wndFolderGrid, m_wndFolderGrid->horizontalHeader());
 
     const auto profile = OpenProfile();
     for (int i = 0; i < FIXED_FOLDER_ROW_COUNT; ++i) {
@@ -150,16 +158,7 @@ void CDlgAdvanceSettings::OnApply() {
             return;
         }
     }
-    // The user pairs go first: when the file cannot be written the user hears of it and nothing is
-    // stored, so the profile and the file never tell two different mappings.
-    QStringList userNotes, userGroupWise;
-    GetUserRows(&userNotes, &userGroupWise);
-    QString error;
-    if (!WriteUserFolders(userNotes, userGroupWise, &error)) {
-        Say(ADVANCE_WRITE_FAILED.arg(UserFolderFilePath(), error));
-        g_bApplySucceeded = false;
-        return;
-    }
+    // The fixed rows live in the profile and are stored whatever becomes of "UserFolder.txt".
     const auto profile = OpenProfile();
     for (int i = 0; i < FIXED_FOLDER_ROW_COUNT; ++i)
         profile->setValue(Key(PROFILE_SECTION_FIXED_NOTES_NAMES, FIXED_FOLDER_ROWS[i].notesKey),
@@ -168,6 +167,15 @@ void CDlgAdvanceSettings::OnApply() {
         profile->setValue(Key(PROFILE_SECTION_FIXED_FOLDERS, FIXED_FOLDER_ROWS[i].groupWiseKey),
                           groupWiseNames.at(i));
     profile->sync();
+    // The user's pairs: when the file cannot be written the user hears what was not saved, and OK
+    // keeps the dialog open with the pairs still in the grid.
+    QStringList userNotes, userGroupWise;
+    GetUserRows(&userNotes, &userGroupWise);
+    QString error;
+    if (!WriteUserFolders(userNotes, userGroupWise, &error)) {
+        Say(ADVANCE_WRITE_FAILED.arg(UserFolderFilePath(), error));
+        g_bApplySucceeded = false;
+    }
 }
 
 void CDlgAdvanceSettings::OnOK() {

@@ -30,11 +30,14 @@ inline const QString ADVANCE_ALREADY_MAPPED_SUFFIX =
 inline const QString ADVANCE_FIXED_ROWS_STAY = QStringLiteral("Cannot remove starting four rows.");
 inline const QString ADVANCE_SAVE_QUESTION =
     QStringLiteral("Do you want to save the changes you made in Advance Settings?");
-// "UserFolder.txt" could not be written: %1 the file, %2 the reason.
-inline const QString ADVANCE_WRITE_FAILED =
-    QStringLiteral("The user defined folders could not be saved in \"%1\" (%2). Nothing was saved.");
+// "UserFolder.txt" could not be written (the fixed rows were stored all the same): %1 the file, %2 the
+// reason.
+inline const QString ADVANCE_WRITE_FAILED = QStringLiteral(
+    "The user defined folders could not be saved in \"%1\" (%2). The names of the four fixed folders "
+    "were saved.");
 
-// Set by OK right before it applies; Apply clears it when it refuses to store.
+// Set by OK right before it applies; Apply clears it when it refuses to store or could not store the
+// user defined folders.
 extern bool g_bApplySucceeded;
 
 class CDlgAdvanceSettings : public QDialog {

@@ -1,5 +1,7 @@
 #include "DlgDateRange.h"
 
+#include "DialogSupport.h"
+
 #include "OsClock.h"
 #include "OsMessageBox.h"
 
@@ -38,9 +40,9 @@ CDlgDateRange::CDlgDateRange(const QList<DateRange>* ranges, QWidget* parent)
     auto* prompt = new QLabel(DATE_RANGE_PROMPT);
     prompt->setTextFormat(Qt::PlainText);
     auto* pickers = new QGridLayout;
-    pickers->addWidget(new QLabel(QStringLiteral("From:")), 0, 0);
+    pickers->addWidget(NewLabelFor(QStringLiteral("From:"), m_pickerFrom), 0, 0);
     pickers->addWidget(m_pickerFrom, 0, 1);
-    pickers->addWidget(new QLabel(QStringLiteral("To:")), 1, 0);
+    pickers->addWidget(NewLabelFor(QStringLiteral("To:"), m_pickerTo), 1, 0);
     pickers->addWidget(m_pickerTo, 1, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

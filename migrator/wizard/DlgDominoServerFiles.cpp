@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
@@ -35,6 +36,8 @@ QTreeWidget* NewList(const QString& heading) {
     list->setColumnWidth(0, 200);
     list->setRootIsDecorated(false);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
+    NameControl(list, heading);
+    FitColumnsToHeadings(list, list->header());
     return list;
 }
 
@@ -58,8 +61,9 @@ CDlgDominoServerFiles::CDlgDominoServerFiles(QWidget* parent)
     : QDialog(parent), m_pListing(g_pProgramListing) {
     setWindowTitle(DOMINO_FILES_TITLE);
     m_editServer = new QLineEdit;
+    NameControl(m_editServer, DOMINO_SERVER_ENTRY_NAME);
     m_buttonAddServer = NewPlainButton(QStringLiteral("Add &Domino Server"));
-    m_listServers = NewList(QStringLiteral("Domino Server Name(s)"));
+    m_listServers = NewList(DOMINO_SERVER_LIST_HEADING);
     m_buttonSearch = NewPlainButton(QStringLiteral("&Search Domino Server"));
     m_buttonStop = NewPlainButton(QStringLiteral("Stop"));
     m_buttonStop->hide();
@@ -68,7 +72,8 @@ CDlgDominoServerFiles::CDlgDominoServerFiles(QWidget* parent)
     m_animation = new QProgressBar;
     m_animation->setTextVisible(false);
     m_animation->setRange(0, 1);
-    m_listDatabases = NewList(QStringLiteral("Domino Server nsf Files"));
+    NameControl(m_animation, DOMINO_ANIMATION_NAME);
+    m_listDatabases = NewList(DOMINO_DATABASE_LIST_HEADING);
     m_buttonSelectAll = NewPlainButton(QStringLiteral("Select A&ll"));
     m_buttonUnselectAll = NewPlainButton(QStringLiteral("&Un Select All"));
     m_checkMailboxName = new QCheckBox(MAILBOX_NAME_CHECK_TEXT);
@@ -109,6 +114,7 @@ CDlgDominoServerFiles::CDlgDominoServerFiles(QWidget* parent)
     connect(m_buttonSearch, &QPushButton::clicked, this, &CDlgDominoServerFiles::OnSearchDominoServer);
     connect(m_buttonStop, &QPushButton::clicked, this, &CDlgDominoServerFiles::OnStop);
     connect(m_listServers, &QTreeWidget::itemClicked, this, &CDlgDominoServerFiles::OnServerClick);
+    m_listServers->viewport()->installEventFilter(this);
     connect(m_buttonSelectAll, &QPushButton::clicked, this, [this] { OnSelectAll(true); });
     connect(m_buttonUnselectAll, &QPushButton::clicked, this, [this] { OnSelectAll(false); });
     connect(m_buttonAdd, &QPushButton::clicked, this, &CDlgDominoServerFiles::OnAdd);
@@ -193,6 +199,18 @@ void CDlgDominoServerFiles::reject() {
         return;
     }
     QDialog::reject();
+}
+
+bool CDlgDominoServerFiles::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_listServers->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && !m_listServers->itemAt(mouse->position().toPoint())) {
+            // No server is chosen then, so the databases of the last one go from the list.
+            m_listServers->clearSelection();
+            OnServerClick();
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void CDlgDominoServerFiles::SetBusyLook(bool busy) {

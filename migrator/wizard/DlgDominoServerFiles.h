@@ -34,6 +34,11 @@ inline const QString DOMINO_FILES_ADDED = QStringLiteral(
     "Domino "
     "Server Name in the list or click on Finish button to proceed with the Migration process.");
 inline const QString DOMINO_WAIT_FOR_SEARCH = QStringLiteral("Please wait while searching finish.");
+inline const QString DOMINO_SERVER_LIST_HEADING = QStringLiteral("Domino Server Name(s)");
+inline const QString DOMINO_DATABASE_LIST_HEADING = QStringLiteral("Domino Server nsf Files");
+// Names for screen readers of the controls that show no text of their own.
+inline const QString DOMINO_SERVER_ENTRY_NAME = QStringLiteral("Domino Server Name");
+inline const QString DOMINO_ANIMATION_NAME = QStringLiteral("Search progress");
 
 // The server and database listing as the dialog's workers reach it. The main frame provides it; the
 // calls run on a worker thread.
@@ -112,6 +117,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
+    // A click on the server list's empty space is a click on the list too: it selects no server.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     enum class Work { None, Search, Listing };

@@ -4,6 +4,7 @@
 #include "DlgDominoServerFiles.h"
 #include "FileChooser.h"
 #include "MailboxNameCombo.h"
+#include "NotesInstallation.h"
 #include "SystemImageList.h"
 #include "WizardSeams.h"
 
@@ -19,6 +20,20 @@
 
 namespace {
 enum Column { COLUMN_FILE = 0, COLUMN_SERVER = 1, COLUMN_KIND = 2 };
+
+// Where the user's local databases lie: the data folder of the Notes installation (empty when there
+// is none to read). The library throws its status instead of returning it once the reader's session
+// has switched throwing on.
+QString NotesDataFolder() {
+    NotesInstallation installation;
+    try {
+        if (NotesInstallation::Load(NotesInstallation::Location(), &installation) != LNNOERROR)
+            return QString();
+    } catch (LNSTATUS) {
+        return QString();
+    }
+    return installation.GetDataFolder();
+}
 } // namespace
 
 CDlgSelectDatabaseFiles::CDlgSelectDatabaseFiles(QWidget* parent) : QDialog(parent) {
@@ -33,6 +48,8 @@ CDlgSelectDatabaseFiles::CDlgSelectDatabaseFiles(QWidget* parent) : QDialog(pare
     m_listFiles->setRootIsDecorated(false);
     m_listFiles->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_listFiles->setSelectionBehavior(QAbstractItemView::SelectRows);
+    NameControl(m_listFiles, m_listFiles->headerItem()->text(COLUMN_FILE));
+    FitColumnsToHeadings(m_listFiles, m_listFiles->header());
 
     m_buttonAddLocal = NewPlainButton(QStringLiteral("Add From &Local"));
     m_buttonAddDomino = NewPlainButton(QStringLiteral("Add &Domino File(s)"));
@@ -104,7 +121,8 @@ void CDlgSelectDatabaseFiles::OnInitDialog() {
 }
 
 bool CDlgSelectDatabaseFiles::ChooseLocalFiles(QStringList* paths) {
-    const QStringList chosen = ChooseOpenFiles(this, QString(), DATABASE_FILES_FILTER);
+    const QStringList chosen =
+        ChooseOpenFiles(this, DATABASE_FILES_CHOOSER_TITLE, NotesDataFolder(), DATABASE_FILES_FILTER);
     for (const QString& path : chosen) {
         if (QFileInfo::exists(path))
             paths->append(path);

@@ -15,6 +15,9 @@ class QTreeWidget;
 
 inline const QString DATABASE_FILES_TITLE = QStringLiteral("Select Lotus Notes database files");
 inline const QString DATABASE_FILES_FILTER = QStringLiteral("NSF File(*.nsf)");
+// The title of the file chooser of Add From Local, which opens in the Notes data folder.
+inline const QString DATABASE_FILES_CHOOSER_TITLE =
+    QStringLiteral("Select Lotus Notes database files (.nsf) to add");
 inline const QString DATABASE_FILES_DUPLICATE = QStringLiteral(" already exist in the list.");
 inline const QString DATABASE_FILES_MISSING =
     QStringLiteral("Either file or path does not exist. Please select another file.");

@@ -18,10 +18,11 @@ QString ChooseFolder(QWidget* parent, const QString& title) {
                                              QFileDialog::ShowDirsOnly);
 }
 
-QStringList ChooseOpenFiles(QWidget* parent, const QString& title, const QString& filter) {
+QStringList ChooseOpenFiles(QWidget* parent, const QString& title, const QString& folder,
+                            const QString& filter) {
     if (g_openFilesChooser)
-        return g_openFilesChooser(parent, title, filter);
-    return QFileDialog::getOpenFileNames(parent, title, QString(), filter);
+        return g_openFilesChooser(parent, title, folder, filter);
+    return QFileDialog::getOpenFileNames(parent, title, folder, filter);
 }
 
 FolderChooser SetFolderChooser(FolderChooser chooser) {

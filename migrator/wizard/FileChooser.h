@@ -11,13 +11,15 @@ class QWidget;
 
 // Asks for one existing folder; "" when the user cancels.
 using FolderChooser = std::function<QString(QWidget* parent, const QString& title)>;
-// Asks for files to open (several may be chosen); an empty list when the user cancels. `filter` is
-// in the form Qt's file dialog takes ("NSF File(*.nsf)").
-using OpenFilesChooser =
-    std::function<QStringList(QWidget* parent, const QString& title, const QString& filter)>;
+// Asks for files to open (several may be chosen), starting in `folder` (empty: the working
+// directory); an empty list when the user cancels. `filter` is in the form Qt's file dialog takes
+// ("NSF File(*.nsf)").
+using OpenFilesChooser = std::function<QStringList(QWidget* parent, const QString& title,
+                                                   const QString& folder, const QString& filter)>;
 
 QString ChooseFolder(QWidget* parent, const QString& title);
-QStringList ChooseOpenFiles(QWidget* parent, const QString& title, const QString& filter);
+QStringList ChooseOpenFiles(QWidget* parent, const QString& title, const QString& folder,
+                            const QString& filter);
 
 // Replace the chooser (tests); each returns the previous one. Empty restores the system's dialog.
 FolderChooser SetFolderChooser(FolderChooser chooser);

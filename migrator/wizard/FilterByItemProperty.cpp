@@ -1,5 +1,6 @@
 #include "FilterByItemProperty.h"
 
+#include "DialogSupport.h"
 #include "DlgDateRange.h"
 
 #include "OsMessageBox.h"
@@ -34,6 +35,7 @@ CFilterByItemProperty::CFilterByItemProperty(DateFilterSettings* settings) : m_p
     for (const DatePeriod& period : DATE_PERIODS)
         m_comboPeriod->addItem(QString::fromLatin1(period.text));
     m_comboPeriod->setCurrentIndex(0);
+    NameControl(m_comboPeriod, DATE_FILTER_PREDEFINED);
 
     m_listRanges = new QTableWidget(0, 2);
     m_listRanges->setHorizontalHeaderLabels({QStringLiteral("From "), QStringLiteral("To")});
@@ -44,6 +46,8 @@ CFilterByItemProperty::CFilterByItemProperty(DateFilterSettings* settings) : m_p
     m_listRanges->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_listRanges->setSelectionMode(QAbstractItemView::SingleSelection);
     m_listRanges->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    NameControl(m_listRanges, DATE_FILTER_GROUP);
+    FitColumnsToHeadings(m_listRanges, m_listRanges->horizontalHeader());
 
     m_buttonAddRange = new QPushButton(DATE_FILTER_ADD_RANGE);
     m_buttonRemove = new QPushButton(DATE_FILTER_REMOVE);

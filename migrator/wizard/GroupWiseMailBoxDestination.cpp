@@ -35,7 +35,7 @@ CGroupWiseMailBoxDestination::CGroupWiseMailBoxDestination() {
     row->addWidget(m_editDestination, 1);
     row->addWidget(m_buttonBrowse);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(DESTINATION_LABEL));
+    layout->addWidget(NewLabelFor(DESTINATION_LABEL, m_editDestination));
     layout->addLayout(row);
     layout->addStretch();
     connect(m_buttonBrowse, &QPushButton::clicked, this, &CGroupWiseMailBoxDestination::OnBrowse);

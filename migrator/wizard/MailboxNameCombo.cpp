@@ -1,5 +1,6 @@
 #include "MailboxNameCombo.h"
 
+#include "DialogSupport.h"
 #include "WizardTypes.h"
 
 #include <QCheckBox>
@@ -32,6 +33,7 @@ GroupNameRule CheckGroupName(const QString& text, bool dominoDialog, QString* na
 CMailboxNameCombo::CMailboxNameCombo(QWidget* parent) : QComboBox(parent) {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
+    NameControl(this, MAILBOX_NAME_ACCESSIBLE_NAME);
 }
 
 void CMailboxNameCombo::AddString(const QString& text) {

@@ -11,6 +11,8 @@ inline const QString MAILBOX_NAME_PLACEHOLDER =
     QStringLiteral("-- Select or Add Novell GroupWise Mailbox name --");
 inline const QString MAILBOX_NAME_CHECK_TEXT =
     QStringLiteral("Allow user to select or add GroupWise MailBox name.");
+// The combo's name for screen readers: what the check box above it says it holds.
+inline const QString MAILBOX_NAME_ACCESSIBLE_NAME = QStringLiteral("GroupWise MailBox name");
 
 inline const QString GROUP_NAME_MISSING_DATABASE_DIALOG =
     QStringLiteral("Select or Add Novell GroupWise Mailbox name.");

@@ -198,7 +198,12 @@ void CMainFrame::CreateBars() {
         pane->setEnabled(false);
         m_wndStatusBar->addPermanentWidget(pane);
     }
-    m_wndStatusBar->showMessage(QStringLiteral("Ready"));
+    // The idle text is a widget of the bar, not a message: a command's prompt (shown while the pointer
+    // is over a button or a menu entry) hides it for as long as it stands, and clearing the prompt
+    // shows it again.
+    auto* idle = new QLabel(STATUS_BAR_IDLE_TEXT, m_wndStatusBar);
+    idle->setObjectName(QStringLiteral("statusIdleText"));
+    m_wndStatusBar->addWidget(idle, 1);
 
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("Menu Bar"));
@@ -542,7 +547,8 @@ void CMainFrame::OnHelp() {
                MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    ShellOpen(path);
+    if (!ShellOpen(path))
+        AskBox(MSG_HELP_NOT_OPENED.arg(QDir::toNativeSeparators(path)), MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CMainFrame::ReadAdvancedSettingsFlag() {

@@ -42,9 +42,15 @@ class QToolBar;
 inline const QString APP_TITLE = QStringLiteral("Pavrel Migrator");
 inline const QString HELP_FILE_NAME = QStringLiteral("Pavrel Migrator.html");
 inline const QString MSG_HELP_MISSING_SUFFIX = QStringLiteral(" file not exist, please reinstall software.");
+// The guide is there but the desktop has no program for it; %1 is the guide's full path.
+inline const QString MSG_HELP_NOT_OPENED = QStringLiteral(
+    "The user guide \"%1\" could not be opened: no program on this computer opens HTML files. Open it "
+    "with a web browser.");
 inline const QString MSG_NOTES_MISSING =
     QStringLiteral("Unable to locate Lotus notes, please install lotusnotes on this computer.");
 inline const QString MSG_CLOSE_QUESTION = QStringLiteral("Are you sure you want to close the application?");
+// What the status bar shows while no command's prompt is shown.
+inline const QString STATUS_BAR_IDLE_TEXT = QStringLiteral("Ready");
 
 // Command ids of the menu bar, the toolbar and the accelerators.
 enum : int {

@@ -1,15 +1,12 @@
 // Databases as files: what is written comes back, and files that are not sound databases give
 // error statuses with messages instead of crashing the reader.
 #include "NotesLibFixture.h"
+#include "PlainFilePermissions.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-
-#include <linux/capability.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include <functional>
 #include <thread>
@@ -30,31 +27,6 @@ QByteArray Binary(int size) {
         bytes[i] = char((i * 7919 + i / 251) & 0xFF);
     return bytes;
 }
-
-// While it lives, this thread reads files under the plain permission rules, also when the tests run
-// as root (whose capability to read any file is dropped from the thread's effective set).
-class PlainFilePermissions {
-public:
-    PlainFilePermissions() {
-        m_dropped = syscall(SYS_capget, &m_header, m_saved) == 0;
-        if (!m_dropped)
-            return;
-        __user_cap_data_struct reduced[2] = {m_saved[0], m_saved[1]};
-        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-        m_dropped = syscall(SYS_capset, &m_header, reduced) == 0;
-    }
-    ~PlainFilePermissions() {
-        if (m_dropped)
-            syscall(SYS_capset, &m_header, m_saved);
-    }
-    PlainFilePermissions(const PlainFilePermissions&) = delete;
-    PlainFilePermissions& operator=(const PlainFilePermissions&) = delete;
-
-private:
-    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct m_saved[2]{};
-    bool m_dropped = false;
-};
 
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "NotesInstallation.h"
 #include "OsMessageBox.h"
 #include "OsPaths.h"
+#include "PlainFilePermissions.h"
 #include "ProfileKeys.h"
 #include "TestSupport.h"
 #include "UserFolderFile.h"
@@ -332,7 +333,7 @@ TEST_F(AdvanceSettings, ApplyStoresAtOnceAndUseDefaultBringsBackTheDefaults) {
     EXPECT_EQ(Stored(PROFILE_SECTION_FIXED_NOTES_NAMES, "Inbox"), "Inbox");
 }
 
-TEST_F(AdvanceSettings, BlankFixedNameOrUnwritableFileStoresNothingAndKeepsTheDialogOpen) {
+TEST_F(AdvanceSettings, BlankFixedNameStoresNothingAndKeepsTheDialogOpen) {
     for (int fixedCell = 0; fixedCell < 8; ++fixedCell) {
         SCOPED_TRACE(fixedCell);
         OpenProfile()->clear();
@@ -347,21 +348,72 @@ TEST_F(AdvanceSettings, BlankFixedNameOrUnwritableFileStoresNothingAndKeepsTheDi
         EXPECT_FALSE(Stored(PROFILE_SECTION_FIXED_FOLDERS, PROFILE_KEY_TRASH).isValid());
         EXPECT_FALSE(QFile::exists(UserFolderFilePath()));
     }
+}
 
-    // A folder where the file goes: the write fails, the user is told, and the profile keeps its old
-    // names, so it never disagrees with the file.
-    ASSERT_TRUE(QDir(m_programFolder.path()).mkpath(USER_FOLDER_FILE_NAME + "/inside"));
-    m_boxes.clear();
-    CDlgAdvanceSettings* dialog = Open();
-    EditCell(0, 2, "Eingang");
-    m_answers = {IDYES};
-    ClickOk();
-    ASSERT_EQ(m_boxes.size(), 2u);
-    EXPECT_TRUE(m_boxes[1].text.startsWith(
-        ADVANCE_WRITE_FAILED.arg(UserFolderFilePath(), QString()).section('(', 0, 0)))
-        << m_boxes[1].text;
-    EXPECT_TRUE(dialog->isVisible());
-    EXPECT_FALSE(Stored(PROFILE_SECTION_FIXED_FOLDERS, PROFILE_KEY_MAILBOX).isValid());
+// A program folder that takes no new file: "UserFolder.txt" is written in place when it may be
+// written, and the fixed rows reach the profile whatever becomes of the file; what was not saved is
+// said, and OK keeps the dialog open so the user's pairs are not lost unseen.
+TEST_F(AdvanceSettings, ApplyInAReadOnlyProgramFolderStoresWhatItCan) {
+    const QString folder = m_programFolder.path();
+    const QByteArray longerOld = "User Folder Count :\r\n2\r\nUser Folder :\r\nOld\r\nPairs\r\n"
+                                 "User Folder :\r\nMore\r\nOld Pairs\r\n";
+    const QByteArray written =
+        "User Folder Count :\r\n1\r\nUser Folder :\r\nProjects\r\nWork\r\n";
+    enum class File { Writable, Missing, FolderInItsPlace };
+    const struct {
+        const char* name;
+        File file;
+        bool saved;
+    } cases[] = {
+        {"writable file", File::Writable, true},
+        {"no file", File::Missing, false},
+        {"a folder where the file goes", File::FolderInItsPlace, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QDir(UserFolderFilePath()).removeRecursively();
+        QFile::remove(UserFolderFilePath());
+        if (c.file == File::Writable) {
+            WriteFile(longerOld);
+        } else if (c.file == File::FolderInItsPlace) {
+            ASSERT_TRUE(QDir(folder).mkpath(USER_FOLDER_FILE_NAME + "/inside"));
+        }
+        OpenProfile()->clear();
+        m_boxes.clear();
+        CDlgAdvanceSettings* dialog = Open();
+        Click(dialog->m_checkEditNames);
+        Click(dialog->m_buttonUseDefault); // the old pairs go from the grid
+        m_addAnswers.push_back({"Projects", "Work"});
+        Click(dialog->m_buttonAddUserFolder);
+        EditCell(0, 2, "Eingang");
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+        {
+            // As root too, the folder refuses a new file.
+            const PlainFilePermissions plain;
+            ASSERT_FALSE(QFile(folder + "/probe").open(QIODevice::WriteOnly));
+            m_answers = {IDYES};
+            ClickOk();
+        }
+        EXPECT_EQ(Stored(PROFILE_SECTION_FIXED_FOLDERS, PROFILE_KEY_MAILBOX), "Eingang");
+        EXPECT_EQ(Stored(PROFILE_SECTION_FIXED_NOTES_NAMES, "Inbox"), "Inbox");
+        if (c.saved) {
+            EXPECT_EQ(BoxTexts(), QStringList{ADVANCE_SAVE_QUESTION});
+            EXPECT_EQ(FileContent(), written) << "written whole, nothing of the longer old file behind";
+            EXPECT_FALSE(dialog->isVisible());
+            EXPECT_EQ(Stored(PROFILE_SECTION_MAPPING_SWITCH, PROFILE_KEY_MAPPING_CHECK), 1);
+        } else {
+            ASSERT_EQ(m_boxes.size(), 2u);
+            EXPECT_TRUE(m_boxes[1].text.startsWith(
+                ADVANCE_WRITE_FAILED.arg(UserFolderFilePath(), QString()).section('(', 0, 0)))
+                << m_boxes[1].text;
+            EXPECT_TRUE(m_boxes[1].text.contains("four fixed folders were saved")) << m_boxes[1].text;
+            EXPECT_TRUE(dialog->isVisible());
+            EXPECT_EQ(GridRows().size(), 5);
+        }
+    }
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QDir(UserFolderFilePath()).removeRecursively();
 }
 
 TEST_F(AdvanceSettings, AddUserFolderRefusesANameAlreadyMapped) {

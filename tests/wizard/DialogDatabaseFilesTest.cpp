@@ -5,10 +5,12 @@
 #include "DlgSelectDatabaseFiles.h"
 #include "FileChooser.h"
 #include "MailboxNameCombo.h"
+#include "NotesInstallation.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -72,7 +74,7 @@ protected:
         return path;
     }
     void ChooseLocal(const QStringList& paths) {
-        SetOpenFilesChooser([paths, this](QWidget*, const QString&, const QString& filter) {
+        SetOpenFilesChooser([paths, this](QWidget*, const QString&, const QString&, const QString& filter) {
             m_filter = filter;
             return paths;
         });
@@ -238,4 +240,38 @@ TEST_F(DatabaseFilesDialogTest, WithoutTheCheckBoxTheDefaultGroupAndCancelGivesN
     cancelled.CopyResult(&none);
     EXPECT_EQ(none.GroupName, DEFAULT_GROUP_NAME);
     EXPECT_EQ(none.FileCount(), 0);
+}
+
+// Add From Local opens the file chooser where the user's databases are, the data folder of the Notes
+// installation, with a title that says what to pick (not the program's folder and "Open").
+TEST(DatabaseFileChooser, OpensInTheNotesDataFolderAndSaysWhatToPick) {
+    QTemporaryDir dir;
+    NotesInstallation installation;
+    ASSERT_EQ(NotesInstallation::Create(dir.filePath("notes"), &installation), LNNOERROR);
+    NotesInstallation::SetLocationOverride(dir.filePath("notes"));
+    QString title, folder;
+    SetOpenFilesChooser([&](QWidget*, const QString& t, const QString& f, const QString&) {
+        title = t;
+        folder = f;
+        return QStringList();
+    });
+    CDlgSelectDatabaseFiles dialog;
+    dialog.show();
+    QTest::mouseClick(dialog.m_buttonAddLocal, Qt::LeftButton);
+    EXPECT_EQ(folder, installation.GetDataFolder());
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_EQ(title, DATABASE_FILES_CHOOSER_TITLE);
+    EXPECT_TRUE(title.contains("database")) << title.toStdString();
+
+    // Without an installation to read, and with the library throwing its failures as the main
+    // window's session has it: the chooser opens all the same, in the working directory.
+    const LNBOOL throwing = LNGetThrowAllErrorsGlobal();
+    LNSetThrowAllErrorsGlobal(TRUE);
+    NotesInstallation::SetLocationOverride(dir.filePath("nowhere"));
+    folder = "unset";
+    QTest::mouseClick(dialog.m_buttonAddLocal, Qt::LeftButton);
+    LNSetThrowAllErrorsGlobal(throwing);
+    EXPECT_EQ(folder, "");
+    SetOpenFilesChooser({});
+    NotesInstallation::SetLocationOverride(QString());
 }

@@ -229,6 +229,25 @@ TEST_F(DominoServerDialogTest, ListingShowsTheDatabasesReversedAndChecked) {
     EXPECT_EQ(m_boxes.Take(), QStringList{NO_DATABASE_ON_SERVER_ERROR});
 }
 
+TEST_F(DominoServerDialogTest, AClickOnTheServerListsEmptySpaceEmptiesTheDatabaseList) {
+    AddServer(SERVER);
+    ListServer(SERVER.toUpper());
+    ASSERT_EQ(Texts(m_dialog.m_listDatabases).size(), 3);
+    QTreeWidget* servers = m_dialog.m_listServers;
+    const QPoint empty(10, servers->viewport()->height() - 4);
+    ASSERT_EQ(servers->itemAt(empty), nullptr);
+    QTest::mouseClick(servers->viewport(), Qt::LeftButton, {}, empty);
+    EXPECT_TRUE(Texts(m_dialog.m_listDatabases).isEmpty());
+    EXPECT_TRUE(servers->selectedItems().isEmpty());
+    EXPECT_FALSE(m_dialog.IsBusy()) << "no server is listed";
+    EXPECT_TRUE(m_boxes.Take().isEmpty());
+    // Add then has nothing to hand over, and a click on the server lists it again.
+    Click(m_dialog.m_buttonAdd);
+    EXPECT_EQ(m_boxes.Take(), QStringList{DOMINO_NO_FILE_CHECKED});
+    ListServer(SERVER.toUpper());
+    EXPECT_EQ(Texts(m_dialog.m_listDatabases).size(), 3);
+}
+
 TEST_F(DominoServerDialogTest, AddHandsTheCheckedDatabasesToTheStep) {
     AddServer(LOCAL_COMPUTER_SERVER_NAME);
     AddServer(SERVER);

@@ -96,8 +96,9 @@ protected:
         m_step = qobject_cast<C2QuenlyFolderTreeView*>(m_frame->m_pMainView->GetStepView(TAB_SELECT_FOLDERS));
         m_save = qobject_cast<C3QuenlySaveNsfToPst*>(m_frame->m_pMainView->GetStepView(TAB_MIGRATE));
         ASSERT_TRUE(source && m_step && m_save);
-        SetOpenFilesChooser(
-            [database](QWidget*, const QString&, const QString&) { return QStringList{database}; });
+        SetOpenFilesChooser([database](QWidget*, const QString&, const QString&, const QString&) {
+            return QStringList{database};
+        });
         WhenModalWhile<CDlgSelectDatabaseFiles>(&m_watches, [](CDlgSelectDatabaseFiles* dialog) {
             QTest::mouseClick(dialog->m_buttonAddLocal, Qt::LeftButton);
             QTest::mouseClick(dialog->m_buttonOk, Qt::LeftButton);

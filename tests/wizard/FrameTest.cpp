@@ -12,7 +12,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
+#include <QStatusBar>
+#include <QToolBar>
 #include <QTest>
 
 #include <atomic>
@@ -226,45 +229,95 @@ TEST_F(FrameTest, ClosingStopsABusyWorkerAndWaitsForIt) {
     delete worker;
 }
 
-TEST_F(FrameTest, HelpOpensTheGuideFromTheStartFolderOrSaysItIsMissing) {
+TEST_F(FrameTest, HelpOpensTheGuideFromTheStartFolderOrSaysWhyNot) {
     const QString before = QDir::currentPath();
     const QString withHelp = m_dir.filePath("with-help");
     const QString without = m_dir.filePath("without");
     QDir().mkpath(withHelp);
     QDir().mkpath(without);
-    QFile guide(withHelp + "/" + HELP_FILE_NAME);
-    ASSERT_TRUE(guide.open(QIODevice::WriteOnly));
-    guide.write("<html></html>");
-    guide.close();
+    const QString guide = withHelp + "/" + HELP_FILE_NAME;
+    QFile guideFile(guide);
+    ASSERT_TRUE(guideFile.open(QIODevice::WriteOnly));
+    guideFile.write("<html></html>");
+    guideFile.close();
     QStringList opened;
+    bool desktopOpens = true; // false: the desktop has no program for HTML files
     const ShellOpenHandler previous = SetShellOpenHandler([&](const QString& path) {
         opened.append(path);
-        return true;
+        return desktopOpens;
     });
 
     const struct {
         QString startFolder;
-        bool found;
-    } cases[] = {{withHelp, true}, {without, false}};
+        bool desktopOpens;
+        QStringList opened;
+        QStringList boxes;
+    } cases[] = {
+        {withHelp, true, {guide}, {}},
+        {withHelp, false, {guide}, {MSG_HELP_NOT_OPENED.arg(guide)}},
+        {without, true, {}, {"\"Pavrel Migrator.html\" file not exist, please reinstall software."}},
+    };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.startFolder.toStdString() + (c.desktopOpens ? "" : " (no HTML viewer)"));
         QDir::setCurrent(c.startFolder);
         CMainFrame* frame = MakeFrame();
         // Only the folder at start counts, not the working directory when Help is asked for.
-        QDir::setCurrent(c.found ? without : withHelp);
+        QDir::setCurrent(c.startFolder == withHelp ? without : withHelp);
+        desktopOpens = c.desktopOpens;
         m_boxes.clear();
         opened.clear();
         frame->GetCommand(ID_HELP_CONTENTS)->trigger();
-        if (c.found) {
-            EXPECT_EQ(opened, QStringList({withHelp + "/" + HELP_FILE_NAME}));
-            EXPECT_TRUE(m_boxes.empty());
-        } else {
-            EXPECT_TRUE(opened.isEmpty());
-            EXPECT_EQ(BoxTexts(),
-                      QStringList({"\"Pavrel Migrator.html\" file not exist, please reinstall software."}));
+        EXPECT_EQ(opened, c.opened);
+        EXPECT_EQ(BoxTexts(), c.boxes);
+        if (!c.desktopOpens) { // the box names the guide, so the user can open it another way
+            EXPECT_TRUE(BoxTexts().value(0).contains(guide));
         }
     }
     QDir::setCurrent(before);
     SetShellOpenHandler(previous);
+}
+
+// What the status bar shows in its message part: a command's prompt, else its idle text.
+QString StatusText(QStatusBar* bar) {
+    if (!bar->currentMessage().isEmpty())
+        return bar->currentMessage();
+    QStringList shown;
+    for (const QLabel* label : bar->findChildren<QLabel*>())
+        if (label->isVisible() && label->isEnabled()) // the key indicators are greyed
+            shown << label->text();
+    return shown.join('|');
+}
+
+TEST_F(FrameTest, StatusBarShowsReadyAgainAfterEveryPromptAndDialog) {
+    CMainFrame* frame = MakeFrame();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    QStatusBar* bar = frame->m_wndStatusBar;
+    EXPECT_EQ(StatusText(bar), STATUS_BAR_IDLE_TEXT);
+    int dialogs = 0;
+    const ModalDialogRunner previousRunner = SetModalDialogRunner([&](QDialog* dialog) {
+        ++dialogs;
+        dialog->show();
+        dialog->reject();
+        return int(QDialog::Rejected);
+    });
+    // The pointer over the Help button shows its prompt; a dialog opens and closes and the pointer
+    // leaves the button: the idle text comes back, every time.
+    auto* toolBar = frame->findChild<QToolBar*>();
+    ASSERT_NE(toolBar, nullptr);
+    QWidget* help = toolBar->widgetForAction(frame->GetCommand(ID_HELP_CONTENTS));
+    ASSERT_NE(help, nullptr);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        QTest::mouseMove(help);
+        ASSERT_TRUE(WaitFor([&] { return StatusText(bar) == "Click to open software help"; }))
+            << StatusText(bar).toStdString();
+        frame->GetCommand(ID_APP_ABOUT)->trigger();
+        QTest::mouseMove(frame->centralWidget());
+        EXPECT_TRUE(WaitFor([&] { return StatusText(bar) == STATUS_BAR_IDLE_TEXT; }))
+            << StatusText(bar).toStdString();
+    }
+    EXPECT_EQ(dialogs, 2);
+    SetModalDialogRunner(previousRunner);
 }
 
 TEST_F(FrameTest, AdvancedSettingsSwitchIsReadAgainAfterTheDialog) {

@@ -97,7 +97,7 @@ protected:
         QStringList paths;
         for (const QString& database : databases)
             paths << LocalPath(database);
-        SetOpenFilesChooser([paths](QWidget*, const QString&, const QString&) { return paths; });
+        SetOpenFilesChooser([paths](QWidget*, const QString&, const QString&, const QString&) { return paths; });
         WhenModalWhile<CDlgSelectDatabaseFiles>(&watches, [group](CDlgSelectDatabaseFiles* dialog) {
             Click(dialog->m_buttonAddLocal);
             if (!group.isEmpty()) {
