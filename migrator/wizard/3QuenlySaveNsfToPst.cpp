@@ -61,7 +61,6 @@ C3QuenlySaveNsfToPst::C3QuenlySaveNsfToPst(QWidget* parent) : CQuenlyCommonBaseV
     m_runLogLabel->hide();
 
     m_startTimer.setSingleShot(true);
-    m_startTimer.setInterval(MIGRATION_START_PAUSE_MS);
     connect(&m_startTimer, &QTimer::timeout, this, &C3QuenlySaveNsfToPst::StartWorker);
 }
 
@@ -155,7 +154,7 @@ bool C3QuenlySaveNsfToPst::OnStepActivate() {
     // stop until the worker runs.
     frame->SetReaderCancel(true);
     m_pStopButton->setEnabled(false);
-    m_startTimer.start();
+    m_startTimer.start(MigrationStartPause());
     return true;
 }
 

@@ -1,11 +1,13 @@
 #include "WizardSeams.h"
 
+#include "3QuenlySaveNsfToPst.h"
 #include "DlgAdvanceSettings.h"
 
 #include <QDesktopServices>
 #include <QDialog>
 #include <QUrl>
 
+#include <atomic>
 #include <mutex>
 
 namespace {
@@ -13,6 +15,7 @@ std::mutex g_seamLock;
 ShellOpenHandler g_shellOpen;
 ModalDialogRunner g_modalRunner;
 DialogFactory g_advanceSettingsFactory;
+std::atomic<int> g_migrationStartPause{MIGRATION_START_PAUSE_MS};
 
 template <class F> F Swap(F& slot, F replacement) {
     std::lock_guard<std::mutex> lock(g_seamLock);
@@ -54,4 +57,12 @@ QDialog* CreateAdvanceSettingsDialog(QWidget* parent) {
 
 DialogFactory SetAdvanceSettingsDialogFactory(DialogFactory factory) {
     return Swap(g_advanceSettingsFactory, std::move(factory));
+}
+
+int MigrationStartPause() {
+    return g_migrationStartPause.load();
+}
+
+int SetMigrationStartPause(int milliseconds) {
+    return g_migrationStartPause.exchange(milliseconds);
 }

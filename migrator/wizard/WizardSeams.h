@@ -25,3 +25,8 @@ ModalDialogRunner SetModalDialogRunner(ModalDialogRunner runner);
 using DialogFactory = std::function<QDialog*(QWidget* parent)>;
 QDialog* CreateAdvanceSettingsDialog(QWidget* parent);
 DialogFactory SetAdvanceSettingsDialogFactory(DialogFactory factory);
+
+// The pause between the migration step's warning and its worker's start, in milliseconds
+// (MIGRATION_START_PAUSE_MS unless a test set another); returns the previous one.
+int MigrationStartPause();
+int SetMigrationStartPause(int milliseconds);

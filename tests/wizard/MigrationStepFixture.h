@@ -6,6 +6,7 @@
 #include "GWStoreView.h"
 #include "OsPaths.h"
 #include "TestSupport.h"
+#include "WizardSeams.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -94,6 +95,12 @@ inline QJsonObject FixtureDatabase(const QString& path, const QString& prefix, i
 
 class MigrationStepFixture : public MigrationRun {
 protected:
+    // The step's pause before a run is long enough for the worker's start to come after the
+    // activation's own work, and no longer: the tests say when other work must end first.
+    MigrationStepFixture() : m_previousPause(SetMigrationStartPause(TEST_START_PAUSE_MS)) {}
+    ~MigrationStepFixture() override { SetMigrationStartPause(m_previousPause); }
+    static constexpr int TEST_START_PAUSE_MS = 100;
+
     static QStringList DefaultDatabases() { return {"mail/alpha.nsf", "mail/beta.nsf"}; }
     // The named group's databases lie on a Domino server.
     static QStringList SalesDatabases() { return {"mail/gamma.nsf", "mail/delta.nsf"}; }
@@ -185,6 +192,7 @@ protected:
     QString destination;
 
 private:
+    int m_previousPause;
     int m_driverRuns = 0;
     QString m_realExeFolder;
 };

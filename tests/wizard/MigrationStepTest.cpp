@@ -223,7 +223,7 @@ TEST_F(MigrationStepTest, ARunStartsOnlyAfterOtherNotesWorkHasEnded) {
     QThread* other = QThread::create([&] {
         while (!frame->IsReaderCancelled())
             QThread::msleep(10);
-        QThread::msleep(MIGRATION_START_PAUSE_MS + 1000);
+        QThread::msleep(MigrationStartPause() + 1000);
         engineSeenWhileWorking = EngineRunning();
     });
     frame->RegisterWorker(other);
