@@ -236,55 +236,71 @@ int64_t CGWStore::LastInsertId() const {
 }
 
 GWRESULT CGWStore::StoreError(const QString& what) const {
-    if (m_itemMessage != 0)
+    if (m_itemKind != ItemKind::None)
         m_itemFailed = true;
     const QString detail = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("no store");
     return GWFail(GW_E_STORE, what + QStringLiteral(": ") + detail);
 }
 
-GWRESULT CGWStore::BeginItem() {
+GWRESULT CGWStore::BeginItem(const QString& what) {
     const GWRESULT status = FinishItem();
     if (GWFailed(status))
         return status;
     if (!Execute("BEGIN"))
-        return StoreError(QStringLiteral("Cannot create the message"));
+        return StoreError(what);
     return GW_S_OK;
 }
 
-void CGWStore::ItemCreated(int64_t messageId) {
-    m_itemMessage = messageId;
+void CGWStore::ItemCreated(ItemKind kind, int64_t id, int64_t addressBookId) {
+    m_itemKind = kind;
+    m_itemId = id;
+    m_itemAddressBook = addressBookId;
     m_itemFailed = false;
 }
 
-GWRESULT CGWStore::PrepareWrite(int64_t messageId) {
-    if (m_itemMessage == 0)
+void CGWStore::RollBackItem() {
+    Execute("ROLLBACK");
+}
+
+GWRESULT CGWStore::PrepareWrite(ItemKind kind, int64_t id) {
+    if (m_itemKind == ItemKind::None)
         return GW_S_OK;
-    if (messageId != m_itemMessage)
+    if (kind != m_itemKind || id != m_itemId)
         return FinishItem();
     // After a failed part (SQLite may have rolled the whole transaction back by itself) nothing more
     // of this item is written: it could only land outside its transaction.
     if (m_itemFailed)
-        return GWFail(GW_E_STORE, QStringLiteral("An earlier part of this message could not be stored."));
+        return GWFail(GW_E_STORE, QStringLiteral("An earlier part of this item could not be stored."));
     return GW_S_OK;
 }
 
-void CGWStore::EndItem(int64_t messageId) {
-    if (messageId != 0 && messageId == m_itemMessage)
+GWRESULT CGWStore::PrepareDefinitionWrite(int64_t addressBookId) {
+    if (m_itemKind == ItemKind::Entry && m_itemAddressBook == addressBookId)
+        return PrepareWrite(ItemKind::Entry, m_itemId);
+    return PrepareWrite(ItemKind::None, 0);
+}
+
+void CGWStore::EndItem(ItemKind kind, int64_t id) {
+    if (kind != ItemKind::None && kind == m_itemKind && id == m_itemId)
         FinishItem();
 }
 
 GWRESULT CGWStore::FinishItem() {
-    if (m_itemMessage == 0)
+    if (m_itemKind == ItemKind::None)
         return GW_S_OK;
     const bool failed = m_itemFailed;
-    m_itemMessage = 0;
+    const QString what = m_itemKind == ItemKind::Entry ? QStringLiteral("Cannot store the entry")
+                                                       : QStringLiteral("Cannot store the message");
+    m_itemKind = ItemKind::None;
+    m_itemId = 0;
+    m_itemAddressBook = 0;
     m_itemFailed = false;
     if (failed) {
         Execute("ROLLBACK");
         return GW_S_OK; // reported when the part failed; the writes that follow go on as usual
     }
     if (!Execute("COMMIT")) {
-        const GWRESULT status = StoreError(QStringLiteral("Cannot store the message"));
+        const GWRESULT status = StoreError(what);
         Execute("ROLLBACK");
         return status;
     }
