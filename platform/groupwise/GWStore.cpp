@@ -158,30 +158,26 @@ GWRESULT CGWStore::Open(const QString& mailboxFolder, std::shared_ptr<CGWStore>*
 }
 
 GWRESULT CGWStore::CreateSchema() {
-    if (!Execute("BEGIN IMMEDIATE"))
+    CSqliteTransaction transaction = BeginTransaction(CSqliteTransaction::Immediate);
+    if (!transaction.IsActive())
         return StoreError(QStringLiteral("Cannot create the mailbox store"));
     // Another session may have made it meanwhile.
     {
         CGWStatement query = Prepare("PRAGMA user_version");
         if (query.Next() && query.Int(0) == kSchemaVersion) {
-            Execute("COMMIT");
+            transaction.Commit();
             return GW_S_OK;
         }
     }
-    if (!Execute(kSchema) || !Execute("PRAGMA user_version = 1")) {
-        const GWRESULT status = StoreError(QStringLiteral("Cannot create the mailbox store"));
-        Execute("ROLLBACK");
-        return status;
-    }
+    if (!Execute(kSchema) || !Execute("PRAGMA user_version = 1"))
+        return StoreError(QStringLiteral("Cannot create the mailbox store"));
     // The owner is named after the mailbox folder, as a remote mailbox is named after its user.
     const QString userId = QFileInfo(m_mailboxFolder.chopped(1)).fileName();
     int64_t account = 0;
     const GWRESULT status = CreateAccount(userId, true, false, &account);
-    if (GWFailed(status)) {
-        Execute("ROLLBACK");
+    if (GWFailed(status))
         return status;
-    }
-    if (!Execute("COMMIT"))
+    if (transaction.Commit() != SQLITE_OK)
         return StoreError(QStringLiteral("Cannot create the mailbox store"));
     return GW_S_OK;
 }
@@ -246,7 +242,8 @@ GWRESULT CGWStore::BeginItem(const QString& what) {
     const GWRESULT status = FinishItem();
     if (GWFailed(status))
         return status;
-    if (!Execute("BEGIN"))
+    m_itemTransaction = BeginTransaction();
+    if (!m_itemTransaction.IsActive())
         return StoreError(what);
     return GW_S_OK;
 }
@@ -259,7 +256,7 @@ void CGWStore::ItemCreated(ItemKind kind, int64_t id, int64_t addressBookId) {
 }
 
 void CGWStore::RollBackItem() {
-    Execute("ROLLBACK");
+    m_itemTransaction.Rollback();
 }
 
 GWRESULT CGWStore::PrepareWrite(ItemKind kind, int64_t id) {
@@ -296,12 +293,12 @@ GWRESULT CGWStore::FinishItem() {
     m_itemAddressBook = 0;
     m_itemFailed = false;
     if (failed) {
-        Execute("ROLLBACK");
+        m_itemTransaction.Rollback();
         return GW_S_OK; // reported when the part failed; the writes that follow go on as usual
     }
-    if (!Execute("COMMIT")) {
+    if (m_itemTransaction.Commit() != SQLITE_OK) {
         const GWRESULT status = StoreError(what);
-        Execute("ROLLBACK");
+        m_itemTransaction.Rollback();
         return status;
     }
     return GW_S_OK;

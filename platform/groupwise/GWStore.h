@@ -77,6 +77,10 @@ public:
     CGWStatement Prepare(const char* sql);
     // Runs SQL without results (several statements allowed).
     bool Execute(const char* sql);
+    // A transaction of its own, rolled back unless committed (see IsActive for its BEGIN).
+    CSqliteTransaction BeginTransaction(CSqliteTransaction::Mode mode = CSqliteTransaction::Deferred) {
+        return CSqliteTransaction(m_db, mode);
+    }
     int64_t LastInsertId() const;
     // GW_E_STORE with the store's own message about `what`. Inside an item it also marks the item
     // as failed, so that it is rolled back at its end.
@@ -128,6 +132,7 @@ private:
     QString m_mailboxFolder;
     int64_t m_ownerAccountId = 0;
     std::map<std::string, struct sqlite3_stmt*> m_statements;
+    CSqliteTransaction m_itemTransaction;
     ItemKind m_itemKind = ItemKind::None;
     int64_t m_itemId = 0;
     int64_t m_itemAddressBook = 0;
