@@ -42,8 +42,9 @@ std::shared_ptr<CGWFolder> WalkFolderPath(const QString& folderPath, std::shared
             if (shortfall) {
                 shortfall->stopped = true;
                 shortfall->reachedPath = reached;
-                shortfall->reason = finished ? GWLastErrorText()
-                                             : QStringLiteral("The folder \"%1\" could not be created.").arg(name);
+                shortfall->reason = finished
+                                        ? GWLastErrorText()
+                                        : QStringLiteral("The folder \"%1\" could not be created.").arg(name);
             }
             break;
         }

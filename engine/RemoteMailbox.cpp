@@ -125,7 +125,8 @@ bool MakeChainByForm(const QString& path, QString* fault) {
 
 // Writes the whole of `content` into a new file; the system's reason when it cannot.
 QString WriteWholeFile(const QString& path, const QByteArray& content, bool* created) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     *created = fd >= 0;
     if (fd < 0)
         return ErrorText(errno);

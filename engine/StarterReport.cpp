@@ -15,9 +15,10 @@ Q_LOGGING_CATEGORY(lcEngine, "pavrel.engine")
 
 bool ReportToStarter(const EngineReportEntry& entry) {
     if (entry.kind == EngineReportEntry::FolderNotMade)
-        qCWarning(lcEngine).noquote() << "folder" << entry.askedPath << "not made, its items go to"
-                                      << (entry.placedIn.isEmpty() ? QStringLiteral("the root") : entry.placedIn)
-                                      << "-" << entry.reason;
+        qCWarning(lcEngine).noquote()
+            << "folder" << entry.askedPath << "not made, its items go to"
+            << (entry.placedIn.isEmpty() ? QStringLiteral("the root") : entry.placedIn) << "-"
+            << entry.reason;
     else
         qCWarning(lcEngine).noquote() << entry.reason;
     if (qEnvironmentVariableIsEmpty(EXCHANGE_FOLDER_ENV))
@@ -28,7 +29,8 @@ bool ReportToStarter(const EngineReportEntry& entry) {
     const QByteArray path = QFile::encodeName(folder + ENGINE_REPORT_FILE);
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
-        qCWarning(lcEngine) << "cannot write the report" << folder + ENGINE_REPORT_FILE << std::strerror(errno);
+        qCWarning(lcEngine) << "cannot write the report" << folder + ENGINE_REPORT_FILE
+                            << std::strerror(errno);
         return false;
     }
     const QByteArray line = FormatEngineReportLine(entry);

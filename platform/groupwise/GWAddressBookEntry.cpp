@@ -2,8 +2,8 @@
 
 #include "GWEntryFieldCollection.h"
 
-std::shared_ptr<CGWAddressBookEntry> CGWAddressBookEntry::MakeItem(std::shared_ptr<CGWStore> store, int64_t id,
-                                                                   int64_t addressBookId) {
+std::shared_ptr<CGWAddressBookEntry> CGWAddressBookEntry::MakeItem(std::shared_ptr<CGWStore> store,
+                                                                   int64_t id, int64_t addressBookId) {
     auto entry = std::make_shared<CGWAddressBookEntry>(std::move(store), id, addressBookId);
     entry->m_ownsItem = true;
     return entry;

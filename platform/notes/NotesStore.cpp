@@ -236,8 +236,7 @@ std::vector<NotesStore::ViewFolderRow> NotesStore::ViewFolders() {
     std::vector<ViewFolderRow> rows;
     int rc;
     while ((rc = statement.Step()) == SQLITE_ROW)
-        rows.push_back({statement.Int(0), ColumnBytes(statement, 1),
-                        int(statement.Int(2)) != 0});
+        rows.push_back({statement.Int(0), ColumnBytes(statement, 1), int(statement.Int(2)) != 0});
     Check(rc);
     return rows;
 }
@@ -296,9 +295,8 @@ NotesStore::NoteRow NotesStore::LoadNote(LNNOTEID id, std::vector<ItemRow>* item
     items->clear();
     int rc;
     while ((rc = statement.Step()) == SQLITE_ROW)
-        items->push_back({ColumnBytes(statement, 0), LNITEMTYPE(statement.Int(1)),
-                          int(statement.Int(2)), ColumnBytes(statement, 3),
-                          ColumnBytes(statement, 4)});
+        items->push_back({ColumnBytes(statement, 0), LNITEMTYPE(statement.Int(1)), int(statement.Int(2)),
+                          ColumnBytes(statement, 3), ColumnBytes(statement, 4)});
     Check(rc);
     return note;
 }
@@ -311,8 +309,7 @@ std::vector<NotesStore::AttachmentRow> NotesStore::Attachments(LNNOTEID id) {
     std::vector<AttachmentRow> rows;
     int rc;
     while ((rc = statement.Step()) == SQLITE_ROW)
-        rows.push_back({statement.Int(0), ColumnBytes(statement, 1),
-                        statement.Int(2)});
+        rows.push_back({statement.Int(0), ColumnBytes(statement, 1), statement.Int(2)});
     Check(rc);
     return rows;
 }

@@ -239,9 +239,9 @@ void MarkRunFolderOwner(const QString& folder) {
 int RemoveAbandonedRunFolders() {
     const QString temp = QDir::tempPath();
     const QString prefix = RunFolderPrefix();
-    const QStringList names = QDir(temp).entryList({prefix + QStringLiteral("??????")},
-                                                   QDir::AllEntries | QDir::Hidden | QDir::System |
-                                                       QDir::NoDotAndDotDot);
+    const QStringList names =
+        QDir(temp).entryList({prefix + QStringLiteral("??????")},
+                             QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     int removed = 0;
     for (const QString& name : names) {
         const QString folder = temp + QLatin1Char('/') + name;
@@ -263,7 +263,8 @@ QString CreateRunExchangeFolder(QString* error) {
     // A run that was killed removed neither its folder nor its files (bodies, attachments): the next
     // run of the user does.
     RemoveAbandonedRunFolders();
-    const QString pattern = QDir::tempPath() + QLatin1Char('/') + RunFolderPrefix() + QStringLiteral("XXXXXX");
+    const QString pattern =
+        QDir::tempPath() + QLatin1Char('/') + RunFolderPrefix() + QStringLiteral("XXXXXX");
     QByteArray native = QFile::encodeName(pattern);
     if (!::mkdtemp(native.data())) {
         const int code = errno;

@@ -68,8 +68,8 @@ CSqliteStatement& CSqliteStatement::Bind(int index, const QString& value) {
 
 CSqliteStatement& CSqliteStatement::BindText(int index, const QByteArray& utf8) {
     if (m_statement)
-        sqlite3_bind_text64(m_statement, index, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT,
-                            SQLITE_UTF8);
+        sqlite3_bind_text64(m_statement, index, utf8.constData(), sqlite3_uint64(utf8.size()),
+                            SQLITE_TRANSIENT, SQLITE_UTF8);
     return *this;
 }
 
@@ -132,9 +132,9 @@ bool CSqliteStatement::IsNull(int column) const {
 }
 
 CSqliteTransaction::CSqliteTransaction(sqlite3* db, Mode mode) {
-    m_beginResult = db ? sqlite3_exec(db, mode == Immediate ? "BEGIN IMMEDIATE" : "BEGIN", nullptr, nullptr,
-                                      nullptr)
-                       : SQLITE_MISUSE;
+    m_beginResult =
+        db ? sqlite3_exec(db, mode == Immediate ? "BEGIN IMMEDIATE" : "BEGIN", nullptr, nullptr, nullptr)
+           : SQLITE_MISUSE;
     if (m_beginResult == SQLITE_OK)
         m_db = db;
 }

@@ -86,7 +86,7 @@ TEST(EngineReasons, ARefusedStartNamesTheEnginesOwnReason) {
     EXPECT_FALSE(QFileInfo::exists("/" + noServer.mid(2)));
 }
 
-TEST(EngineReasons, ARefusedRuntimeFolderIsNamedAfterTheLinksOwnText) {
+TEST(EngineReasons, ARefusedRuntimeFolderGivesItsReasonAfterTheFixedText) {
     QTemporaryDir dir;
     const QByteArray saved = qgetenv("PAVREL_RUNTIME_DIR");
     const QString runtime = GetRuntimeFolder();

@@ -51,15 +51,17 @@ TEST_F(EngineReason, TheDriverPrintsWhyTheEngineCouldNotMakeTheMailbox) {
     } cases[] = {
         // As root no mode bit stops a write; a file where the destination folder should be does.
         {file.fileName(), {}, "Cannot write to " + file.fileName() + ": Not a directory."},
-        {out, LimitFileSizeBelowTheTemplates, "Cannot write to " + out + "/Box/rofdata/ngwguard.db: File too large."},
+        {out, LimitFileSizeBelowTheTemplates,
+         "Cannot write to " + out + "/Box/rofdata/ngwguard.db: File too large."},
     };
     for (const auto& c : cases) {
-        const ToolResult run =
-            RunTool("pavrel-migrate", {"--program-folder", GetExeFolder(), "mail/test.nsf", c.destination, "Box"},
-                    notesDir(), c.childSetup);
+        const ToolResult run = RunTool(
+            "pavrel-migrate", {"--program-folder", GetExeFolder(), "mail/test.nsf", c.destination, "Box"},
+            notesDir(), c.childSetup);
         EXPECT_NE(run.exitCode, 0) << c.destination;
         EXPECT_TRUE(run.err.split('\n').contains(c.printed)) << run.err;
         EXPECT_FALSE(run.err.contains("GroupWise is not installed.")) << run.err;
-        EXPECT_FALSE(QFileInfo::exists(out + "/Box")) << "a mailbox that could not be made is not left half made";
+        EXPECT_FALSE(QFileInfo::exists(out + "/Box"))
+            << "a mailbox that could not be made is not left half made";
     }
 }

@@ -24,20 +24,20 @@ QJsonObject Description() {
     for (int i = 0; i < kContacts; ++i) {
         const QString n = QString::number(i);
         // Standard fields and fields the address book learns from the first contact ("Office City").
-        documents.append(QJsonObject{
-            {"in", QJsonArray{"My Contacts"}},
-            {"items", QJsonObject{{"Form", "Person"},
-                                  {"FullName", Name(i)},
-                                  {"MailAddress", "contact" + n + "@example.com"},
-                                  {"FirstName", "First " + n},
-                                  {"MiddleInitial", "M"}, // what makes a document a contact
-                                  {"LastName", "Last " + n},
-                                  {"CompanyName", "Company " + n},
-                                  {"JobTitle", "Title " + n},
-                                  {"Department", "Department " + n},
-                                  {"CellPhoneNumber", "+41 79 000 00 " + n},
-                                  {"OfficeCity", "City " + n},
-                                  {"Suffix", "Suffix " + n}}}});
+        documents.append(
+            QJsonObject{{"in", QJsonArray{"My Contacts"}},
+                        {"items", QJsonObject{{"Form", "Person"},
+                                              {"FullName", Name(i)},
+                                              {"MailAddress", "contact" + n + "@example.com"},
+                                              {"FirstName", "First " + n},
+                                              {"MiddleInitial", "M"}, // what makes a document a contact
+                                              {"LastName", "Last " + n},
+                                              {"CompanyName", "Company " + n},
+                                              {"JobTitle", "Title " + n},
+                                              {"Department", "Department " + n},
+                                              {"CellPhoneNumber", "+41 79 000 00 " + n},
+                                              {"OfficeCity", "City " + n},
+                                              {"Suffix", "Suffix " + n}}}});
     }
     return QJsonObject{{"databases", QJsonArray{QJsonObject{{"path", "mail/test.nsf"},
                                                             {"title", "Contacts"},

@@ -15,9 +15,7 @@
 namespace {
 QStringList RunFolders() {
     const QRegularExpression name(QString("^pavrel-%1-.{6}$").arg(::geteuid()));
-    return QDir(QDir::tempPath())
-        .entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)
-        .filter(name);
+    return QDir(QDir::tempPath()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).filter(name);
 }
 } // namespace
 
@@ -26,13 +24,13 @@ protected:
     void SetUp() override {
         BuildNotes(QJsonObject{
             {"databases",
-             QJsonArray{QJsonObject{{"path", "mail/test.nsf"},
-                                    {"title", "Leftover"},
-                                    {"folders", QJsonArray{"($Inbox)"}},
-                                    {"documents", QJsonArray{QJsonObject{
-                                                      {"in", QJsonArray{"($Inbox)"}},
-                                                      {"items", QJsonObject{{"Form", "Memo"},
-                                                                            {"Subject", "Mail"}}}}}}}}}});
+             QJsonArray{QJsonObject{
+                 {"path", "mail/test.nsf"},
+                 {"title", "Leftover"},
+                 {"folders", QJsonArray{"($Inbox)"}},
+                 {"documents", QJsonArray{QJsonObject{
+                                   {"in", QJsonArray{"($Inbox)"}},
+                                   {"items", QJsonObject{{"Form", "Memo"}, {"Subject", "Mail"}}}}}}}}}});
     }
 };
 

@@ -38,7 +38,7 @@ QString MakeFolder(const QString& path, const QString& owner, mode_t mode = 0700
 TEST(RunFolders, ANewRunRemovesOnlyFoldersOfGoneOwners) {
     const QString self = ProcessIdentity(::getpid());
     ASSERT_FALSE(self.isEmpty());
-    const QString gone = "2147483647:100"; // no process has this ID
+    const QString gone = "2147483647:100";                  // no process has this ID
     const QString reused = QString("%1:1").arg(::getpid()); // the ID now names another process
     QDir().mkpath(QDir::tempPath() + "/elsewhere");
     const QString linkTarget = MakeFolder(QDir::tempPath() + "/elsewhere/target", gone);
@@ -56,7 +56,8 @@ TEST(RunFolders, ANewRunRemovesOnlyFoldersOfGoneOwners) {
         {"mark not in its form", MakeFolder(RunFolder("badmrk"), "12345"), false},
         {"others may enter", MakeFolder(RunFolder("open01"), gone, 0755), false},
         {"not a run folder's name", MakeFolder(RunFolder("short"), gone), false},
-        {"the previews' folder", MakeFolder(QDir::tempPath() + QString("/pavrel-%1").arg(::getuid()), gone), false},
+        {"the previews' folder", MakeFolder(QDir::tempPath() + QString("/pavrel-%1").arg(::getuid()), gone),
+         false},
     };
     const QString link = RunFolder("link01");
     ASSERT_TRUE(QFile::link(linkTarget, link));

@@ -18,7 +18,9 @@ struct Database {
         CSqliteStatement count = CSqliteStatement::Prepare(db, "SELECT COUNT(*) FROM t");
         return count.Next() ? count.Int(0) : -1;
     }
-    void Insert(int64_t value) { CSqliteStatement::Prepare(db, "INSERT INTO t VALUES(?)").Bind(1, value).Run(); }
+    void Insert(int64_t value) {
+        CSqliteStatement::Prepare(db, "INSERT INTO t VALUES(?)").Bind(1, value).Run();
+    }
 };
 } // namespace
 
