@@ -3,14 +3,14 @@
 #include "EngineDlg.h"
 #include "ExchangeFileReader.h"
 #include "OsProcess.h"
-
-#include <QTextStream>
+#include "StarterReport.h"
 
 int CEngineApp::InitInstance(const QString& commandLine) {
     // A handed exchange folder that someone else could read or swap is never used.
     QString error;
     if (!CheckHandedExchangeFolder(&error)) {
-        QTextStream(stderr) << error << '\n';
+        // Not written into that folder: it is the one that cannot be trusted.
+        qCCritical(lcEngine).noquote() << error;
         return 1;
     }
     CEngineDlg dialog;

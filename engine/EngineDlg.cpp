@@ -5,10 +5,10 @@
 #include "Login.h"
 #include "MailboxTemplates.h"
 #include "OsMessageBox.h"
+#include "StarterReport.h"
 
 #include <QThread>
 
-#include <cstdio>
 #include <memory>
 
 quint64 g_ownerHwnd = 0;
@@ -49,7 +49,11 @@ bool CEngineDlg::OnInitDialog(const QString& commandLine) {
     if (marker < 0)
         return false;
     m_pRecord = nullptr;
-    return m_window.Create(ENGINE_WINDOW_CLASS, commandLine.mid(marker));
+    if (m_window.Create(ENGINE_WINDOW_CLASS, commandLine.mid(marker)))
+        return true;
+    // Nobody can find an engine without its window: the starter learns why from the report.
+    ReportToStarter({EngineReportEntry::Refused, m_window.ErrorText(), QString(), QString()});
+    return false;
 }
 
 int CEngineDlg::DoModal(const QString& commandLine) {
@@ -187,6 +191,10 @@ qint32 CEngineDlg::OnSettingsReceived() {
     CreateRemoteMailbox(m_strRemoteMailboxPath);
     if (Login())
         return 1;
+    // A mailbox that could not be made is why its login failed: the starter is told which folder
+    // or file could not be written, and why.
+    if (!m_strMailboxFault.isEmpty())
+        SetErrorText(m_strMailboxFault);
     Logout();
     // Nobody will ever open a mailbox whose login failed: the folder made for it goes again, so a
     // failed run leaves nothing half made behind.
@@ -200,8 +208,7 @@ qint32 CEngineDlg::OnSettingsReceived() {
 
 void CEngineDlg::SetErrorText(const QString& text) {
     m_strErrorText = text;
-    std::fprintf(stderr, "%s: %s\n", qPrintable(ENGINE_PROGRAM_NAME), qPrintable(text));
-    std::fflush(stderr);
+    ReportToStarter({EngineReportEntry::Refused, text, QString(), QString()});
 }
 
 qint32 CEngineDlg::OnFolderReceived() {

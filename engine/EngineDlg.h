@@ -98,6 +98,8 @@ public:
     QString GetRemoteMailboxPath() const { return m_strRemoteMailboxPath; }
     // Why the last settings record was refused; empty when it was not.
     QString GetErrorText() const { return m_strErrorText; }
+    // The first failure of the last mailbox creation ("Cannot write to ..."); empty when none.
+    QString GetMailboxFault() const { return m_strMailboxFault; }
 
     const CEngineSettingsRecord& GetSettings() const { return m_settings; }
     const CEngineFolderRecord& GetFolder() const { return m_folder; }
@@ -106,9 +108,12 @@ private:
     // Step 1-3 of the close sequence, shared by WM_CLOSE and the finish record.
     void CloseSequence();
     void CloseClientWindows();
-    // Keeps the reason of a refusal and writes it to the error output, which the starting program
-    // shares: the reply to the record can only say 0.
+    // Keeps the reason of a refusal and reports it to the starting program: the reply to the
+    // record can only say 0.
     void SetErrorText(const QString& text);
+    // Keeps the first thing that failed while the mailbox was made (the folder and the system's
+    // reason); it is the reason of a login that then fails.
+    void NoteMailboxFault(const QString& fault);
     qint32 OnMessage(OsMessage& message);
 
     QStringList m_pMailboxDirs;
@@ -123,12 +128,17 @@ private:
     // True while m_strRemoteMailboxPath names a folder this run made (and so may remove again).
     bool m_bMailboxFolderMade = false;
     QString m_strErrorText;
+    QString m_strMailboxFault;
 
     COsWindow m_window;
     QEventLoop* m_pModalLoop = nullptr;
     int m_nModalResult = 0;
     bool m_bEnded = false;
 };
+
+// A folder or file of a new mailbox that could not be written: the folder (or file) and the
+// system's reason.
+inline const QString ENGINE_ERROR_CANNOT_WRITE = QStringLiteral("Cannot write to %1: %2.");
 
 // Folder helpers of the engine. Paths use "/"; a path that begins with two separators is a network
 // path "//server/share/...", whose server and share levels are a mounted share and are never created.

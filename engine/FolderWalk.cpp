@@ -5,6 +5,7 @@
 #include "GWFolder.h"
 #include "GWFolderCollection.h"
 #include "GuardedCall.h"
+#include "StarterReport.h"
 #include "SystemFolders.h"
 
 bool CEngineDlg::OpenFolderPath(const QString& folderPath) {
@@ -14,21 +15,40 @@ bool CEngineDlg::OpenFolderPath(const QString& folderPath) {
     const GWRESULT status = GuardedCall([&] { return m_pAccount->GetRootFolder(&root); });
     if (status != GW_S_OK || !root)
         return false;
-    m_pFolder = WalkFolderPath(folderPath, std::move(root));
+    FolderWalkShortfall shortfall;
+    m_pFolder = WalkFolderPath(folderPath, std::move(root), &shortfall);
+    // The items still go where the walk stopped, and the reply stays 1; the starter learns from the
+    // report which folder it asked for was not made, where its items go instead, and why.
+    if (shortfall.stopped)
+        ReportToStarter(
+            {EngineReportEntry::FolderNotMade, shortfall.reason, folderPath, shortfall.reachedPath});
     return m_pFolder != nullptr;
 }
 
-std::shared_ptr<CGWFolder> WalkFolderPath(const QString& folderPath, std::shared_ptr<CGWFolder> startFolder) {
+std::shared_ptr<CGWFolder> WalkFolderPath(const QString& folderPath, std::shared_ptr<CGWFolder> startFolder,
+                                          FolderWalkShortfall* shortfall) {
     const int count = CountPathSeparators(folderPath);
     std::shared_ptr<CGWFolder> current = std::move(startFolder);
+    QString reached;
     for (int i = 0; i < count && current; ++i) {
         const QString name = MapSystemFolderName(GetPathComponent(folderPath, i));
-        if (FindSubfolder(name, &current))
+        if (FindSubfolder(name, &current)) {
+            reached += name + FOLDER_PATH_SEPARATOR;
             continue;
+        }
         std::shared_ptr<CGWFolder> created;
-        GuardedStep([&] { created = CreateSubfolder(name, current); });
-        if (!created)
+        const bool finished = GuardedStep([&] { created = CreateSubfolder(name, current); });
+        if (!created) {
+            if (shortfall) {
+                shortfall->stopped = true;
+                shortfall->reachedPath = reached;
+                shortfall->reason = finished
+                                        ? GWLastErrorText()
+                                        : QStringLiteral("The folder \"%1\" could not be created.").arg(name);
+            }
             break;
+        }
+        reached += name + FOLDER_PATH_SEPARATOR;
         current = std::move(created);
     }
     return current;

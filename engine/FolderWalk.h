@@ -10,9 +10,17 @@ class CGWFolder;
 
 inline const QChar FOLDER_PATH_SEPARATOR = QLatin1Char('\\');
 
+// Where a walk ended when a component could be neither found nor created.
+struct FolderWalkShortfall {
+    bool stopped = false;
+    QString reachedPath; // the components walked, each ended by "\" as in folder records; empty: the start
+    QString reason;      // why the next component could not be created (the store's error)
+};
+
 // The deepest folder reached: the last component's, or the one before a component that could be
-// neither found nor created.
-std::shared_ptr<CGWFolder> WalkFolderPath(const QString& folderPath, std::shared_ptr<CGWFolder> startFolder);
+// neither found nor created (told in `shortfall` when it is given).
+std::shared_ptr<CGWFolder> WalkFolderPath(const QString& folderPath, std::shared_ptr<CGWFolder> startFolder,
+                                          FolderWalkShortfall* shortfall = nullptr);
 // The number of components: 0 for a path without "\" or one that begins with it.
 int CountPathSeparators(const QString& folderPath);
 // Component `index` (from 0), or an empty text when there is none.

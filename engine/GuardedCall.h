@@ -14,10 +14,12 @@ template <typename Call> GWRESULT GuardedCall(Call&& call) noexcept {
     }
 }
 
-// Runs one step whose result is not needed; a fault raised inside is swallowed.
-template <typename Step> void GuardedStep(Step&& step) noexcept {
+// Runs one step whose result is not needed; a fault raised inside is swallowed. False when one was.
+template <typename Step> bool GuardedStep(Step&& step) noexcept {
     try {
         step();
+        return true;
     } catch (...) {
+        return false;
     }
 }

@@ -59,14 +59,35 @@ void DeleteFolderContents(int dirFd) {
     ::closedir(listing); // closes dirFd as well
 }
 
-void MakeFolder(const QString& path) {
-    // Failures (a folder that exists, a level that cannot be made) are passed over on purpose: the
-    // login notices a mailbox that is not complete.
-    QDir().mkdir(path);
+QString ErrorText(int code) {
+    return QString::fromLocal8Bit(std::strerror(code));
 }
-} // namespace
 
-bool CreateDirectoryChain(const QString& path) {
+// The folder a path lies in: where a write failed when the path could not be made.
+QString FolderOf(const QString& path) {
+    const qsizetype separator = path.lastIndexOf('/');
+    return separator > 0 ? path.left(separator) : QStringLiteral("/");
+}
+
+// Keeps the first fault of a mailbox's creation; later ones follow from it.
+void NoteFault(QString* fault, const QString& text) {
+    if (fault && fault->isEmpty())
+        *fault = text;
+}
+
+void MakeFolder(const QString& path, QString* fault) {
+    // Failures (a folder that exists, a level that cannot be made) do not stop the chain: the login
+    // notices a mailbox that is not complete. The first real one is kept as the reason.
+    if (::mkdir(QFile::encodeName(path).constData(), 0777) == 0)
+        return;
+    const int code = errno;
+    if (code != EEXIST)
+        NoteFault(fault, ENGINE_ERROR_CANNOT_WRITE.arg(FolderOf(path), ErrorText(code)));
+    else if (!QFileInfo(path).isDir()) // a file in a folder's place: nothing can be made in it
+        NoteFault(fault, ENGINE_ERROR_CANNOT_WRITE.arg(path, ErrorText(ENOTDIR)));
+}
+
+bool MakeChain(const QString& path, QString* fault) {
     if (!path.contains('/'))
         return false;
     // The root "/" stands where a drive would: it is kept, so an absolute path stays absolute.
@@ -76,12 +97,12 @@ bool CreateDirectoryChain(const QString& path) {
         if (!built.isEmpty() && !built.endsWith('/'))
             built += '/';
         built += part;
-        MakeFolder(built);
+        MakeFolder(built, fault);
     }
     return true;
 }
 
-bool CreateDirectoryChainUnc(const QString& path) {
+bool MakeChainUnc(const QString& path, QString* fault) {
     if (!path.contains('/'))
         return false;
     // The server and share levels are a mounted share or nothing: they are never made on the local
@@ -92,14 +113,51 @@ bool CreateDirectoryChainUnc(const QString& path) {
         return false;
     for (int i = shareRoot + 1; i < path.size(); ++i)
         if (path.at(i) == '/')
-            MakeFolder(path.left(i));
+            MakeFolder(path.left(i), fault);
     if (!path.endsWith('/') && path.size() > shareRoot)
-        MakeFolder(path);
+        MakeFolder(path, fault);
     return true;
 }
 
+bool MakeChainByForm(const QString& path, QString* fault) {
+    return IsUncPath(path) ? MakeChainUnc(path, fault) : MakeChain(path, fault);
+}
+
+// Writes the whole of `content` into a new file; the system's reason when it cannot.
+QString WriteWholeFile(const QString& path, const QByteArray& content, bool* created) {
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    *created = fd >= 0;
+    if (fd < 0)
+        return ErrorText(errno);
+    qsizetype written = 0;
+    int code = 0;
+    while (written < content.size()) {
+        const ssize_t n = ::write(fd, content.constData() + written, size_t(content.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            code = n < 0 ? errno : ENOSPC;
+            break;
+        }
+        written += n;
+    }
+    if (::close(fd) != 0 && code == 0)
+        code = errno;
+    return code == 0 ? QString() : ErrorText(code);
+}
+} // namespace
+
+bool CreateDirectoryChain(const QString& path) {
+    return MakeChain(path, nullptr);
+}
+
+bool CreateDirectoryChainUnc(const QString& path) {
+    return MakeChainUnc(path, nullptr);
+}
+
 bool CreateDirectoryChainByForm(const QString& path) {
-    return IsUncPath(path) ? CreateDirectoryChainUnc(path) : CreateDirectoryChain(path);
+    return MakeChainByForm(path, nullptr);
 }
 
 bool DeleteDirectoryTree(const QString& folder) {
@@ -149,8 +207,13 @@ QString MailboxPathFault(const QString& basePath) {
     return QString();
 }
 
+void CEngineDlg::NoteMailboxFault(const QString& fault) {
+    NoteFault(&m_strMailboxFault, fault);
+}
+
 bool CEngineDlg::CreateRemoteMailbox(const QString& basePath) {
     m_bMailboxFolderMade = false;
+    m_strMailboxFault.clear();
     QString stem = basePath;
     while (stem.endsWith('/'))
         stem.chop(1);
@@ -165,19 +228,22 @@ bool CEngineDlg::CreateRemoteMailbox(const QString& basePath) {
     // name: a folder this run made is the only one it may remove again (see OnSettingsReceived).
     const int lastSeparator = int(stem.lastIndexOf('/'));
     if (lastSeparator > 0)
-        CreateDirectoryChainByForm(stem.left(lastSeparator));
+        MakeChainByForm(stem.left(lastSeparator), &m_strMailboxFault);
     // Unique by existence only: a file (or a link) of the same name takes the name as a folder would.
     QString candidate = stem;
     for (int number = 1;; ++number) {
         const bool taken = QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink();
         if (!taken) {
-            if (QDir().mkdir(candidate)) {
+            if (::mkdir(QFile::encodeName(candidate).constData(), 0777) == 0) {
                 m_bMailboxFolderMade = true;
                 break;
             }
+            const int code = errno;
             // Not made and still not there: the name cannot be made at all, and the directories fail.
-            if (!QFileInfo::exists(candidate) && !QFileInfo(candidate).isSymLink())
+            if (!QFileInfo::exists(candidate) && !QFileInfo(candidate).isSymLink()) {
+                NoteMailboxFault(ENGINE_ERROR_CANNOT_WRITE.arg(FolderOf(candidate), ErrorText(code)));
                 break;
+            }
         }
         candidate = stem + QString::number(number);
     }
@@ -196,7 +262,7 @@ bool CEngineDlg::CreateMailboxDirectories(const QString& mailboxFolder) {
         while (entry.startsWith('/'))
             entry.remove(0, 1);
         const QString path = mailboxFolder + entry;
-        if (!CreateDirectoryChainByForm(path))
+        if (!MakeChainByForm(path, &m_strMailboxFault))
             return false;
     }
     return true;
@@ -205,14 +271,19 @@ bool CEngineDlg::CreateMailboxDirectories(const QString& mailboxFolder) {
 bool CEngineDlg::WriteMailboxTemplates(const QString& mailboxFolder) {
     bool first = true;
     for (const MailboxTemplateFile& file : MailboxTemplateFiles()) {
-        QFile out(mailboxFolder + file.relativePath);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        const QString path = mailboxFolder + file.relativePath;
+        bool created = false;
+        // A file cut short (a full disk) does not change the result; the login refuses the mailbox,
+        // and the reason is kept for it.
+        const QString failure = WriteWholeFile(path, MailboxTemplateContent(file), &created);
+        if (!failure.isEmpty())
+            NoteMailboxFault(ENGINE_ERROR_CANNOT_WRITE.arg(path, failure));
+        if (!created) {
             if (first)
                 return false;
             continue;
         }
         first = false;
-        out.write(MailboxTemplateContent(file));
     }
     return true;
 }

@@ -6,8 +6,17 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcLink, "pavrel.link")
 
 std::atomic<int> g_bEngineReachable{1};
 std::atomic<int> g_bContactSent{0};
@@ -54,6 +63,13 @@ bool CEngineLink::StartEngine(int mode, const QString& userId, const QString& pa
         return false;
     }
     m_strEnginePath = enginePath;
+    // Windows live in the runtime folder: one that is refused would only make the engine's window
+    // impossible to find, so the run does not start, and says why.
+    QString runtimeError;
+    if (GetRuntimeFolder(&runtimeError).isEmpty()) {
+        SetErrorText(ENGINE_ERROR_NO_WINDOW + QStringLiteral(": ") + runtimeError);
+        return false;
+    }
     // Bodies and attachments pass through a folder made new for this run: without it every item
     // would arrive without them, so the run does not start.
     QString folderError;
@@ -68,7 +84,10 @@ bool CEngineLink::StartEngine(int mode, const QString& userId, const QString& pa
     QThread::msleep(ENGINE_START_PAUSE_MS);
     m_window = FindEngineWindow(m_strWindowTitle);
     if (m_window.isNull()) {
-        SetErrorText(ENGINE_ERROR_NO_WINDOW);
+        const QString reason = WindowFailureReason();
+        m_bStartRefused = !reason.isEmpty();
+        SetErrorText(reason.isEmpty() ? ENGINE_ERROR_NO_WINDOW
+                                      : ENGINE_ERROR_NO_WINDOW + QStringLiteral(": ") + reason);
         return false;
     }
 
@@ -88,14 +107,59 @@ bool CEngineLink::StartEngine(int mode, const QString& userId, const QString& pa
     settings.ProxyUserId.Set(proxyUserId);
     settings.ReservedFlag1 = reservedFlag1;
     settings.ReservedFlag2 = reservedFlag2;
-    // A refused login leaves the error text as it was; the caller shows its own message.
-    return Send(ENGINE_RECORD_SETTINGS, ENGINE_RECORD_SETTINGS_SIZE, &settings);
+    if (Send(ENGINE_RECORD_SETTINGS, ENGINE_RECORD_SETTINGS_SIZE, &settings))
+        return true;
+    // The engine names what it refused (a mailbox path it will not use, a mailbox folder it cannot
+    // make) in its report. A login that failed without a reason leaves the error text as it was; the
+    // caller shows its own message.
+    const QString reason = TakeRefusalReason();
+    if (!reason.isEmpty()) {
+        m_bStartRefused = true;
+        SetErrorText(reason);
+    }
+    return false;
 }
 
 bool CEngineLink::SendFolderName(const QString& folderPath) {
     CEngineFolderRecord record;
     record.FolderPath.Set(folderPath);
-    return Send(ENGINE_RECORD_FOLDER, ENGINE_RECORD_FOLDER_SIZE, &record);
+    m_folderPlacement = EngineFolderPlacement();
+    const bool sent = Send(ENGINE_RECORD_FOLDER, ENGINE_RECORD_FOLDER_SIZE, &record);
+    std::vector<EngineReportEntry> entries;
+    if (!TakeEngineReport(m_strExchangeFolder, &entries))
+        return sent;
+    for (const EngineReportEntry& entry : entries) {
+        if (entry.kind != EngineReportEntry::FolderNotMade)
+            continue;
+        m_folderPlacement.madeAsAsked = false;
+        m_folderPlacement.placedIn = entry.placedIn;
+        m_folderPlacement.reason = entry.reason;
+        qCInfo(lcLink).noquote() << "folder" << entry.askedPath << "not made, its items go to"
+                                 << (entry.placedIn.isEmpty() ? QStringLiteral("the root") : entry.placedIn)
+                                 << "-" << entry.reason;
+    }
+    return sent;
+}
+
+QString CEngineLink::TakeRefusalReason() {
+    std::vector<EngineReportEntry> entries;
+    TakeEngineReport(m_strExchangeFolder, &entries);
+    QString reason;
+    for (const EngineReportEntry& entry : entries)
+        if (entry.kind == EngineReportEntry::Refused)
+            reason = entry.reason;
+    if (!reason.isEmpty())
+        qCWarning(lcLink).noquote() << "the engine refused the start:" << reason;
+    return reason;
+}
+
+QString CEngineLink::WindowFailureReason() {
+    // The engine reports a window it could not open; the runtime folder may also have become
+    // unusable since this process checked it.
+    QString reason = TakeRefusalReason();
+    if (reason.isEmpty())
+        GetRuntimeFolder(&reason);
+    return reason;
 }
 
 bool CEngineLink::SendRecord(CEngineRecord* record, quint16 type) {
@@ -232,6 +296,37 @@ bool SendToEngine(const QString& title, OsWindowHandle* window, int type, int si
 bool SendToEngine(const QString& title, int type, int size, const void* record, QString* errorText) {
     OsWindowHandle window;
     return SendToEngine(title, &window, type, size, record, errorText);
+}
+
+bool TakeEngineReport(const QString& exchangeFolder, std::vector<EngineReportEntry>* entries) {
+    entries->clear();
+    if (exchangeFolder.isEmpty())
+        return false;
+    const QByteArray path = QFile::encodeName(exchangeFolder + ENGINE_REPORT_FILE);
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0)
+        return false;
+    // Only a regular file is read (never through a link); it is consumed whatever it holds.
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    QByteArray bytes;
+    if (fd >= 0) {
+        struct stat opened {};
+        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode)) {
+            char buffer[4096];
+            for (;;) {
+                const ssize_t n = ::read(fd, buffer, sizeof buffer);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0)
+                    break;
+                bytes.append(buffer, n);
+            }
+        }
+        ::close(fd);
+    }
+    ::unlink(path.constData());
+    *entries = ParseEngineReport(bytes);
+    return true;
 }
 
 void KillProcessesByName(const QString& exePath) {

@@ -3,11 +3,16 @@
 // folder under a fresh window title, sends it the settings record and every further exchange
 // record as a synchronous WM_COPYDATA, and closes it at the end.
 #include "EngineRecords.h"
+#include "EngineReport.h"
 #include "OsWindow.h"
 
+#include <QLoggingCategory>
 #include <QString>
 
 #include <atomic>
+#include <vector>
+
+Q_DECLARE_LOGGING_CATEGORY(lcLink)
 
 inline const QString ENGINE_FILE_NAME = QStringLiteral("Pavrel Engine");
 inline const QString ENGINE_TITLE_PREFIX = QStringLiteral("<GUID>");
@@ -43,6 +48,15 @@ extern std::atomic<ISaveStepStop*> g_pSaveStepFrame;
 // The main frame's window handle, sent as wParam with every record (the engine owns its prompts by it).
 extern std::atomic<quint64> g_mainFrameWindow;
 
+// Where the items of the last folder record go. The engine walks a folder record's path and makes
+// what is missing; a folder it cannot make (the store refuses it: a full disk, a read-only store)
+// leaves the walk where it stopped, and the items that follow go there.
+struct EngineFolderPlacement {
+    bool madeAsAsked = true;
+    QString placedIn; // the folder the items go to, "\"-separated as in folder records; empty: the root
+    QString reason;   // why the folder asked for was not made
+};
+
 class CEngineLink {
 public:
     CEngineLink() = default;
@@ -55,6 +69,9 @@ public:
                      const QString& networkSharePath, quint8 useProxy, const QString& proxyUserId,
                      quint8 reservedFlag1, quint8 reservedFlag2);
     bool SendFolderName(const QString& folderPath);
+    // Of the last SendFolderName: whether the folder was made as asked, else where its items go and
+    // why. Made as asked until the engine reports otherwise.
+    const EngineFolderPlacement& GetFolderPlacement() const { return m_folderPlacement; }
     bool SendRecord(CEngineRecord* record, quint16 type);
     void StopEngine();
 
@@ -64,9 +81,10 @@ public:
     QString GetWindowTitle() const { return m_strWindowTitle; }
     // How many item records (mail to note) this link delivered and the engine answered.
     int GetItemRecordsDelivered() const { return m_nItemRecordsDelivered; }
-    // True when the last StartEngine refused the run's own values (a path that does not fit or that
-    // holds a double quote, no exchange folder) before any engine was started: the error text then
-    // names the cause, which is not a missing GroupWise.
+    // True when the last StartEngine failed for a reason that the error text names, which is not a
+    // missing GroupWise: the run's own values (a path that does not fit or that holds a double
+    // quote), no exchange folder, a runtime folder that cannot be used, or the engine's own refusal
+    // of the settings record (a mailbox path it will not use, a mailbox folder it cannot make).
     bool WasStartRefused() const { return m_bStartRefused; }
     QString GetEnginePath() const { return m_strEnginePath; }
     // The private exchange folder of this link's run, with one trailing separator: made by
@@ -81,6 +99,11 @@ private:
     // from then on fails at once without looking for it again.
     bool Send(int type, int size, const void* record);
     void RemoveExchangeFolder();
+    // The engine's reason for refusing the start, from its report; empty when it gave none.
+    QString TakeRefusalReason();
+    // Why the engine's window cannot be found: the engine's report, else the runtime folder's
+    // refusal; empty when neither says.
+    QString WindowFailureReason();
 
     QString m_strErrorText;
     QString m_strWindowTitle;
@@ -92,7 +115,12 @@ private:
     OsWindowHandle m_window;
     int m_nItemRecordsDelivered = 0;
     bool m_bStartRefused = false;
+    EngineFolderPlacement m_folderPlacement;
 };
+
+// Reads and deletes the engine's report (ENGINE_REPORT_FILE) in the exchange folder. When the engine
+// had nothing to report this costs one look-up and gives false.
+bool TakeEngineReport(const QString& exchangeFolder, std::vector<EngineReportEntry>* entries);
 
 // Finds the engine's window by its exact title: one look-up, then up to three more a second apart.
 OsWindowHandle FindEngineWindow(const QString& title);

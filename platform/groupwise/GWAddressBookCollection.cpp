@@ -2,6 +2,8 @@
 
 #include "GWAddressBook.h"
 
+#include <sqlite3.h>
+
 GWRESULT CGWAddressBookCollection::GetCount(int32_t* count) {
     if (GWFailed(CheckStore()))
         return GW_E_DISCONNECTED;
@@ -35,15 +37,14 @@ GWRESULT CGWAddressBookCollection::Add(const CGWVariant& name, std::shared_ptr<C
                               QStringLiteral("There is an address book \"%1\" already.").arg(text));
     }
     m_store->PrepareWrite(0);
-    if (!m_store->Execute("BEGIN"))
+    CSqliteTransaction transaction = m_store->BeginTransaction();
+    if (!transaction.IsActive())
         return m_store->StoreError(QStringLiteral("Cannot add the address book"));
     int64_t book = 0;
     status = m_store->CreateAddressBook(m_id, text, &book);
-    if (GWFailed(status) || !m_store->Execute("COMMIT")) {
-        if (GWSucceeded(status))
-            status = m_store->StoreError(QStringLiteral("Cannot add the address book"));
-        m_store->Execute("ROLLBACK");
+    if (GWFailed(status))
         return status;
-    }
+    if (transaction.Commit() != SQLITE_OK)
+        return m_store->StoreError(QStringLiteral("Cannot add the address book"));
     return GWHandOut(addressBook, std::make_shared<CGWAddressBook>(m_store, book));
 }

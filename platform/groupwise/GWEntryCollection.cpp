@@ -16,7 +16,11 @@ GWRESULT CGWEntryCollection::Add(const CGWVariant& displayName, const CGWVariant
     }
     if (!entry)
         return GWFail(GW_E_POINTER, QStringLiteral("No place for the result."));
-    m_store->PrepareWrite(0);
+    // The add opens the entry's item: the entry and everything written for it until it is released
+    // are one transaction.
+    const GWRESULT status = m_store->BeginItem(QStringLiteral("Cannot add the entry"));
+    if (GWFailed(status))
+        return status;
     if (!m_store
              ->Prepare(
                  "INSERT INTO entries (address_book_id, display_name, email_address, entry_kind, entry_type) "
@@ -26,7 +30,12 @@ GWRESULT CGWEntryCollection::Add(const CGWVariant& displayName, const CGWVariant
              .Bind(3, emailAddress.ToString())
              .Bind(4, kind.ToString())
              .Bind(5, type.ToInteger())
-             .Run())
-        return m_store->StoreError(QStringLiteral("Cannot add the entry"));
-    return GWHandOut(entry, std::make_shared<CGWAddressBookEntry>(m_store, m_store->LastInsertId(), m_id));
+             .Run()) {
+        const GWRESULT failed = m_store->StoreError(QStringLiteral("Cannot add the entry"));
+        m_store->RollBackItem();
+        return failed;
+    }
+    const int64_t id = m_store->LastInsertId();
+    m_store->ItemCreated(CGWStore::ItemKind::Entry, id, m_id);
+    return GWHandOut(entry, CGWAddressBookEntry::MakeItem(m_store, id, m_id));
 }

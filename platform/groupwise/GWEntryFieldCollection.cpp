@@ -16,7 +16,9 @@ GWRESULT CGWEntryFieldCollection::Add(const QString& name, int32_t type, const C
         return GWFail(GW_E_POINTER, QStringLiteral("No place for the result."));
     if (GWFieldDefinitionId(*m_store, m_addressBookId, name, type) == 0)
         return GWFail(GW_E_NOT_FOUND, QStringLiteral("The address book defines no field \"%1\".").arg(name));
-    m_store->PrepareWrite(0);
+    const GWRESULT write = m_store->PrepareWrite(CGWStore::ItemKind::Entry, m_id);
+    if (GWFailed(write))
+        return write;
     if (!m_store
              ->Prepare("INSERT INTO entry_fields (entry_id, name, type, kind, value) VALUES (?, ?, ?, ?, ?)")
              .Bind(1, m_id)

@@ -40,7 +40,9 @@ GWRESULT CGWFieldDefinitionCollection::Add(const QString& name, int32_t type,
         return GWFail(GW_E_POINTER, QStringLiteral("No place for the result."));
     if (GWFieldDefinitionId(*m_store, m_id, name, type) != 0)
         return GWFail(GW_E_EXISTS, QStringLiteral("There is a field \"%1\" already.").arg(name));
-    m_store->PrepareWrite(0);
+    const GWRESULT write = m_store->PrepareDefinitionWrite(m_id);
+    if (GWFailed(write))
+        return write;
     if (!m_store->Prepare("INSERT INTO field_definitions (address_book_id, name, type) VALUES (?, ?, ?)")
              .Bind(1, m_id)
              .Bind(2, name)

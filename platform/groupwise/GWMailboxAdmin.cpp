@@ -2,6 +2,8 @@
 
 #include "GWStore.h"
 
+#include <sqlite3.h>
+
 GWRESULT CGWMailboxAdmin::SetPassword(const QString& mailboxFolder, const QString& password) {
     std::shared_ptr<CGWStore> store;
     const GWRESULT status = CGWStore::Open(mailboxFolder, &store);
@@ -17,13 +19,11 @@ GWRESULT CGWMailboxAdmin::GrantProxyAccess(const QString& mailboxFolder, const Q
     GWRESULT status = CGWStore::Open(mailboxFolder, &store);
     if (GWFailed(status))
         return status;
-    if (!store->Execute("BEGIN"))
+    CSqliteTransaction transaction = store->BeginTransaction();
+    if (!transaction.IsActive())
         return store->StoreError(QStringLiteral("Cannot grant proxy access"));
     status = store->CreateAccount(userId, false, true, nullptr);
-    if (GWFailed(status) || !store->Execute("COMMIT")) {
-        if (GWSucceeded(status))
-            status = store->StoreError(QStringLiteral("Cannot grant proxy access"));
-        store->Execute("ROLLBACK");
-    }
+    if (GWSucceeded(status) && transaction.Commit() != SQLITE_OK)
+        status = store->StoreError(QStringLiteral("Cannot grant proxy access"));
     return status;
 }

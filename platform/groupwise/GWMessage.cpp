@@ -16,7 +16,7 @@ std::shared_ptr<CGWMessage> CGWMessage::MakeItem(std::shared_ptr<CGWStore> store
 
 CGWMessage::~CGWMessage() {
     if (m_ownsItem && m_store)
-        m_store->EndItem(m_id);
+        m_store->EndItem(CGWStore::ItemKind::Message, m_id);
 }
 
 GWRESULT CGWMessage::SetProperty(const QString& name, const CGWVariant& value,

@@ -63,7 +63,7 @@ GWRESULT CGWMessageCollection::CreateMail(const QString& text1, const QString& t
 
     // The create opens the message's item: the message and its creation values, and everything
     // written for it until it is released, are one transaction.
-    status = m_store->BeginItem();
+    status = m_store->BeginItem(QStringLiteral("Cannot create the message"));
     if (GWFailed(status))
         return status;
     int64_t id = 0;
@@ -81,10 +81,10 @@ GWRESULT CGWMessageCollection::CreateMail(const QString& text1, const QString& t
     const bool written = GWSucceeded(status) && PutMailCreateValues(*m_store, id, values);
     if (!written) {
         status = m_store->StoreError(QStringLiteral("Cannot create the message"));
-        m_store->Execute("ROLLBACK");
+        m_store->RollBackItem();
         return status;
     }
-    m_store->ItemCreated(id);
+    m_store->ItemCreated(CGWStore::ItemKind::Message, id);
     return GWHandOut(message, CGWMessage::MakeItem(m_store, id, m_accountId, GW_CLASS_MAIL));
 }
 
@@ -107,7 +107,7 @@ GWRESULT CGWMessageCollection::CreateByClass(const CGWVariant& className, const 
     if (!message)
         return GWFail(GW_E_POINTER, QStringLiteral("No place for the result."));
 
-    status = m_store->BeginItem();
+    status = m_store->BeginItem(QStringLiteral("Cannot create the message"));
     if (GWFailed(status))
         return status;
     int64_t id = 0;
@@ -116,9 +116,9 @@ GWRESULT CGWMessageCollection::CreateByClass(const CGWVariant& className, const 
                          PutProperty(*m_store, id, "CreateValue2", value2);
     if (!written) {
         status = m_store->StoreError(QStringLiteral("Cannot create the message"));
-        m_store->Execute("ROLLBACK");
+        m_store->RollBackItem();
         return status;
     }
-    m_store->ItemCreated(id);
+    m_store->ItemCreated(CGWStore::ItemKind::Message, id);
     return GWHandOut(message, CGWMessage::MakeItem(m_store, id, m_accountId, text));
 }

@@ -158,30 +158,26 @@ GWRESULT CGWStore::Open(const QString& mailboxFolder, std::shared_ptr<CGWStore>*
 }
 
 GWRESULT CGWStore::CreateSchema() {
-    if (!Execute("BEGIN IMMEDIATE"))
+    CSqliteTransaction transaction = BeginTransaction(CSqliteTransaction::Immediate);
+    if (!transaction.IsActive())
         return StoreError(QStringLiteral("Cannot create the mailbox store"));
     // Another session may have made it meanwhile.
     {
         CGWStatement query = Prepare("PRAGMA user_version");
         if (query.Next() && query.Int(0) == kSchemaVersion) {
-            Execute("COMMIT");
+            transaction.Commit();
             return GW_S_OK;
         }
     }
-    if (!Execute(kSchema) || !Execute("PRAGMA user_version = 1")) {
-        const GWRESULT status = StoreError(QStringLiteral("Cannot create the mailbox store"));
-        Execute("ROLLBACK");
-        return status;
-    }
+    if (!Execute(kSchema) || !Execute("PRAGMA user_version = 1"))
+        return StoreError(QStringLiteral("Cannot create the mailbox store"));
     // The owner is named after the mailbox folder, as a remote mailbox is named after its user.
     const QString userId = QFileInfo(m_mailboxFolder.chopped(1)).fileName();
     int64_t account = 0;
     const GWRESULT status = CreateAccount(userId, true, false, &account);
-    if (GWFailed(status)) {
-        Execute("ROLLBACK");
+    if (GWFailed(status))
         return status;
-    }
-    if (!Execute("COMMIT"))
+    if (transaction.Commit() != SQLITE_OK)
         return StoreError(QStringLiteral("Cannot create the mailbox store"));
     return GW_S_OK;
 }
@@ -236,56 +232,73 @@ int64_t CGWStore::LastInsertId() const {
 }
 
 GWRESULT CGWStore::StoreError(const QString& what) const {
-    if (m_itemMessage != 0)
+    if (m_itemKind != ItemKind::None)
         m_itemFailed = true;
     const QString detail = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("no store");
     return GWFail(GW_E_STORE, what + QStringLiteral(": ") + detail);
 }
 
-GWRESULT CGWStore::BeginItem() {
+GWRESULT CGWStore::BeginItem(const QString& what) {
     const GWRESULT status = FinishItem();
     if (GWFailed(status))
         return status;
-    if (!Execute("BEGIN"))
-        return StoreError(QStringLiteral("Cannot create the message"));
+    m_itemTransaction = BeginTransaction();
+    if (!m_itemTransaction.IsActive())
+        return StoreError(what);
     return GW_S_OK;
 }
 
-void CGWStore::ItemCreated(int64_t messageId) {
-    m_itemMessage = messageId;
+void CGWStore::ItemCreated(ItemKind kind, int64_t id, int64_t addressBookId) {
+    m_itemKind = kind;
+    m_itemId = id;
+    m_itemAddressBook = addressBookId;
     m_itemFailed = false;
 }
 
-GWRESULT CGWStore::PrepareWrite(int64_t messageId) {
-    if (m_itemMessage == 0)
+void CGWStore::RollBackItem() {
+    m_itemTransaction.Rollback();
+}
+
+GWRESULT CGWStore::PrepareWrite(ItemKind kind, int64_t id) {
+    if (m_itemKind == ItemKind::None)
         return GW_S_OK;
-    if (messageId != m_itemMessage)
+    if (kind != m_itemKind || id != m_itemId)
         return FinishItem();
     // After a failed part (SQLite may have rolled the whole transaction back by itself) nothing more
     // of this item is written: it could only land outside its transaction.
     if (m_itemFailed)
-        return GWFail(GW_E_STORE, QStringLiteral("An earlier part of this message could not be stored."));
+        return GWFail(GW_E_STORE, QStringLiteral("An earlier part of this item could not be stored."));
     return GW_S_OK;
 }
 
-void CGWStore::EndItem(int64_t messageId) {
-    if (messageId != 0 && messageId == m_itemMessage)
+GWRESULT CGWStore::PrepareDefinitionWrite(int64_t addressBookId) {
+    if (m_itemKind == ItemKind::Entry && m_itemAddressBook == addressBookId)
+        return PrepareWrite(ItemKind::Entry, m_itemId);
+    return PrepareWrite(ItemKind::None, 0);
+}
+
+void CGWStore::EndItem(ItemKind kind, int64_t id) {
+    if (kind != ItemKind::None && kind == m_itemKind && id == m_itemId)
         FinishItem();
 }
 
 GWRESULT CGWStore::FinishItem() {
-    if (m_itemMessage == 0)
+    if (m_itemKind == ItemKind::None)
         return GW_S_OK;
     const bool failed = m_itemFailed;
-    m_itemMessage = 0;
+    const QString what = m_itemKind == ItemKind::Entry ? QStringLiteral("Cannot store the entry")
+                                                       : QStringLiteral("Cannot store the message");
+    m_itemKind = ItemKind::None;
+    m_itemId = 0;
+    m_itemAddressBook = 0;
     m_itemFailed = false;
     if (failed) {
-        Execute("ROLLBACK");
+        m_itemTransaction.Rollback();
         return GW_S_OK; // reported when the part failed; the writes that follow go on as usual
     }
-    if (!Execute("COMMIT")) {
-        const GWRESULT status = StoreError(QStringLiteral("Cannot store the message"));
-        Execute("ROLLBACK");
+    if (m_itemTransaction.Commit() != SQLITE_OK) {
+        const GWRESULT status = StoreError(what);
+        m_itemTransaction.Rollback();
         return status;
     }
     return GW_S_OK;

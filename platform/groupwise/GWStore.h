@@ -1,10 +1,10 @@
 #pragma once
 // The store of one mailbox: an SQLite file inside the mailbox folder (MAILBOX_STORE_FILE_NAME),
 // beside the seven template files and not one of them. Every object of our GroupWise API that a
-// session hands out holds the store and the row it stands for. A message is stored as one item: its
-// create opens a transaction that holds everything written for that message and commits when the
-// message is released, so a message is in the store whole or not at all. Every other write is one
-// statement committed on its own. Schema and rules: README.md of this folder.
+// session hands out holds the store and the row it stands for. A message, and an address-book entry,
+// is stored as one item: its create opens a transaction that holds everything written for it and
+// commits when the object is released, so it is in the store whole or not at all. Every other write
+// is one statement committed on its own. Schema and rules: README.md of this folder.
 #include "GWStatement.h"
 #include "GWStatus.h"
 
@@ -77,25 +77,38 @@ public:
     CGWStatement Prepare(const char* sql);
     // Runs SQL without results (several statements allowed).
     bool Execute(const char* sql);
+    // A transaction of its own, rolled back unless committed (see IsActive for its BEGIN).
+    CSqliteTransaction BeginTransaction(CSqliteTransaction::Mode mode = CSqliteTransaction::Deferred) {
+        return CSqliteTransaction(m_db, mode);
+    }
     int64_t LastInsertId() const;
     // GW_E_STORE with the store's own message about `what`. Inside an item it also marks the item
     // as failed, so that it is rolled back at its end.
     GWRESULT StoreError(const QString& what) const;
 
-    // ---- items: one transaction per message ---------------------------------------------------
-    // Begins the transaction of a new message, ending the open item first. The create then either
-    // rolls back or calls ItemCreated with the new message's row.
-    GWRESULT BeginItem();
-    void ItemCreated(int64_t messageId);
-    // Called before every write: `messageId` names the message the write belongs to, 0 a write that
-    // belongs to none. A write for another message or for none ends the open item first, so it
+    // ---- items: one transaction per message or address-book entry --------------------------------
+    enum class ItemKind { None, Message, Entry };
+    // Begins the transaction of a new item, ending the open item first; `what` names the create in
+    // the error of a failure. The create then either
+    // rolls back (RollBackItem) or calls ItemCreated with the new row; an entry also names its
+    // address book.
+    GWRESULT BeginItem(const QString& what);
+    void ItemCreated(ItemKind kind, int64_t id, int64_t addressBookId = 0);
+    void RollBackItem();
+    // Called before every write: the item the write belongs to, or (ItemKind::None, 0) for a write
+    // that belongs to none. A write for another item or for none ends the open item first, so it
     // keeps its own rule; a write for an item that already failed is refused.
-    GWRESULT PrepareWrite(int64_t messageId);
-    // The message that made the item is released: its item commits, or rolls back when any part of
+    GWRESULT PrepareWrite(ItemKind kind, int64_t id);
+    // A write for a message (0: for none), as the message's parts call it.
+    GWRESULT PrepareWrite(int64_t messageId) {
+        return messageId == 0 ? PrepareWrite(ItemKind::None, 0) : PrepareWrite(ItemKind::Message, messageId);
+    }
+    // A field definition of an address book: while an entry of that book is open it is part of the
+    // entry (added for the entry's fields), otherwise a write of its own.
+    GWRESULT PrepareDefinitionWrite(int64_t addressBookId);
+    // The object that made the item is released: its item commits, or rolls back when any part of
     // it failed (the failure was reported when it happened; a failed commit is reported here).
-    void EndItem(int64_t messageId);
-    // The message of the open item; 0 when none is open.
-    int64_t OpenItem() const { return m_itemMessage; }
+    void EndItem(ItemKind kind, int64_t id);
 
     // ---- the mailbox's own rows -------------------------------------------------------------
     int64_t OwnerAccountId() const { return m_ownerAccountId; }
@@ -119,6 +132,9 @@ private:
     QString m_mailboxFolder;
     int64_t m_ownerAccountId = 0;
     std::map<std::string, struct sqlite3_stmt*> m_statements;
-    int64_t m_itemMessage = 0;
+    CSqliteTransaction m_itemTransaction;
+    ItemKind m_itemKind = ItemKind::None;
+    int64_t m_itemId = 0;
+    int64_t m_itemAddressBook = 0;
     mutable bool m_itemFailed = false;
 };

@@ -9,10 +9,7 @@
 
 namespace {
 CGWStatement Query(sqlite3* db, const char* sql) {
-    sqlite3_stmt* statement = nullptr;
-    if (!db || sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
-        return CGWStatement(nullptr);
-    return CGWStatement(statement, true);
+    return CSqliteStatement::Prepare(db, sql);
 }
 } // namespace
 

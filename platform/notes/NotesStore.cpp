@@ -1,6 +1,7 @@
 #include "NotesStore.h"
 
 #include "LNInternal.h"
+#include "SqliteStatement.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -56,19 +57,10 @@ enum Slot {
     SLOT_COUNT
 };
 
-QByteArray ColumnBytes(sqlite3_stmt* statement, int column) {
-    const void* data = sqlite3_column_blob(statement, column);
-    const int size = sqlite3_column_bytes(statement, column);
-    return data && size > 0 ? QByteArray(static_cast<const char*>(data), size) : QByteArray();
-}
-
-void BindBytes(sqlite3_stmt* statement, int index, const QByteArray& bytes) {
-    sqlite3_bind_blob64(statement, index, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
-}
-
-void BindText(sqlite3_stmt* statement, int index, const QByteArray& text) {
-    sqlite3_bind_text64(statement, index, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT,
-                        SQLITE_UTF8);
+// A column's bytes; an empty value reads as a null array.
+QByteArray ColumnBytes(const CSqliteStatement& statement, int column) {
+    const QByteArray bytes = statement.Blob(column);
+    return bytes.isEmpty() ? QByteArray() : bytes;
 }
 
 LNSTATUS StatusOf(int rc) {
@@ -87,15 +79,6 @@ LNSTATUS StatusOf(int rc) {
     }
 }
 
-// Resets a statement when the scope ends, whatever way it ends.
-struct StatementUse {
-    sqlite3_stmt* statement;
-    ~StatementUse() {
-        sqlite3_reset(statement);
-        sqlite3_clear_bindings(statement);
-    }
-};
-
 } // namespace
 
 NotesStore::NotesStore(sqlite3* db, bool writable)
@@ -104,8 +87,10 @@ NotesStore::NotesStore(sqlite3* db, bool writable)
 NotesStore::~NotesStore() {
     for (sqlite3_stmt* statement : m_statements)
         sqlite3_finalize(statement);
-    if (m_inTransaction)
-        sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+    // What was written is kept when the store goes; a commit that fails is rolled back while the
+    // connection is still open.
+    if (m_transaction.IsActive() && m_transaction.Commit() != SQLITE_OK)
+        m_transaction.Rollback();
     sqlite3_close_v2(m_db);
 }
 
@@ -127,7 +112,7 @@ void NotesStore::RequireWritable() {
         LNFail(LNERR_DATABASE_READ_ONLY);
 }
 
-sqlite3_stmt* NotesStore::Statement(int slot, const char* sql) {
+CSqliteStatement NotesStore::Statement(int slot, const char* sql) {
     sqlite3_stmt*& statement = m_statements[size_t(slot)];
     if (!statement) {
         const int rc = sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
@@ -138,7 +123,8 @@ sqlite3_stmt* NotesStore::Statement(int slot, const char* sql) {
             LNFail((code & 0xFF) == SQLITE_ERROR ? LNERR_DATABASE_DAMAGED : StatusOf(code));
         }
     }
-    return statement;
+    // Borrowed: reset when the caller is done with it, whatever way its scope ends.
+    return CSqliteStatement(statement);
 }
 
 std::shared_ptr<NotesStore> NotesStore::Open(const QString& file, bool writable) {
@@ -165,15 +151,16 @@ std::shared_ptr<NotesStore> NotesStore::Open(const QString& file, bool writable)
     }
     std::shared_ptr<NotesStore> store(new NotesStore(db, writable));
     auto pragma = [&](const char* sql) {
-        sqlite3_stmt* statement = nullptr;
-        int code = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+        int code = SQLITE_OK;
         qint64 value = 0;
-        if (code == SQLITE_OK) {
-            code = sqlite3_step(statement);
-            if (code == SQLITE_ROW)
-                value = sqlite3_column_int64(statement, 0);
-        }
-        sqlite3_finalize(statement);
+        {
+            CSqliteStatement statement = CSqliteStatement::Prepare(db, sql, &code);
+            if (code == SQLITE_OK) {
+                code = statement.Step();
+                if (code == SQLITE_ROW)
+                    value = statement.Int(0);
+            }
+        } // finalized before the error is read, as SQLite reports it from then on
         if (code != SQLITE_ROW)
             store->FailFromSqlite(sqlite3_extended_errcode(db));
         return value;
@@ -193,19 +180,13 @@ std::shared_ptr<NotesStore> NotesStore::Open(const QString& file, bool writable)
         LNFail(LNERR_DATABASE_DAMAGED);
     // The tables must be there and readable.
     std::lock_guard<std::mutex> lock(store->m_mutex);
-    {
-        sqlite3_stmt* statement = store->Statement(S_TITLE, "SELECT value FROM meta WHERE key = 'title'");
-        StatementUse use{statement};
-        store->Check(sqlite3_step(statement));
-    }
+    store->Check(store->Statement(S_TITLE, "SELECT value FROM meta WHERE key = 'title'").Step());
     store->Statement(S_VIEW_FOLDERS, "SELECT vf_id, name, is_folder FROM view_folders ORDER BY vf_id");
     store->Statement(S_NOTE, "SELECT created, modified, size, deleted FROM notes WHERE note_id = ?");
     store->Statement(S_ITEMS,
                      "SELECT name, type, flags, value, rich FROM items WHERE note_id = ? ORDER BY seq");
-    if (writable) {
-        store->Execute("BEGIN IMMEDIATE");
-        store->m_inTransaction = true;
-    }
+    if (writable)
+        store->BeginWriting();
     return store;
 }
 
@@ -223,8 +204,7 @@ std::shared_ptr<NotesStore> NotesStore::Create(const QString& file, const QByteA
     std::shared_ptr<NotesStore> store(new NotesStore(db, true));
     try {
         store->Execute("PRAGMA journal_mode = DELETE");
-        store->Execute("BEGIN IMMEDIATE");
-        store->m_inTransaction = true;
+        store->BeginWriting();
         for (const char* sql : SCHEMA)
             store->Execute(sql);
         store->Execute(("PRAGMA application_id = " + QByteArray::number(APPLICATION_ID)).constData());
@@ -243,67 +223,61 @@ std::shared_ptr<NotesStore> NotesStore::Create(const QString& file, const QByteA
 
 QByteArray NotesStore::Title() {
     std::lock_guard<std::mutex> lock(m_mutex);
-    sqlite3_stmt* statement = Statement(S_TITLE, "SELECT value FROM meta WHERE key = 'title'");
-    StatementUse use{statement};
-    const int rc = sqlite3_step(statement);
+    CSqliteStatement statement = Statement(S_TITLE, "SELECT value FROM meta WHERE key = 'title'");
+    const int rc = statement.Step();
     Check(rc);
     return rc == SQLITE_ROW ? ColumnBytes(statement, 0) : QByteArray();
 }
 
 std::vector<NotesStore::ViewFolderRow> NotesStore::ViewFolders() {
     std::lock_guard<std::mutex> lock(m_mutex);
-    sqlite3_stmt* statement =
+    CSqliteStatement statement =
         Statement(S_VIEW_FOLDERS, "SELECT vf_id, name, is_folder FROM view_folders ORDER BY vf_id");
-    StatementUse use{statement};
     std::vector<ViewFolderRow> rows;
     int rc;
-    while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
-        rows.push_back({sqlite3_column_int64(statement, 0), ColumnBytes(statement, 1),
-                        sqlite3_column_int(statement, 2) != 0});
+    while ((rc = statement.Step()) == SQLITE_ROW)
+        rows.push_back({statement.Int(0), ColumnBytes(statement, 1), int(statement.Int(2)) != 0});
     Check(rc);
     return rows;
 }
 
 std::vector<LNNOTEID> NotesStore::Entries(qint64 viewFolderId) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    sqlite3_stmt* statement =
+    CSqliteStatement statement =
         Statement(S_ENTRIES, "SELECT note_id FROM entries WHERE vf_id = ? ORDER BY position");
-    StatementUse use{statement};
-    sqlite3_bind_int64(statement, 1, viewFolderId);
+    statement.Bind(1, int64_t(viewFolderId));
     std::vector<LNNOTEID> ids;
     int rc;
-    while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
-        ids.push_back(LNNOTEID(sqlite3_column_int64(statement, 0)));
+    while ((rc = statement.Step()) == SQLITE_ROW)
+        ids.push_back(LNNOTEID(statement.Int(0)));
     Check(rc);
     return ids;
 }
 
 LNINT NotesStore::EntryCount(qint64 viewFolderId) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    sqlite3_stmt* statement = Statement(S_ENTRY_COUNT, "SELECT COUNT(*) FROM entries WHERE vf_id = ?");
-    StatementUse use{statement};
-    sqlite3_bind_int64(statement, 1, viewFolderId);
-    const int rc = sqlite3_step(statement);
+    CSqliteStatement statement = Statement(S_ENTRY_COUNT, "SELECT COUNT(*) FROM entries WHERE vf_id = ?");
+    statement.Bind(1, int64_t(viewFolderId));
+    const int rc = statement.Step();
     Check(rc);
-    return rc == SQLITE_ROW ? LNINT(sqlite3_column_int64(statement, 0)) : 0;
+    return rc == SQLITE_ROW ? LNINT(statement.Int(0)) : 0;
 }
 
 // The note's row; fails for a note that is missing or deleted. The caller holds the lock.
 NotesStore::NoteRow NotesStore::ReadNoteRow(LNNOTEID id) {
-    sqlite3_stmt* statement =
+    CSqliteStatement statement =
         Statement(S_NOTE, "SELECT created, modified, size, deleted FROM notes WHERE note_id = ?");
-    StatementUse use{statement};
-    sqlite3_bind_int64(statement, 1, id);
-    const int rc = sqlite3_step(statement);
+    statement.Bind(1, int64_t(id));
+    const int rc = statement.Step();
     Check(rc);
     if (rc != SQLITE_ROW)
         LNFail(LNERR_NOTE_NOT_FOUND);
-    if (sqlite3_column_int(statement, 3) != 0)
+    if (int(statement.Int(3)) != 0)
         LNFail(LNERR_NOTE_DELETED);
     NoteRow note;
     note.created = ColumnBytes(statement, 0);
     note.modified = ColumnBytes(statement, 1);
-    note.size = sqlite3_column_int64(statement, 2);
+    note.size = statement.Int(2);
     return note;
 }
 
@@ -315,31 +289,27 @@ void NotesStore::CheckNote(LNNOTEID id) {
 NotesStore::NoteRow NotesStore::LoadNote(LNNOTEID id, std::vector<ItemRow>* items) {
     std::lock_guard<std::mutex> lock(m_mutex);
     const NoteRow note = ReadNoteRow(id);
-    sqlite3_stmt* statement =
+    CSqliteStatement statement =
         Statement(S_ITEMS, "SELECT name, type, flags, value, rich FROM items WHERE note_id = ? ORDER BY seq");
-    StatementUse use{statement};
-    sqlite3_bind_int64(statement, 1, id);
+    statement.Bind(1, int64_t(id));
     items->clear();
     int rc;
-    while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
-        items->push_back({ColumnBytes(statement, 0), LNITEMTYPE(sqlite3_column_int64(statement, 1)),
-                          sqlite3_column_int(statement, 2), ColumnBytes(statement, 3),
-                          ColumnBytes(statement, 4)});
+    while ((rc = statement.Step()) == SQLITE_ROW)
+        items->push_back({ColumnBytes(statement, 0), LNITEMTYPE(statement.Int(1)), int(statement.Int(2)),
+                          ColumnBytes(statement, 3), ColumnBytes(statement, 4)});
     Check(rc);
     return note;
 }
 
 std::vector<NotesStore::AttachmentRow> NotesStore::Attachments(LNNOTEID id) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    sqlite3_stmt* statement =
+    CSqliteStatement statement =
         Statement(S_ATTACHMENTS, "SELECT att_id, name, size FROM attachments WHERE note_id = ? ORDER BY seq");
-    StatementUse use{statement};
-    sqlite3_bind_int64(statement, 1, id);
+    statement.Bind(1, int64_t(id));
     std::vector<AttachmentRow> rows;
     int rc;
-    while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
-        rows.push_back({sqlite3_column_int64(statement, 0), ColumnBytes(statement, 1),
-                        sqlite3_column_int64(statement, 2)});
+    while ((rc = statement.Step()) == SQLITE_ROW)
+        rows.push_back({statement.Int(0), ColumnBytes(statement, 1), statement.Int(2)});
     Check(rc);
     return rows;
 }
@@ -386,22 +356,20 @@ void NotesStore::DetachAttachment(qint64 attachmentId, const QString& path) {
 void NotesStore::SetTitle(const QByteArray& title) {
     std::lock_guard<std::mutex> lock(m_mutex);
     RequireWritable();
-    sqlite3_stmt* statement =
+    CSqliteStatement statement =
         Statement(S_SET_TITLE, "INSERT OR REPLACE INTO meta(key, value) VALUES('title', ?)");
-    StatementUse use{statement};
-    BindText(statement, 1, title);
-    Check(sqlite3_step(statement));
+    statement.BindText(1, title);
+    Check(statement.Step());
 }
 
 qint64 NotesStore::CreateViewFolder(const QByteArray& name, bool isFolder) {
     std::lock_guard<std::mutex> lock(m_mutex);
     RequireWritable();
-    sqlite3_stmt* statement =
+    CSqliteStatement statement =
         Statement(S_INSERT_VIEW_FOLDER, "INSERT INTO view_folders(name, is_folder) VALUES(?, ?)");
-    StatementUse use{statement};
-    BindText(statement, 1, name);
-    sqlite3_bind_int(statement, 2, isFolder ? 1 : 0);
-    Check(sqlite3_step(statement));
+    statement.BindText(1, name);
+    statement.Bind(2, int(isFolder ? 1 : 0));
+    Check(statement.Step());
     return sqlite3_last_insert_rowid(m_db);
 }
 
@@ -410,20 +378,18 @@ void NotesStore::AppendEntry(qint64 viewFolderId, LNNOTEID id) {
     RequireWritable();
     auto next = m_nextPosition.find(viewFolderId);
     if (next == m_nextPosition.end()) {
-        sqlite3_stmt* statement =
+        CSqliteStatement statement =
             Statement(S_NEXT_POSITION, "SELECT IFNULL(MAX(position) + 1, 0) FROM entries WHERE vf_id = ?");
-        StatementUse use{statement};
-        sqlite3_bind_int64(statement, 1, viewFolderId);
-        Check(sqlite3_step(statement));
-        next = m_nextPosition.emplace(viewFolderId, sqlite3_column_int64(statement, 0)).first;
+        statement.Bind(1, int64_t(viewFolderId));
+        Check(statement.Step());
+        next = m_nextPosition.emplace(viewFolderId, statement.Int(0)).first;
     }
-    sqlite3_stmt* statement =
+    CSqliteStatement statement =
         Statement(S_INSERT_ENTRY, "INSERT INTO entries(vf_id, position, note_id) VALUES(?, ?, ?)");
-    StatementUse use{statement};
-    sqlite3_bind_int64(statement, 1, viewFolderId);
-    sqlite3_bind_int64(statement, 2, next->second);
-    sqlite3_bind_int64(statement, 3, id);
-    Check(sqlite3_step(statement));
+    statement.Bind(1, int64_t(viewFolderId));
+    statement.Bind(2, int64_t(next->second));
+    statement.Bind(3, int64_t(id));
+    Check(statement.Step());
     ++next->second;
 }
 
@@ -431,20 +397,18 @@ LNNOTEID NotesStore::CreateNote(const QByteArray& created, const QByteArray& mod
     std::lock_guard<std::mutex> lock(m_mutex);
     RequireWritable();
     if (m_nextNoteId == 0) {
-        sqlite3_stmt* statement = Statement(S_MAX_NOTE_ID, "SELECT MAX(note_id) FROM notes");
-        StatementUse use{statement};
-        Check(sqlite3_step(statement));
-        const qint64 max = sqlite3_column_int64(statement, 0);
+        CSqliteStatement statement = Statement(S_MAX_NOTE_ID, "SELECT MAX(note_id) FROM notes");
+        Check(statement.Step());
+        const qint64 max = statement.Int(0);
         m_nextNoteId = max > 0 ? LNNOTEID(max) + NOTE_ID_STEP : FIRST_NOTE_ID;
     }
     const LNNOTEID id = m_nextNoteId;
-    sqlite3_stmt* statement = Statement(
+    CSqliteStatement statement = Statement(
         S_INSERT_NOTE, "INSERT INTO notes(note_id, created, modified, size, deleted) VALUES(?, ?, ?, 0, 0)");
-    StatementUse use{statement};
-    sqlite3_bind_int64(statement, 1, id);
-    BindText(statement, 2, created);
-    BindText(statement, 3, modified);
-    Check(sqlite3_step(statement));
+    statement.Bind(1, int64_t(id));
+    statement.BindText(2, created);
+    statement.BindText(3, modified);
+    Check(statement.Step());
     m_nextNoteId += NOTE_ID_STEP;
     return id;
 }
@@ -455,62 +419,58 @@ LNSIZE NotesStore::SaveNote(LNNOTEID id, const QByteArray& created, const QByteA
     std::lock_guard<std::mutex> lock(m_mutex);
     RequireWritable();
     {
-        sqlite3_stmt* statement = Statement(S_DELETE_ITEMS, "DELETE FROM items WHERE note_id = ?");
-        StatementUse use{statement};
-        sqlite3_bind_int64(statement, 1, id);
-        Check(sqlite3_step(statement));
+        CSqliteStatement statement = Statement(S_DELETE_ITEMS, "DELETE FROM items WHERE note_id = ?");
+        statement.Bind(1, int64_t(id));
+        Check(statement.Step());
     }
     LNSIZE size = 0;
-    sqlite3_stmt* insertItem = Statement(
-        S_INSERT_ITEM,
-        "INSERT INTO items(note_id, seq, name, type, flags, value, rich) VALUES(?, ?, ?, ?, ?, ?, ?)");
     int seq = 0;
     for (const ItemRow& item : items) {
-        StatementUse use{insertItem};
-        sqlite3_bind_int64(insertItem, 1, id);
-        sqlite3_bind_int(insertItem, 2, seq++);
-        BindText(insertItem, 3, item.name);
-        sqlite3_bind_int64(insertItem, 4, item.type);
-        sqlite3_bind_int(insertItem, 5, item.flags);
-        BindBytes(insertItem, 6, item.value);
+        CSqliteStatement insertItem = Statement(
+            S_INSERT_ITEM,
+            "INSERT INTO items(note_id, seq, name, type, flags, value, rich) VALUES(?, ?, ?, ?, ?, ?, ?)");
+        insertItem.Bind(1, int64_t(id));
+        insertItem.Bind(2, int(seq++));
+        insertItem.BindText(3, item.name);
+        insertItem.Bind(4, int64_t(item.type));
+        insertItem.Bind(5, int(item.flags));
+        insertItem.BindBlob(6, item.value);
         if (item.rich.isNull())
-            sqlite3_bind_null(insertItem, 7);
+            insertItem.BindNull(7);
         else
-            BindBytes(insertItem, 7, item.rich);
-        Check(sqlite3_step(insertItem));
+            insertItem.BindBlob(7, item.rich);
+        Check(insertItem.Step());
         size += item.name.size() + item.value.size() + item.rich.size();
     }
     qint64 attachmentSeq = 0;
     {
-        sqlite3_stmt* statement = Statement(
+        CSqliteStatement statement = Statement(
             S_ATTACHMENT_COUNT, "SELECT IFNULL(MAX(seq) + 1, 0), IFNULL(SUM(size), 0) FROM attachments"
                                 " WHERE note_id = ?");
-        StatementUse use{statement};
-        sqlite3_bind_int64(statement, 1, id);
-        Check(sqlite3_step(statement));
-        attachmentSeq = sqlite3_column_int64(statement, 0);
-        size += sqlite3_column_int64(statement, 1);
+        statement.Bind(1, int64_t(id));
+        Check(statement.Step());
+        attachmentSeq = statement.Int(0);
+        size += statement.Int(1);
     }
-    sqlite3_stmt* insertAttachment = Statement(
-        S_INSERT_ATTACHMENT, "INSERT INTO attachments(note_id, seq, name, size, data) VALUES(?, ?, ?, ?, ?)");
     for (const NewAttachment& attachment : newAttachments) {
-        StatementUse use{insertAttachment};
-        sqlite3_bind_int64(insertAttachment, 1, id);
-        sqlite3_bind_int64(insertAttachment, 2, attachmentSeq++);
-        BindText(insertAttachment, 3, attachment.name);
-        sqlite3_bind_int64(insertAttachment, 4, attachment.data.size());
-        BindBytes(insertAttachment, 5, attachment.data);
-        Check(sqlite3_step(insertAttachment));
+        CSqliteStatement insertAttachment =
+            Statement(S_INSERT_ATTACHMENT,
+                      "INSERT INTO attachments(note_id, seq, name, size, data) VALUES(?, ?, ?, ?, ?)");
+        insertAttachment.Bind(1, int64_t(id));
+        insertAttachment.Bind(2, int64_t(attachmentSeq++));
+        insertAttachment.BindText(3, attachment.name);
+        insertAttachment.Bind(4, int64_t(attachment.data.size()));
+        insertAttachment.BindBlob(5, attachment.data);
+        Check(insertAttachment.Step());
         size += attachment.name.size() + attachment.data.size();
     }
-    sqlite3_stmt* statement =
+    CSqliteStatement statement =
         Statement(S_UPDATE_NOTE, "UPDATE notes SET created = ?, modified = ?, size = ? WHERE note_id = ?");
-    StatementUse use{statement};
-    BindText(statement, 1, created);
-    BindText(statement, 2, modified);
-    sqlite3_bind_int64(statement, 3, size);
-    sqlite3_bind_int64(statement, 4, id);
-    Check(sqlite3_step(statement));
+    statement.BindText(1, created);
+    statement.BindText(2, modified);
+    statement.Bind(3, int64_t(size));
+    statement.Bind(4, int64_t(id));
+    Check(statement.Step());
     if (sqlite3_changes(m_db) != 1)
         LNFail(LNERR_NOTE_NOT_FOUND);
     return size;
@@ -522,34 +482,33 @@ void NotesStore::DeleteNote(LNNOTEID id) {
     // The note stays as a deletion stub: its ID is known and the entries that point at it remain,
     // as in a view index that has not caught up yet; opening it fails.
     {
-        sqlite3_stmt* statement =
+        CSqliteStatement statement =
             Statement(S_DELETE_NOTE, "UPDATE notes SET deleted = 1, size = 0 WHERE note_id = ?");
-        StatementUse use{statement};
-        sqlite3_bind_int64(statement, 1, id);
-        Check(sqlite3_step(statement));
+        statement.Bind(1, int64_t(id));
+        Check(statement.Step());
         if (sqlite3_changes(m_db) != 1)
             LNFail(LNERR_NOTE_NOT_FOUND);
     }
     {
-        sqlite3_stmt* statement = Statement(S_DELETE_ITEMS, "DELETE FROM items WHERE note_id = ?");
-        StatementUse use{statement};
-        sqlite3_bind_int64(statement, 1, id);
-        Check(sqlite3_step(statement));
+        CSqliteStatement statement = Statement(S_DELETE_ITEMS, "DELETE FROM items WHERE note_id = ?");
+        statement.Bind(1, int64_t(id));
+        Check(statement.Step());
     }
-    sqlite3_stmt* statement = Statement(S_DELETE_ATTACHMENTS, "DELETE FROM attachments WHERE note_id = ?");
-    StatementUse use{statement};
-    sqlite3_bind_int64(statement, 1, id);
-    Check(sqlite3_step(statement));
+    CSqliteStatement statement = Statement(S_DELETE_ATTACHMENTS, "DELETE FROM attachments WHERE note_id = ?");
+    statement.Bind(1, int64_t(id));
+    Check(statement.Step());
 }
 
 void NotesStore::Commit() {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_writable)
         return;
-    if (m_inTransaction) {
-        Execute("COMMIT");
-        m_inTransaction = false;
-    }
-    Execute("BEGIN IMMEDIATE");
-    m_inTransaction = true;
+    if (m_transaction.IsActive())
+        Check(m_transaction.Commit()); // a failed commit stays open, to be committed at the close
+    BeginWriting();
+}
+
+void NotesStore::BeginWriting() {
+    m_transaction = CSqliteTransaction(m_db, CSqliteTransaction::Immediate);
+    Check(m_transaction.BeginResult());
 }

@@ -4,6 +4,7 @@
 // database; a mutex serialises its statements, because the reader opens a database on one thread
 // and uses it from another (never from two at once, but the store does not rely on that).
 #include "LNGlobal.h"
+#include "SqliteStatement.h"
 
 #include <QByteArray>
 #include <QString>
@@ -88,7 +89,10 @@ public:
 private:
     NoteRow ReadNoteRow(LNNOTEID id);
     NotesStore(sqlite3* db, bool writable);
-    sqlite3_stmt* Statement(int slot, const char* sql);
+    // The statement of a slot, prepared once and kept; borrowed for one use.
+    CSqliteStatement Statement(int slot, const char* sql);
+    // Begins the transaction that the writes gather in (until Commit or the close).
+    void BeginWriting();
     [[noreturn]] void FailFromSqlite(int rc);
     void Check(int rc);
     void RequireWritable();
@@ -96,7 +100,7 @@ private:
 
     sqlite3* m_db = nullptr;
     bool m_writable = false;
-    bool m_inTransaction = false;
+    CSqliteTransaction m_transaction;
     std::mutex m_mutex;
     std::vector<sqlite3_stmt*> m_statements;
     std::map<qint64, qint64> m_nextPosition;

@@ -1,9 +1,12 @@
 #include "OsPaths.h"
 
+#include "OsProcess.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <climits>
@@ -11,6 +14,7 @@
 #include <cstring>
 #include <utility>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -191,8 +195,76 @@ QString GetRuntimeFolder(QString* error) {
     return WithTrailingSeparator(resolved);
 }
 
+namespace {
+QString RunFolderPrefix() {
+    return QStringLiteral("pavrel-%1-").arg(::geteuid());
+}
+
+// The owner a run folder is marked with, as written: "<pid>:<start time>"; empty when the folder has
+// no mark that is a regular file in that form.
+QString ReadRunFolderOwner(const QString& folder) {
+    const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + RUN_FOLDER_OWNER_FILE);
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return QString();
+    struct stat st {};
+    char text[64] = {};
+    ssize_t length = -1;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+        length = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (length <= 0)
+        return QString();
+    const QString owner = QString::fromLatin1(text, int(length));
+    static const QRegularExpression form(QStringLiteral("^[1-9][0-9]*:[0-9]+$"));
+    return form.match(owner).hasMatch() ? owner : QString();
+}
+
+// Marks a new run folder with this process. Written under another name and renamed into place, so
+// a run looking for abandoned folders meanwhile sees either no mark or the whole one.
+void MarkRunFolderOwner(const QString& folder) {
+    const QByteArray identity = ProcessIdentity(::getpid()).toLatin1();
+    const QByteArray partial = QFile::encodeName(folder + QLatin1Char('/') + RUN_FOLDER_OWNER_FILE + ".new");
+    const QByteArray mark = QFile::encodeName(folder + QLatin1Char('/') + RUN_FOLDER_OWNER_FILE);
+    const int fd = ::open(partial.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    const bool written = ::write(fd, identity.constData(), size_t(identity.size())) == identity.size();
+    ::close(fd);
+    if (!written || ::rename(partial.constData(), mark.constData()) != 0)
+        ::unlink(partial.constData());
+}
+} // namespace
+
+int RemoveAbandonedRunFolders() {
+    const QString temp = QDir::tempPath();
+    const QString prefix = RunFolderPrefix();
+    const QStringList names =
+        QDir(temp).entryList({prefix + QStringLiteral("??????")},
+                             QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    int removed = 0;
+    for (const QString& name : names) {
+        const QString folder = temp + QLatin1Char('/') + name;
+        // Only our own private folders, judged without following a link.
+        if (!IsPrivateExchangeFolder(folder, nullptr))
+            continue;
+        const QString owner = ReadRunFolderOwner(folder);
+        if (owner.isEmpty())
+            continue;
+        if (ProcessIdentity(owner.section(QLatin1Char(':'), 0, 0).toLongLong()) == owner)
+            continue; // its run is still going
+        if (QDir(folder).removeRecursively())
+            ++removed;
+    }
+    return removed;
+}
+
 QString CreateRunExchangeFolder(QString* error) {
-    const QString pattern = QDir::tempPath() + QStringLiteral("/pavrel-%1-XXXXXX").arg(::geteuid());
+    // A run that was killed removed neither its folder nor its files (bodies, attachments): the next
+    // run of the user does.
+    RemoveAbandonedRunFolders();
+    const QString pattern =
+        QDir::tempPath() + QLatin1Char('/') + RunFolderPrefix() + QStringLiteral("XXXXXX");
     QByteArray native = QFile::encodeName(pattern);
     if (!::mkdtemp(native.data())) {
         const int code = errno;
@@ -206,6 +278,7 @@ QString CreateRunExchangeFolder(QString* error) {
         ::rmdir(native.constData());
         return QString();
     }
+    MarkRunFolderOwner(folder);
     return WithTrailingSeparator(folder);
 }
 

@@ -27,9 +27,20 @@ bool EnsurePrivateFolder(const QString& path, QString* error);
 
 // The exchange folder of one run: made new with mkdtemp under QDir::tempPath() ("pavrel-<uid>-"
 // and six random characters), so it is private from its first moment and nobody else can have made
-// or own it. Returned with one trailing separator; empty with *error naming the folder and the
-// reason when it cannot be made.
+// or own it. It is marked with its owner, this process (RUN_FOLDER_OWNER_FILE holds its
+// ProcessIdentity). Before it is made, RemoveAbandonedRunFolders runs. Returned with one trailing
+// separator; empty with *error naming the folder and the reason when it cannot be made.
 QString CreateRunExchangeFolder(QString* error = nullptr);
+
+// The mark of a run's exchange folder: "<pid>:<start time>" of the process that made it.
+inline const QString RUN_FOLDER_OWNER_FILE = QStringLiteral(".run-owner");
+
+// Removes this user's run exchange folders under QDir::tempPath() that a killed run left behind:
+// those marked with an owner process that is gone, or whose pid now names another process. Only a
+// real folder ("pavrel-<uid>-" and six characters, no link) of this user with mode 0700 is looked at;
+// a folder without a readable mark (one being made this moment) is left alone. Returns how many
+// were removed.
+int RemoveAbandonedRunFolders();
 
 // The environment variable by which the main program hands a run's exchange folder to the engine
 // it starts (the engine's command line holds only its window title).

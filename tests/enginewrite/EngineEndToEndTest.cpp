@@ -159,10 +159,12 @@ TEST_F(EngineEndToEnd, WritesMailAppointmentTaskAndNoteWithBodiesAttachmentsAndR
     note->Subject.Set("Diary entry");
     note->Created = 40303.25;
     ASSERT_TRUE(Send(link, *note, ENGINE_RECORD_NOTE));
-    // While the run goes on only the body files stay in the exchange folder; the list and the
-    // attached files are consumed.
+    // While the run goes on only the body files (and the run folder's owner mark) stay in the
+    // exchange folder; the list and the attached files are consumed.
     for (const QString& entry : ExchangeFolderEntries())
-        EXPECT_TRUE(entry == BODY_TEXT_FILE_NAME_RTF || entry == BODY_TEXT_FILE_TXT) << entry;
+        EXPECT_TRUE(entry == BODY_TEXT_FILE_NAME_RTF || entry == BODY_TEXT_FILE_TXT ||
+                    entry == RUN_FOLDER_OWNER_FILE)
+            << entry;
     for (const auto& file : files)
         EXPECT_FALSE(QFile::exists(ExchangeFolder() + file.first)) << file.first;
     Finish(link);

@@ -1,7 +1,7 @@
 // What our GroupWise API writes, read back through the read-only view: folders, messages with
-// their properties and texts, attachments, recipients, address books. A message is one item: the
-// view sees none of it while the message is held and all of it once it is released; every other
-// setter writes through at once.
+// their properties and texts, attachments, recipients, address books. A message, and an address-book
+// entry, is one item: the view sees none of it while it is held and all of it once it is released;
+// every other setter writes through at once.
 #include "GWAccount.h"
 #include "GWAddressBook.h"
 #include "GWAddressBookCollection.h"
@@ -361,6 +361,7 @@ TEST_F(GroupWiseStore, AddressBookEntriesNeedDefinedFieldsAndKeepThemInOrder) {
     ASSERT_EQ(definitions->Add("Suffix", 1, &definition), GW_S_OK);
     EXPECT_EQ(definitions->Add("SUFFIX", 1, &definition), GW_E_EXISTS);
     ASSERT_EQ(fields->Add("Suffix", 1, CGWVariant::FromString("Jr."), &field), GW_S_OK);
+    entry.reset(); // the entry's item ends: it is in the store from here on
 
     CGWStoreView view;
     ASSERT_TRUE(view.Open(box));
@@ -377,4 +378,60 @@ TEST_F(GroupWiseStore, AddressBookEntriesNeedDefinedFieldsAndKeepThemInOrder) {
     ASSERT_EQ(viewEntry.fields.size(), 2u);
     EXPECT_EQ(viewEntry.fields[0].name, "Organization");
     EXPECT_EQ(viewEntry.fields[1].value, CGWVariant::FromString("Jr."));
+}
+
+TEST_F(GroupWiseStore, AnAddressBookEntryIsStoredWholeOrNotAtAll) {
+    std::shared_ptr<CGWAddressBookCollection> books;
+    ASSERT_EQ(account->GetAddressBooks(&books), GW_S_OK);
+    std::shared_ptr<CGWAddressBook> book;
+    ASSERT_EQ(books->Add(CGWVariant::FromString("Migrated Address Book"), &book), GW_S_OK);
+    std::shared_ptr<CGWEntryCollection> entries;
+    ASSERT_EQ(book->GetEntries(&entries), GW_S_OK);
+    std::shared_ptr<CGWFieldDefinitionCollection> definitions;
+    ASSERT_EQ(book->GetFieldDefinitions(&definitions), GW_S_OK);
+    // An entry with a standard field and one whose definition is added for it on the way.
+    const auto addEntry = [&](const QString& name, const QString& extraField) {
+        std::shared_ptr<CGWAddressBookEntry> entry;
+        EXPECT_EQ(entries->Add(CGWVariant::FromString(name), CGWVariant::FromString(name + "@example.com"),
+                               CGWVariant::FromString("other"), CGWVariant::FromI4(1), &entry),
+                  GW_S_OK);
+        std::shared_ptr<CGWEntryFieldCollection> fields;
+        EXPECT_EQ(entry->GetFields(&fields), GW_S_OK);
+        std::shared_ptr<CGWEntryField> field;
+        EXPECT_EQ(fields->Add("Organization", 1, CGWVariant::FromString("Example Ltd"), &field), GW_S_OK);
+        std::shared_ptr<CGWFieldDefinition> definition;
+        EXPECT_EQ(definitions->Add(extraField, 1, &definition), GW_S_OK);
+        EXPECT_EQ(fields->Add(extraField, 1, CGWVariant::FromString("x"), &field), GW_S_OK);
+        return entry;
+    };
+    const auto stored = [&] {
+        CGWStoreView view;
+        EXPECT_TRUE(view.Open(box));
+        const auto viewBooks = view.AddressBooks();
+        QStringList names;
+        for (const GWViewEntry& entry : viewBooks.back().entries)
+            names << entry.displayName + ":" + QString::number(entry.fields.size());
+        return names + viewBooks.back().fieldDefinitions.mid(GW_STANDARD_FIELD_NAMES.size());
+    };
+
+    std::shared_ptr<CGWAddressBookEntry> ann = addEntry("Ann", "Suffix");
+    EXPECT_EQ(stored(), QStringList()) << "nothing of an entry is seen while it is held";
+    ann.reset();
+    EXPECT_EQ(stored(), QStringList({"Ann:2", "Suffix"}));
+
+    // A store whose files may not grow cannot take the next entry: none of it stays, not even the
+    // definition added for it, and the failure is counted.
+    std::shared_ptr<CGWAddressBookEntry> bob = addEntry("Bob", "Nickname");
+    const quint64 failuresBefore = GWStoreFailureCount();
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = rlim_t(QFileInfo(box + "gwstore.db-wal").size());
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    bob.reset();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::signal(SIGXFSZ, previousHandler);
+    EXPECT_GT(GWStoreFailureCount(), failuresBefore);
+    EXPECT_EQ(stored(), QStringList({"Ann:2", "Suffix"}));
 }

@@ -148,19 +148,17 @@ TEST(EngineDispatcher, TextAfterTheGuidBelongsToTheTitle) {
 }
 
 TEST(EngineLink, StartsAFreshEngineEachTimeAndARefusedSettingsRecordEndsIt) {
-    // A mailbox that cannot be made cannot be logged into: the engine answers 0 and ends.
+    // A login that needs a person at the keyboard (mode 1) fails: the engine answers 0 and ends.
     QTemporaryDir dir;
-    QFile blocker(dir.path() + "/not-a-folder");
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    const QString impossible = dir.path() + "/not-a-folder/Box";
+    const QString box = dir.path() + "/Box";
 
     CEngineLink first, second;
-    EXPECT_FALSE(first.StartEngine(4, "", "", "", "", "", "", impossible, "", "", "", 0, "", 0, 0));
-    EXPECT_EQ(first.GetErrorText(), QString()) << "a refused login keeps the error text as it was";
+    EXPECT_FALSE(first.StartEngine(1, "", "", "", "", "", "", box, "", "", "", 0, "", 0, 0));
+    EXPECT_EQ(first.GetErrorText(), QString()) << "a login refused without a reason keeps the error text";
+    EXPECT_FALSE(first.WasStartRefused());
     EXPECT_TRUE(WindowGoneWithin(first.GetWindowTitle(), 5000));
 
-    EXPECT_FALSE(second.StartEngine(4, "", "", "", "", "", "", impossible, "", "", "", 0, "", 0, 0));
+    EXPECT_FALSE(second.StartEngine(1, "", "", "", "", "", "", box, "", "", "", 0, "", 0, 0));
     for (const QString& title : {first.GetWindowTitle(), second.GetWindowTitle()}) {
         EXPECT_EQ(title.size(), 44);
         EXPECT_TRUE(title.startsWith("<GUID>{"));

@@ -7,6 +7,7 @@
 #include "GWMessage.h"
 #include "GWStoreView.h"
 #include "OleDate.h"
+#include "OsPaths.h"
 #include "OsProcess.h"
 
 namespace {} // namespace
@@ -118,11 +119,12 @@ TEST_F(MigratorsEngineTest, EveryKindArrivesWithItsBodyAttachmentsAndFields) {
     ASSERT_TRUE(m_link.SendFolderName("My Contacts\\"));
     ASSERT_TRUE(Migrate(contact, &CLotusNotesReader::MigrateContact));
 
-    // The engine consumed every list and attachment; only body files and the work file are left.
+    // The engine consumed every list and attachment; only body files, the work file and the run
+    // folder's owner mark are left.
     for (const auto& file : ExchangeFiles(exchange))
         EXPECT_TRUE(file.first == BODY_TEXT_FILE_NAME_RTF || file.first == BODY_TEXT_FILE_NAME_TXT ||
                     file.first == BODY_TEXT_FILE_RTF || file.first == BODY_TEXT_FILE_TXT ||
-                    file.first == RTF_WORK_FILE)
+                    file.first == RTF_WORK_FILE || file.first == RUN_FOLDER_OWNER_FILE)
             << file.first;
     EXPECT_FALSE(QFileInfo::exists(QDir(exchange).absoluteFilePath("../outside.txt")));
 

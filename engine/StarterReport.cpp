@@ -1,0 +1,48 @@
+#include "StarterReport.h"
+
+#include "ExchangeFileReader.h"
+#include "OsPaths.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcEngine, "pavrel.engine")
+
+bool ReportToStarter(const EngineReportEntry& entry) {
+    if (entry.kind == EngineReportEntry::FolderNotMade)
+        qCWarning(lcEngine).noquote()
+            << "folder" << entry.askedPath << "not made, its items go to"
+            << (entry.placedIn.isEmpty() ? QStringLiteral("the root") : entry.placedIn) << "-"
+            << entry.reason;
+    else
+        qCWarning(lcEngine).noquote() << entry.reason;
+    if (qEnvironmentVariableIsEmpty(EXCHANGE_FOLDER_ENV))
+        return false;
+    const QString folder = GetExchangeFolder(); // the handed folder, checked private once per run
+    if (folder.isEmpty())
+        return false;
+    const QByteArray path = QFile::encodeName(folder + ENGINE_REPORT_FILE);
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        qCWarning(lcEngine) << "cannot write the report" << folder + ENGINE_REPORT_FILE
+                            << std::strerror(errno);
+        return false;
+    }
+    const QByteArray line = FormatEngineReportLine(entry);
+    qsizetype written = 0;
+    while (written < line.size()) {
+        const ssize_t n = ::write(fd, line.constData() + written, size_t(line.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        written += n;
+    }
+    ::close(fd);
+    return written == line.size();
+}

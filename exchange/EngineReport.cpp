@@ -1,0 +1,87 @@
+#include "EngineReport.h"
+
+#include <QList>
+
+namespace {
+QByteArray EscapeField(const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    QByteArray escaped;
+    escaped.reserve(utf8.size());
+    for (const char c : utf8) {
+        switch (c) {
+        case '\\':
+            escaped += "\\\\";
+            break;
+        case '\t':
+            escaped += "\\t";
+            break;
+        case '\r':
+            escaped += "\\r";
+            break;
+        case '\n':
+            escaped += "\\n";
+            break;
+        default:
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+QString UnescapeField(const QByteArray& field) {
+    QByteArray utf8;
+    utf8.reserve(field.size());
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        const char c = field.at(i);
+        if (c != '\\' || i + 1 == field.size()) {
+            utf8 += c;
+            continue;
+        }
+        switch (field.at(++i)) {
+        case 't':
+            utf8 += '\t';
+            break;
+        case 'r':
+            utf8 += '\r';
+            break;
+        case 'n':
+            utf8 += '\n';
+            break;
+        default: // "\\", and any other escape keeps the character it names
+            utf8 += field.at(i);
+        }
+    }
+    return QString::fromUtf8(utf8);
+}
+} // namespace
+
+QByteArray FormatEngineReportLine(const EngineReportEntry& entry) {
+    QByteArray line;
+    if (entry.kind == EngineReportEntry::FolderNotMade)
+        line = ENGINE_REPORT_KIND_FOLDER + '\t' + EscapeField(entry.askedPath) + '\t' +
+               EscapeField(entry.placedIn) + '\t' + EscapeField(entry.reason);
+    else
+        line = ENGINE_REPORT_KIND_REFUSED + '\t' + EscapeField(entry.reason);
+    return line + '\n';
+}
+
+std::vector<EngineReportEntry> ParseEngineReport(const QByteArray& bytes) {
+    std::vector<EngineReportEntry> entries;
+    for (const QByteArray& line : bytes.split('\n')) {
+        const QList<QByteArray> fields = line.split('\t');
+        EngineReportEntry entry;
+        if (fields[0] == ENGINE_REPORT_KIND_REFUSED && fields.size() >= 2) {
+            entry.kind = EngineReportEntry::Refused;
+            entry.reason = UnescapeField(fields[1]);
+        } else if (fields[0] == ENGINE_REPORT_KIND_FOLDER && fields.size() >= 4) {
+            entry.kind = EngineReportEntry::FolderNotMade;
+            entry.askedPath = UnescapeField(fields[1]);
+            entry.placedIn = UnescapeField(fields[2]);
+            entry.reason = UnescapeField(fields[3]);
+        } else {
+            continue;
+        }
+        entries.push_back(entry);
+    }
+    return entries;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The engine's report to the program that started it. A record's reply is one number, so what the
+// engine has to say beyond it (why it refused the settings record, where the items of a folder go
+// that it could not make) it writes into ENGINE_REPORT_FILE in the run's exchange folder before the
+// reply goes back; the starter reads and deletes the file after the send. Only the line format is
+// defined here: the engine appends the lines, the engine link reads them.
+//
+// The file is UTF-8 text, one entry per line ended by LF. A line is a kind and its fields, separated
+// by TAB. Inside a field a backslash, a TAB, a CR and an LF are written as "\\", "\t", "\r" and
+// "\n", so folder paths (which hold "\") and reasons pass unchanged. Lines of an unknown kind, or
+// with fewer fields than their kind has, are passed over by the reader.
+//
+//   refused <TAB> reason
+//       the settings record was answered 0 for this reason (a mailbox path the engine will not use,
+//       a mailbox folder it cannot make, a control window it cannot open)
+//   folder <TAB> asked path <TAB> placed in <TAB> reason
+//       a folder of the folder record's path could not be made; its items go into "placed in", the
+//       folder the walk stopped at ("\"-separated as in folder records, empty for the mailbox
+//       root), and reason is the store's error
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+inline const QString ENGINE_REPORT_FILE = QStringLiteral("EngineReport.txt");
+inline const QByteArray ENGINE_REPORT_KIND_REFUSED = QByteArrayLiteral("refused");
+inline const QByteArray ENGINE_REPORT_KIND_FOLDER = QByteArrayLiteral("folder");
+
+struct EngineReportEntry {
+    enum Kind { Refused, FolderNotMade };
+    Kind kind = Refused;
+    QString reason;
+    QString askedPath; // FolderNotMade only
+    QString placedIn;  // FolderNotMade only
+};
+
+// One line of the report, with its LF.
+QByteArray FormatEngineReportLine(const EngineReportEntry& entry);
+// The entries of a whole report, in the order written.
+std::vector<EngineReportEntry> ParseEngineReport(const QByteArray& bytes);

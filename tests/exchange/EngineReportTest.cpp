@@ -1,0 +1,31 @@
+// The engine's report as bytes: what one side writes the other reads back unchanged, whatever the
+// texts hold, and lines it does not know are passed over.
+#include "EngineReport.h"
+
+#include <gtest/gtest.h>
+
+TEST(EngineReport, EntriesComeBackAsWrittenAndUnknownLinesArePassedOver) {
+    const EngineReportEntry written[] = {
+        {EngineReportEntry::Refused, "Cannot write to /out/a\tb\\c: Permission denied.", "", ""},
+        {EngineReportEntry::FolderNotMade, "database or disk is full\r\nsecond line", "Inbox\\Old\\\\New\\",
+         "Inbox\\"},
+        {EngineReportEntry::FolderNotMade, "ünïcødé €", "A\\", ""},
+    };
+    QByteArray bytes = "from a newer engine\tsomething\n";
+    for (const EngineReportEntry& entry : written) {
+        const QByteArray line = FormatEngineReportLine(entry);
+        EXPECT_EQ(line.count('\n'), 1) << "one entry is one line";
+        EXPECT_TRUE(line.endsWith('\n'));
+        bytes += line;
+    }
+    bytes += "folder\tonly two\tfields\n\n";
+
+    const std::vector<EngineReportEntry> read = ParseEngineReport(bytes);
+    ASSERT_EQ(read.size(), std::size(written));
+    for (size_t i = 0; i < read.size(); ++i) {
+        EXPECT_EQ(read[i].kind, written[i].kind) << i;
+        EXPECT_EQ(read[i].reason, written[i].reason) << i;
+        EXPECT_EQ(read[i].askedPath, written[i].askedPath) << i;
+        EXPECT_EQ(read[i].placedIn, written[i].placedIn) << i;
+    }
+}

@@ -1,0 +1,178 @@
+// What the real engine tells its starter beyond a record's reply, as the link hands it on: why a
+// start was refused, and where the items of a folder go that the engine could not make.
+#include "EngineLink.h"
+#include "GWStoreView.h"
+#include "OsPaths.h"
+#include "OsProcess.h"
+#include "TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <memory>
+#include <sys/resource.h>
+
+namespace {
+bool StartRemote(CEngineLink& link, const QString& base) {
+    return link.StartEngine(4, "", "", "", "", "", "", base, "", "", "", 0, "", 0, 0);
+}
+
+void Finish(CEngineLink& link) {
+    CEngineRecord finish{};
+    finish.Format = int16_t(ENGINE_RECORD_FORMAT);
+    EXPECT_TRUE(link.SendRecord(&finish, ENGINE_RECORD_FINISH));
+    CloseThreadConnections();
+}
+
+bool SendMail(CEngineLink& link, const QString& subject) {
+    auto mail = std::make_unique<CEngineMailRecord>();
+    mail->Header.Size = int32_t(ENGINE_RECORD_MAIL_SIZE);
+    mail->Subject.Set(subject);
+    return link.SendRecord(&mail->Header, ENGINE_RECORD_MAIL);
+}
+
+// Engines started while this lives write files of at most `bytes` each (and are not ended by
+// writing more); this process gets its own limit back at once.
+class FileSizeLimitForEngines {
+public:
+    explicit FileSizeLimitForEngines(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &m_saved);
+        struct rlimit limited = m_saved;
+        limited.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+        m_savedSignal = ::signal(SIGXFSZ, SIG_IGN);
+    }
+    ~FileSizeLimitForEngines() {
+        ::setrlimit(RLIMIT_FSIZE, &m_saved);
+        ::signal(SIGXFSZ, m_savedSignal);
+    }
+
+private:
+    struct rlimit m_saved {};
+    void (*m_savedSignal)(int) = SIG_DFL;
+};
+} // namespace
+
+TEST(EngineReasons, ARefusedStartNamesTheEnginesOwnReason) {
+    QTemporaryDir dir;
+    QFile file(dir.path() + "/file");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString noServer = "//pavrel-no-server-" + QString::number(QCoreApplication::applicationPid());
+    const struct {
+        QString base;
+        QStringList reasonParts;
+    } cases[] = {
+        // A destination that cannot be written (as root no mode bit stops a write, a file in the
+        // place of a folder does): the mailbox folder cannot be made.
+        {dir.path() + "/file/Box", {"Cannot write to " + dir.path() + "/file", "Not a directory"}},
+        {noServer + "/share/Box", {noServer + "/share", "is not mounted"}},
+    };
+    for (const auto& c : cases) {
+        CEngineLink link;
+        EXPECT_FALSE(StartRemote(link, c.base)) << c.base;
+        EXPECT_TRUE(link.WasStartRefused()) << c.base;
+        for (const QString& part : c.reasonParts)
+            EXPECT_TRUE(link.GetErrorText().contains(part)) << link.GetErrorText();
+        // The report was consumed: nothing is left in the run's folder for a later read.
+        EXPECT_FALSE(QFile::exists(link.GetExchangeFolder() + ENGINE_REPORT_FILE));
+        link.StopEngine();
+    }
+    EXPECT_FALSE(QFileInfo::exists("/" + noServer.mid(2)));
+}
+
+TEST(EngineReasons, ARefusedRuntimeFolderGivesItsReasonAfterTheFixedText) {
+    QTemporaryDir dir;
+    const QByteArray saved = qgetenv("PAVREL_RUNTIME_DIR");
+    const QString runtime = GetRuntimeFolder();
+    ASSERT_FALSE(runtime.isEmpty());
+
+    // A folder others may read: refused before any engine is started.
+    const QString open = dir.path() + "/open";
+    QDir().mkpath(open);
+    QFile::setPermissions(open, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
+                                    QFile::ExeOther);
+    qputenv("PAVREL_RUNTIME_DIR", QFile::encodeName(open));
+    CEngineLink early;
+    EXPECT_FALSE(StartRemote(early, dir.path() + "/Box"));
+    qputenv("PAVREL_RUNTIME_DIR", saved);
+    EXPECT_TRUE(early.WasStartRefused());
+    EXPECT_EQ(early.GetEnginePid(), 0);
+    EXPECT_TRUE(early.GetErrorText().startsWith(ENGINE_ERROR_NO_WINDOW + ": ")) << early.GetErrorText();
+    EXPECT_TRUE(early.GetErrorText().contains(open) && early.GetErrorText().contains("0705"))
+        << early.GetErrorText();
+
+    // The folder this process checked before becomes one the engine refuses: the engine's report
+    // names it.
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                       QFile::ExeGroup);
+    CEngineLink late;
+    const bool started = StartRemote(late, dir.path() + "/Box");
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_FALSE(started);
+    EXPECT_TRUE(late.WasStartRefused());
+    EXPECT_TRUE(late.GetErrorText().startsWith(ENGINE_ERROR_NO_WINDOW + ": ")) << late.GetErrorText();
+    EXPECT_TRUE(late.GetErrorText().contains("0750")) << late.GetErrorText();
+    late.StopEngine();
+}
+
+TEST(EngineReasons, AFolderThatCannotBeMadeIsReportedWithWhereItsItemsGo) {
+    QTemporaryDir out;
+    CEngineLink link;
+    ASSERT_TRUE(StartRemote(link, out.path() + "/Box"));
+    // A folder without a name cannot be made: the walk stops at "Projects".
+    ASSERT_TRUE(link.SendFolderName("Projects\\\\Sub\\"));
+    EXPECT_FALSE(link.GetFolderPlacement().madeAsAsked);
+    EXPECT_EQ(link.GetFolderPlacement().placedIn, "Projects\\");
+    EXPECT_FALSE(link.GetFolderPlacement().reason.isEmpty());
+    EXPECT_TRUE(SendMail(link, "went to Projects"));
+    // The next folder is made as asked, and says so.
+    ASSERT_TRUE(link.SendFolderName("($Inbox)\\Old\\"));
+    EXPECT_TRUE(link.GetFolderPlacement().madeAsAsked);
+    EXPECT_TRUE(link.GetFolderPlacement().placedIn.isEmpty());
+    EXPECT_TRUE(link.GetFolderPlacement().reason.isEmpty());
+    Finish(link);
+
+    CGWStoreView view;
+    ASSERT_TRUE(view.Open(out.path() + "/Box/")) << view.ErrorText();
+    const auto projects = view.Messages("Projects");
+    ASSERT_EQ(projects.size(), 1u);
+    EXPECT_EQ(projects[0].subject, "went to Projects");
+}
+
+TEST(EngineReasons, AFolderAFullStoreRefusesSendsItsItemsToTheFolderAbove) {
+    QTemporaryDir out;
+    CEngineLink link;
+    {
+        // Room for the template files (the largest is 244 KB) and the store's first pages.
+        FileSizeLimitForEngines limit(320 * 1024);
+        ASSERT_TRUE(StartRemote(link, out.path() + "/Box"));
+    }
+    // Each new folder takes a little more of the store, until it takes no more.
+    int made = 0;
+    while (made < 500) {
+        ASSERT_TRUE(link.SendFolderName(QString("Folder %1\\").arg(made)));
+        if (!link.GetFolderPlacement().madeAsAsked)
+            break;
+        ++made;
+    }
+    ASSERT_LT(made, 500) << "the store never filled up";
+    EXPECT_GT(made, 0);
+    const EngineFolderPlacement placement = link.GetFolderPlacement();
+    EXPECT_EQ(placement.placedIn, QString()) << "the walk stopped at the root";
+    // The store's own words: SQLite says "disk I/O error" for a write past the size limit.
+    EXPECT_TRUE(placement.reason.startsWith(QString("Cannot add the folder Folder %1: ").arg(made)))
+        << placement.reason;
+    Finish(link);
+
+    CGWStoreView view;
+    ASSERT_TRUE(view.Open(out.path() + "/Box/")) << view.ErrorText();
+    const QStringList names = view.FolderTree().ChildNames();
+    EXPECT_TRUE(names.contains(QString("Folder %1").arg(made - 1)));
+    EXPECT_FALSE(names.contains(QString("Folder %1").arg(made)));
+}
