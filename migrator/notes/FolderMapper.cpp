@@ -78,6 +78,13 @@ bool CFolderMapper::MigrateFolder(const QString& notesFolderPath, FolderAccount*
             g_bEngineReachable ? QStringLiteral("the engine did not take the folder") : REASON_ENGINE_GONE;
         return false;
     }
+    // A folder the engine could not make takes its items where its walk stopped: the account says so.
+    const EngineFolderPlacement& placement = m_pEngineLink->GetFolderPlacement();
+    if (!placement.madeAsAsked) {
+        folder.placedElsewhere = true;
+        folder.placedIn = placement.placedIn;
+        folder.placementReason = placement.reason;
+    }
     // The items' bodies and attachments go into the exchange folder the engine of this run reads.
     m_pReader->SetEngineLink(m_pEngineLink);
     // The Notes path, not the target, names the folder to read.

@@ -1,5 +1,7 @@
 #include "RunLog.h"
 
+#include "SystemFolders.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTextStream>
@@ -24,18 +26,31 @@ QString AccountItemText(const AccountItem& item) {
 }
 
 namespace {
+// A folder path as the user sees it: system folders by their display names ("($Inbox)" is "Inbox"),
+// levels joined by "\", without the trailing one.
+QString DisplayPath(const QString& path) {
+    QStringList levels = path.split(QLatin1Char('\\'));
+    if (!levels.isEmpty() && levels.last().isEmpty())
+        levels.removeLast();
+    for (QString& level : levels)
+        level = MapSystemFolderNameText(level);
+    return levels.join(QLatin1Char('\\'));
+}
+
 QString TargetText(const QString& target) {
-    return target.isEmpty() ? QStringLiteral("the mailbox root") : Quoted(target);
+    return target.isEmpty() ? QStringLiteral("the mailbox root") : Quoted(DisplayPath(target));
 }
 
 void WriteFolder(QTextStream& out, const FolderAccount& folder) {
-    out << "  Folder " << Quoted(folder.notesFolder);
+    out << "  Folder " << Quoted(DisplayPath(folder.notesFolder));
     if (!folder.notRead.isEmpty()) {
         out << ": not migrated, " << folder.notRead << '\n';
         return;
     }
-    out << " -> " << TargetText(folder.target) << ": listed " << folder.listed << ", written "
-        << folder.written << ", left out by the options " << folder.leftOut;
+    if (DisplayPath(folder.target) != DisplayPath(folder.notesFolder))
+        out << " -> " << TargetText(folder.target);
+    out << ": listed " << folder.listed << ", written " << folder.written << ", left out by the options "
+        << folder.leftOut;
     if (folder.alreadyWritten > 0)
         out << ", already written from an earlier folder " << folder.alreadyWritten;
     out << ", not migrated " << folder.NotMigratedCount() << '\n';

@@ -156,3 +156,30 @@ TEST_F(RunAccountTest, ADatabaseDamagedUnderItsFolderCountsWhatItCouldNotRead) {
         EXPECT_TRUE(line.contains("The database is damaged")) << line.toStdString();
     ExpectConsistent(outcome);
 }
+
+TEST_F(RunAccountTest, AFolderTheEngineCannotMakeIsNamedWithWhereItsItemsWent) {
+    // A folder path with an empty level: the engine makes "Projekte" and stops there.
+    const QString odd = "Projekte\\\\Sub";
+    QJsonObject mail = Mail("Into the odd folder", "text");
+    mail["in"] = QJsonArray{odd};
+    QJsonObject description = Database(QJsonArray{Mail("In the inbox", "text"), mail});
+    QJsonObject database = description["databases"].toArray()[0].toObject();
+    database["folders"] = QJsonArray{"($Inbox)", odd};
+    description["databases"] = QJsonArray{database};
+    BuildNotes(description);
+    const DriverOutcome outcome = Run();
+
+    EXPECT_EQ(outcome.run.exitCode, 1) << outcome.run.err.toStdString();
+    EXPECT_EQ(outcome.written, 2);
+    EXPECT_TRUE(outcome.run.err.contains(odd +
+                                         "\\: the folder could not be made (A folder needs a name.); its "
+                                         "items went to \"Projekte\\\""))
+        << outcome.run.err.toStdString();
+    ExpectConsistent(outcome);
+    EXPECT_TRUE(ReadAll(outcome.logPath).contains("its items went to \"Projekte\"."))
+        << outcome.logPath.toStdString();
+    CGWStoreView view;
+    ASSERT_TRUE(view.Open(outcome.mailbox + "/"));
+    ASSERT_EQ(view.Messages("Projekte").size(), 1u);
+    EXPECT_EQ(view.Messages("Projekte")[0].subject, "Into the odd folder");
+}
