@@ -474,7 +474,9 @@ private:
         (component == COMPONENT_RED ? m_red : component == COMPONENT_GREEN ? m_green : m_blue) = value;
         m_colourGiven = true;
     }
-    void SetToggle(int toggle, const Parameter& parameter) { m_state.chars.*TOGGLES[toggle] = parameter.On(); }
+    void SetToggle(int toggle, const Parameter& parameter) {
+        m_state.chars.*TOGGLES[toggle] = parameter.On();
+    }
     void UnderlineNone(int, const Parameter&) { m_state.chars.underline = false; }
 
     // --- Characters --------------------------------------------------------------------------------
@@ -539,7 +541,8 @@ private:
         if (m_state.destination == Destination::FontTable) {
             // A font's name is written in that font's own code page.
             Coding coding;
-            coding.codePage = m_tableCodePage != 0 ? m_tableCodePage : CRtfCodePage::CodePageOfCharset(m_tableCharset);
+            coding.codePage =
+                m_tableCodePage != 0 ? m_tableCodePage : CRtfCodePage::CodePageOfCharset(m_tableCharset);
             if (coding.codePage == 0)
                 coding.codePage = m_documentCodePage;
             return coding;

@@ -122,7 +122,8 @@ TEST_F(PreviewPaneTest, HeaderIsPaintedAtItsPlaces) {
     m_pane.SetSubject(QStringLiteral("Quarterly\treview"));
     m_pane.SetFrom(QStringLiteral("Ann Lee"));
     m_pane.SetDate(QStringLiteral("01/02/2024"));
-    m_pane.SetAttachments(QStringLiteral("a.txt Size :3 \r\nquarterly-report-final-version.pdf Size :120000 \r\n"));
+    m_pane.SetAttachments(
+        QStringLiteral("a.txt Size :3 \r\nquarterly-report-final-version.pdf Size :120000 \r\n"));
     const QImage image = m_pane.grab().toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(m_pane.m_strSubject, "Quarterly review");
 
@@ -220,10 +221,8 @@ TEST_F(PreviewPaneTest, MailAndContactBodiesShowAsWrittenAndFieldListsAsRtf) {
         PreviewKind kind;
         QString shown;
     } cases[] = {
-        {PREVIEW_KIND_MAIL, looksLikeRtf},
-        {PREVIEW_KIND_CONTACT, looksLikeRtf},
-        {PREVIEW_KIND_CALENDAR, "not markup"},
-        {PREVIEW_KIND_TASK, "not markup"},
+        {PREVIEW_KIND_MAIL, looksLikeRtf},     {PREVIEW_KIND_CONTACT, looksLikeRtf},
+        {PREVIEW_KIND_CALENDAR, "not markup"}, {PREVIEW_KIND_TASK, "not markup"},
         {PREVIEW_KIND_JOURNAL, "not markup"},
     };
     for (const auto& c : cases) {

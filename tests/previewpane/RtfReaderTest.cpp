@@ -343,7 +343,8 @@ TEST(RtfReader, LongParagraphsAndWordsGoOnInNewBlocks) {
 // Read in slices, the document grows by about a slice at a time, and ends as a whole read does.
 TEST(RtfReader, ReadingInSlicesGivesTheSameDocument) {
     const QString rtf = "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset204 Cyr;}}" +
-                        QString("{\\b bold}\\par {\\f1 \\'cf}\\intbl a\\cell b\\cell\\row ").repeated(2000) + "}";
+                        QString("{\\b bold}\\par {\\f1 \\'cf}\\intbl a\\cell b\\cell\\row ").repeated(2000) +
+                        "}";
     QTextDocument whole;
     CRtfReader::Read(rtf, &whole);
     QTextDocument sliced;
