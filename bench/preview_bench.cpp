@@ -1,23 +1,82 @@
-// Speed of the item preview where a user waits for it: a click on an item with a 1 MB body until the
-// pane shows it (target under 200 ms). Two bodies: a mail's 1 MB rich-text body read by the reader
-// (the large-body question answered "show it" beforehand) and shown as plain text, and a 1 MB RTF
-// document as our Notes library exports it (fonts, colours, sizes and styles changing every few
-// words) read by the pane's RTF reader; and a body that is one unbroken word of 1 MB. Each iteration
-// ends with the pane painted.
+// Speed of the item preview where a user waits for it: a click on an item with a large body until
+// the pane has read it whole and painted it. Bodies:
+// - a mail's 1 MB rich-text body read by the Notes reader (the large-body question answered "show
+//   it" beforehand) and shown as plain text (target under 200 ms);
+// - a 1 MB RTF document as our Notes library exports it (fonts, colours, sizes and styles changing
+//   every few words) read by the pane's RTF reader (target under 200 ms);
+// - a 1.5 MB RTF document that is one paragraph changing its style at every word (target under 1 s;
+//   the reader's cost once grew with the square of a paragraph's runs: 30 s for 700 KB);
+// - a plain body of 1 MB without any blank, one word to break anywhere (target under 200 ms).
+// The pane reads long texts in slices from the event loop, so each iteration runs the loop until the
+// reading is done and the pane has painted the body; the view lays out the rest of a long body a step
+// at a time from the event loop afterwards. "first_shown_ms" is the longest ShowItem kept the window
+// waiting (its first slice); "longest_wait_ms" the longest turn of the event loop from ShowItem
+// until half a second after the reading, layout steps included.
+//
+// Measured 2026-12-12 on the development machine (RelWithDebInfo, other builds running, medians of
+// three repetitions): mail body 56 ms; 1 MB RTF 32 ms (the window answers after 4 ms, then waits at
+// most 27 ms at a time); 1.5 MB one-paragraph RTF 285 ms (answers after 10 ms, waits at most 56 ms);
+// 1 MB without a blank 31 ms (answers after 2.5 ms, waits at most 41 ms). The reader before ran
+// through the whole body before the window answered: 18.6 s for only 200 KB of the one-paragraph
+// body, growing with the square of its runs, and 0.57 s for the body without a blank, which it showed
+// as one line.
 #include "BenchNotesData.h"
 #include "DlgRichTextPreview.h"
 #include "ItemPreviewPane.h"
 #include "LNNotes.h"
 #include "LotusNotesReader.h"
 #include "NotesInstallation.h"
+#include "RichText.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
 constexpr int BODY_BYTES = 1 << 20;
+
+// Shows the body through the pane as the folder step does and runs the event loop until the pane has
+// read it whole; the pane is then painted. Gives the time until the pane first answered, in ms.
+double ShowAndPaint(CItemPreviewPane& pane, const QString& body, PreviewKind kind,
+                    const QStringList* names = nullptr, const QStringList* sizes = nullptr) {
+    QElapsedTimer clock;
+    clock.start();
+    pane.m_kind = kind;
+    pane.SetBodyText(body);
+    pane.ShowItem(body, names, sizes);
+    const double firstShown = double(clock.nsecsElapsed()) / 1e6;
+    while (pane.m_bodyDialog->m_richText->IsReading())
+        QCoreApplication::processEvents();
+    benchmark::DoNotOptimize(pane.grab());
+    return firstShown;
+}
+
+// The longest the window waits between two turns of its event loop while it shows the body and for
+// half a second after, as the view lays out the rest of the text a step at a time: ShowItem's own
+// first slice included. In ms.
+double LongestWait(CItemPreviewPane& pane, const QString& body, PreviewKind kind) {
+    QElapsedTimer clock;
+    clock.start();
+    pane.m_kind = kind;
+    pane.SetBodyText(body);
+    pane.ShowItem(body, nullptr, nullptr);
+    qint64 previous = clock.nsecsElapsed();
+    qint64 longest = previous;
+    QElapsedTimer settled;
+    for (;;) {
+        QCoreApplication::processEvents();
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - previous);
+        previous = now;
+        if (!settled.isValid() && !pane.m_bodyDialog->m_richText->IsReading())
+            settled.start();
+        if (settled.isValid() && settled.elapsed() >= 500)
+            break;
+    }
+    return double(longest) / 1e6;
+}
 
 QByteArray Sentence(int i) {
     return "Item " + QByteArray::number(i) +
@@ -70,10 +129,7 @@ void BM_PreviewOf1MBMailBody(benchmark::State& state) {
         PreviewKind kind = PREVIEW_KIND_NONE;
         QStringList names, sizes;
         const QString text = reader.GetItemPreview(id, &kind, &names, &sizes);
-        pane.m_kind = kind;
-        pane.SetBodyText(text);
-        pane.ShowItem(text, &names, &sizes);
-        benchmark::DoNotOptimize(pane.grab());
+        ShowAndPaint(pane, text, kind, &names, &sizes);
         shown = text.size();
     }
     if (shown < BODY_BYTES)
@@ -107,29 +163,58 @@ void BM_ShowRtfOf1MBBody(benchmark::State& state) {
     CItemPreviewPane pane;
     pane.resize(900, 500);
     pane.show();
-    for (auto _ : state) {
-        pane.m_kind = PREVIEW_KIND_MAIL;
-        pane.SetBodyText(rtf);
-        pane.ShowItem(rtf, nullptr, nullptr);
-        benchmark::DoNotOptimize(pane.grab());
-    }
+    // Mail previews are plain text; the field lists of calendar entries are the RTF previews.
+    double firstShown = 0;
+    for (auto _ : state)
+        firstShown = std::max(firstShown, ShowAndPaint(pane, rtf, PREVIEW_KIND_CALENDAR));
+    state.counters["first_shown_ms"] = firstShown;
+    state.counters["longest_wait_ms"] = LongestWait(pane, rtf, PREVIEW_KIND_CALENDAR);
     state.counters["rtf_bytes"] = double(rtf.size());
     state.counters["runs"] = double(words);
 }
 BENCHMARK(BM_ShowRtfOf1MBBody)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// A body that is one word of 1 MB (an encoded blob pasted as text): the view must not spend its
-// layout searching for places to break it.
+// One paragraph of 1.5 MB whose style changes at every word: bold, italic, underlined, another font,
+// size or colour in turn, each word a group of its own.
+void BM_ShowRtfOf1_5MBParagraph(benchmark::State& state) {
+    constexpr int PARAGRAPH_BYTES = 3 << 19;
+    QString rtf = QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}"
+                                 "{\\f1\\froman Times New Roman;}{\\f2\\fmodern Courier New;}}\r\n"
+                                 "{\\colortbl ;\\red192\\green0\\blue0;\\red0\\green96\\blue0;}\r\n"
+                                 "\\pard\\plain\\f0\\fs20 ");
+    const char* const styles[] = {"\\b", "\\i", "\\ul", "\\f1", "\\fs28", "\\cf1", "\\f2\\cf2", "\\strike"};
+    int words = 0;
+    while (rtf.size() < PARAGRAPH_BYTES) {
+        rtf += QStringLiteral("{%1 word%2 }").arg(QLatin1String(styles[words % 8])).arg(words);
+        if (++words % 20 == 0)
+            rtf += QStringLiteral("\r\n");
+    }
+    rtf += QStringLiteral("\\par}");
+    CItemPreviewPane pane;
+    pane.resize(900, 500);
+    pane.show();
+    double firstShown = 0;
+    for (auto _ : state)
+        firstShown = std::max(firstShown, ShowAndPaint(pane, rtf, PREVIEW_KIND_JOURNAL));
+    state.counters["first_shown_ms"] = firstShown;
+    state.counters["longest_wait_ms"] = LongestWait(pane, rtf, PREVIEW_KIND_JOURNAL);
+    state.counters["rtf_bytes"] = double(rtf.size());
+    state.counters["runs"] = double(words);
+}
+BENCHMARK(BM_ShowRtfOf1_5MBParagraph)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// A body that is one word of 1 MB (an encoded blob pasted as text): broken anywhere at the line's
+// end, as a word processor does, without the layout searching the whole word for each line.
 void BM_ShowUnbroken1MBBody(benchmark::State& state) {
     const QString body(BODY_BYTES, QLatin1Char('L'));
     CItemPreviewPane pane;
     pane.resize(900, 500);
     pane.show();
-    for (auto _ : state) {
-        pane.SetBodyText(body);
-        pane.ShowItem(body, nullptr, nullptr);
-        benchmark::DoNotOptimize(pane.grab());
-    }
+    double firstShown = 0;
+    for (auto _ : state)
+        firstShown = std::max(firstShown, ShowAndPaint(pane, body, PREVIEW_KIND_MAIL));
+    state.counters["first_shown_ms"] = firstShown;
+    state.counters["longest_wait_ms"] = LongestWait(pane, body, PREVIEW_KIND_MAIL);
 }
 BENCHMARK(BM_ShowUnbroken1MBBody)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

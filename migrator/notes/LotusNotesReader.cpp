@@ -82,6 +82,8 @@ const MigrationOptions& CLotusNotesReader::ApplyMigrationOptions() {
 
 CLotusNotesReader::~CLotusNotesReader() {
     CloseSession();
+    if (!m_strPreviewFolder.isEmpty())
+        RemovePreviewFolder(m_strPreviewFolder);
     m_pEngineLink = nullptr;
     m_pDateFilter = nullptr;
 }

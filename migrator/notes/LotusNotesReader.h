@@ -184,6 +184,10 @@ public:
     // no prompt set nothing is asked and the last answer holds).
     QString GetItemPreview(LNNOTEID noteId, PreviewKind* kind, QStringList* names, QStringList* sizes);
     IDlgLargeItemPrompt* m_pLargeItemPrompt = nullptr;
+    // The private work folder of this reader's previews (CreatePreviewFolder), made when a preview
+    // first exports a body and made anew when it has gone; removed with the reader. Empty when it
+    // cannot be made.
+    QString GetPreviewFolder();
 
     // Domino listing (LotusNotesReaderDomino.cpp). Appends the names of the servers the installation
     // knows; false with an error text when the library fails.
@@ -210,6 +214,7 @@ public:
     bool m_bAskBeforeLargePreview = true;
     bool m_bPreviewLargeBodies = true;
     QString m_strTempFolder; // the private exchange folder, with one trailing separator
+    QString m_strPreviewFolder; // see GetPreviewFolder
     CEngineLink* m_pEngineLink = nullptr;
     const DateFilterSettings* m_pDateFilter = nullptr;
     const MigrationOptions* m_pRunOptions = nullptr;

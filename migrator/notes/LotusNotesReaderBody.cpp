@@ -35,9 +35,9 @@ bool CLotusNotesReader::GetDocumentBody(LNDocument document, bool* isRtf, QStrin
                                         QString* plainText, bool exportOnly) {
     SetErrorText(QString());
     // Without the exchange folder there is no place for the work file: a bare name would be the
-    // current folder's file. A preview (export only) works in the user's own private folder, never
+    // current folder's file. A preview (export only) works in the reader's own preview folder, never
     // in the exchange folder of a run that may be going on.
-    const QString workFolder = exportOnly ? GetPrivateTempFolder() : m_strTempFolder;
+    const QString workFolder = exportOnly ? GetPreviewFolder() : m_strTempFolder;
     const QString workFile = workFolder.isEmpty() ? QString() : workFolder + RTF_WORK_FILE;
     if (!workFile.isEmpty())
         QFile::remove(workFile);

@@ -6,6 +6,7 @@
 // once the whole preview has been made, and the document is closed on every path.
 #include "ItemPreview.h"
 #include "LotusNotesReader.h"
+#include "OsPaths.h"
 
 #include <QtEndian>
 
@@ -62,6 +63,14 @@ void CloseQuietly(LNDocument& document) {
 }
 
 } // namespace
+
+QString CLotusNotesReader::GetPreviewFolder() {
+    // A folder that has gone (a cleaner of the temporary folder took it) is made anew; what is left
+    // of it, if anything, is no longer ours to trust.
+    if (m_strPreviewFolder.isEmpty() || !IsPrivateExchangeFolder(m_strPreviewFolder, nullptr))
+        m_strPreviewFolder = CreatePreviewFolder();
+    return m_strPreviewFolder;
+}
 
 QString CLotusNotesReader::GetItemPreview(LNNOTEID noteId, PreviewKind* kind, QStringList* names,
                                           QStringList* sizes) {

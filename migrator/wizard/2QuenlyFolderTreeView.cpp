@@ -265,6 +265,7 @@ void C2QuenlyFolderTreeView::ClearPreviewPane() {
     m_wndPreviewPane->SetFrom(QString());
     m_wndPreviewPane->SetSubject(QString());
     m_wndPreviewPane->SetDate(QString());
+    m_wndPreviewPane->SetAttachments(QString());
 }
 
 void C2QuenlyFolderTreeView::OnItemSelected(quint32 noteId, int row) {
@@ -296,8 +297,10 @@ void C2QuenlyFolderTreeView::OnItemSelected(quint32 noteId, int row) {
         m_wndPreviewPane->SetFrom(m_wndItemList->GetItemText(row, 0));
         m_wndPreviewPane->SetSubject(m_wndItemList->GetItemText(row, 1));
         m_wndPreviewPane->SetDate(m_wndItemList->GetItemText(row, 2));
+        m_wndPreviewPane->SetAttachments(m_wndItemList->GetItemText(row, 4));
         break;
     case PREVIEW_KIND_CONTACT:
+        m_wndPreviewPane->SetAttachments(m_wndItemList->GetItemText(row, 4));
         break;
     default:
         return; // no preview: the pane keeps "Please wait while generating preview..." with no texts

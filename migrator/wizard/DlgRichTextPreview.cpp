@@ -25,6 +25,16 @@ void CDlgRichTextPreview::ShowRtf(const QString& text) {
     m_richText->SetRtfText(text);
 }
 
+void CDlgRichTextPreview::SetRtf(const QString& text) {
+    ShowRtf(text);
+}
+
+void CDlgRichTextPreview::ShowPlainText(const QString& text) {
+    m_richText->show();
+    m_edit->hide();
+    m_richText->SetPlainBody(text);
+}
+
 void CDlgRichTextPreview::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     const QSize size = event->size();

@@ -18,6 +18,10 @@ public:
 
     // Shows the body view with the text (RTF, or plain text) and hides the edit control.
     void ShowRtf(const QString& text);
+    // The same as ShowRtf, for callers that set the control's text rather than show it.
+    void SetRtf(const QString& text);
+    // Shows the body view with the text as it is written, even when it starts with "{\rtf".
+    void ShowPlainText(const QString& text);
 
     QPlainTextEdit* m_edit = nullptr;
     QPushButton* m_focusButton = nullptr;

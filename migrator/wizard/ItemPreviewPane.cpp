@@ -85,6 +85,13 @@ void CItemPreviewPane::SetDate(const QString& text) {
     update();
 }
 
+void CItemPreviewPane::SetAttachments(const QString& text) {
+    if (PassToOwnThread([this, text] { SetAttachments(text); }))
+        return;
+    m_strAttachments = text;
+    update();
+}
+
 void CItemPreviewPane::SetBodyText(const QString& text) {
     if (PassToOwnThread([this, text] { SetBodyText(text); }))
         return;
@@ -106,6 +113,8 @@ void CItemPreviewPane::ShowItem(const QString& previewText, const QStringList* n
     m_attachmentSizes = sizeList;
     if (m_strBody.isEmpty())
         ShowStatus(PREVIEW_STATUS_NO_BODY);
+    else if (m_kind == PREVIEW_KIND_MAIL || m_kind == PREVIEW_KIND_CONTACT)
+        m_bodyDialog->ShowPlainText(m_strBody);
     else
         m_bodyDialog->ShowRtf(m_strBody);
 
@@ -190,7 +199,13 @@ void CItemPreviewPane::paintEvent(QPaintEvent*) {
     painter.setFont(bold);
     DrawTextAt(painter, 80, 20, m_strSubject);
     painter.setFont(normal);
-    DrawTextAt(painter, right - 150, 50, m_strDate);
+    DrawTextAt(painter, right - RIGHT_COLUMN_WIDTH, 50, m_strDate);
+    // One line, cut with an ellipsis where it would run past the right edge.
+    QString attachments = m_strAttachments;
+    attachments.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    attachments.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    attachments = painter.fontMetrics().elidedText(attachments.trimmed(), Qt::ElideRight, RIGHT_COLUMN_WIDTH);
+    DrawTextAt(painter, right - RIGHT_COLUMN_WIDTH, 20, attachments);
     painter.setFont(bold);
     painter.setPen(FROM_COLOUR);
     DrawTextAt(painter, 80, 40, m_strFrom);

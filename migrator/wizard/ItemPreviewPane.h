@@ -3,6 +3,11 @@
 // picture, subject, sender and date, a one-row list of the item's attachments, and the item's body
 // (or one of the step's status messages) in a read-only body view.
 //
+// The header's right column holds the date at the bottom and, above it, the item's attachments text
+// as the item list shows it (per attachment its name and size text), on one line: the attachment list
+// below names them one by one, and for a contact, whose preview has no other texts, this line says
+// at once what the item carries.
+//
 // The step calls the pane from its worker threads as well as from the user-interface thread. Every
 // operation that changes the pane may be called from any thread: off the pane's own thread it is
 // passed on queued, in order, and runs there. GetBodyText and the members belong to the
@@ -55,6 +60,8 @@ public:
     // The header's fixed places, in pixels of the pane.
     static constexpr int HEADER_HEIGHT = 70;
     static constexpr int ATTACHMENT_LIST_HEIGHT = 40;
+    // The right column of the header (date and attachments text): its distance from the right edge.
+    static constexpr int RIGHT_COLUMN_WIDTH = 150;
 
     explicit CItemPreviewPane(QWidget* parent = nullptr);
     ~CItemPreviewPane() override;
@@ -62,12 +69,15 @@ public:
     void SetFrom(const QString& text);
     void SetSubject(const QString& text);
     void SetDate(const QString& text);
+    void SetAttachments(const QString& text);
     void SetBodyText(const QString& text);
     QString GetBodyText() const;
 
     // Shows the body set by SetBodyText (status 5 when it is empty) and the attachments, the last
     // name first, each as its name, a blank and its size text. `previewText` is not used: the step
-    // hands the same text to SetBodyText first. Null lists count as empty.
+    // hands the same text to SetBodyText first. Null lists count as empty. The body of a mail or a
+    // contact is plain text, shown as it is written even when it starts with "{\rtf"; the field lists
+    // of the other kinds are RTF documents (m_kind, set by the step before, tells which).
     void ShowItem(const QString& previewText, const QStringList* names, const QStringList* sizes);
     // Shows a status message (PreviewPaneStatus). Codes 0, 2, 3 and 6 also forget the item's kind and
     // attachments; any other code clears the body.
@@ -79,6 +89,8 @@ public:
     QString m_strFrom;
     QString m_strSubject;
     QString m_strDate;
+    // The item list's attachments text of the item; its line ends are drawn as blanks.
+    QString m_strAttachments;
     // Set by the step after a preview; read when the header is painted.
     PreviewKind m_kind = PREVIEW_KIND_NONE;
     QListWidget* m_attachmentList = nullptr;

@@ -302,3 +302,29 @@ bool IsPrivateExchangeFolder(const QString& path, QString* error) {
         *error = QStringLiteral("The exchange folder %1 cannot be used: %2.").arg(folder, reason);
     return false;
 }
+
+QString CreatePreviewFolder(QString* error) {
+    const QString pattern = QDir::tempPath() + QStringLiteral("/pavrel-preview-%1-XXXXXX").arg(::geteuid());
+    QByteArray native = QFile::encodeName(pattern);
+    if (!::mkdtemp(native.data())) {
+        const int code = errno;
+        if (error)
+            *error = QStringLiteral("The preview folder %1 cannot be made: %2.")
+                         .arg(pattern, QString::fromLocal8Bit(std::strerror(code)));
+        return QString();
+    }
+    const QString folder = QFile::decodeName(native);
+    if (!IsPrivateExchangeFolder(folder, error)) {
+        ::rmdir(native.constData());
+        return QString();
+    }
+    return WithTrailingSeparator(folder);
+}
+
+void RemovePreviewFolder(const QString& path) {
+    const QString name = QDir(path).dirName();
+    if (!name.startsWith(QStringLiteral("pavrel-preview-%1-").arg(::geteuid())) ||
+        !IsPrivateExchangeFolder(path, nullptr))
+        return;
+    QDir(path).removeRecursively();
+}

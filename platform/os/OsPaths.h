@@ -49,3 +49,13 @@ inline constexpr char EXCHANGE_FOLDER_ENV[] = "PAVREL_EXCHANGE_DIR";
 // True when `path` is a folder (not a link) owned by this user with mode 0700 exactly; otherwise
 // false with *error naming the folder and the reason. Nothing is changed.
 bool IsPrivateExchangeFolder(const QString& path, QString* error);
+
+// The work folder of one program's item previews, made the way a run's exchange folder is: new, with
+// mkdtemp under QDir::tempPath() ("pavrel-preview-<uid>-" and six random characters), so it is
+// private from its first moment and nobody else can have made or own it. Its name keeps it apart
+// from the runs' folders. Returned with one trailing separator; empty with *error naming the folder
+// and the reason when it cannot be made. The program that made it removes it (RemovePreviewFolder).
+QString CreatePreviewFolder(QString* error = nullptr);
+// Removes a folder that CreatePreviewFolder made, with what it holds; a path that is not such a
+// folder of this user is left alone.
+void RemovePreviewFolder(const QString& path);

@@ -182,7 +182,9 @@ TEST_F(BodyTest, ExportOnlyLeavesTheRtfInTheWorkFile) {
         EXPECT_TRUE(body.isRtf);
         EXPECT_TRUE(body.rtf.isEmpty());
         EXPECT_EQ(body.plain, "Preview body");
-        const QByteArray file = ReadFile(WorkFile());
+        // A preview's export goes into the reader's own preview folder.
+        EXPECT_FALSE(QFile::exists(WorkFile()));
+        const QByteArray file = ReadFile(m_reader.GetPreviewFolder() + RTF_WORK_FILE);
         EXPECT_TRUE(file.startsWith("{\\rtf1") && file.contains("Preview body")) << file.constData();
         EXPECT_EQ(file.contains("\\colortbl"), format == BODY_FORMAT_RTF_BEST);
     }

@@ -221,7 +221,7 @@ TEST_F(MigrationLoop, APreviewKeepsItsWorkFileOutOfTheRunsExchangeFolder) {
     EXPECT_TRUE(m_reader.GetDocumentBody(doc, &isRtf, &rtf, &plain, true));
     EXPECT_TRUE(isRtf) << "the body was exported";
     EXPECT_TRUE(QDir(runFolder.path()).isEmpty()) << "the run's folder is the engine's to read";
-    QFile workFile(ExchangeFolder() + RTF_WORK_FILE);
-    ASSERT_TRUE(workFile.open(QIODevice::ReadOnly)) << "the work file lies in the user's own folder";
+    QFile workFile(m_reader.GetPreviewFolder() + RTF_WORK_FILE);
+    ASSERT_TRUE(workFile.open(QIODevice::ReadOnly)) << "the work file lies in the reader's preview folder";
     EXPECT_TRUE(workFile.readAll().contains("previewed text"));
 }

@@ -3,11 +3,18 @@
 #include "../noteslib/RtfText.h"
 #include "../notesreader/ReaderFixture.h"
 
+#include "ExchangeFileWriter.h"
 #include "ItemPreview.h"
+#include "OsPaths.h"
 #include "RtfEscape.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QtEndian>
+
+#include <unistd.h>
 
 namespace {
 
@@ -267,6 +274,46 @@ TEST_F(PreviewTest, LargeBodyQuestionAndItsAnswer) {
     EXPECT_EQ(m_prompt.asked, 3);
     EXPECT_TRUE(Split(Preview(largeJournal)).after.startsWith(QString(1000, 'L')));
     EXPECT_EQ(m_prompt.asked, 3);
+}
+
+// A preview exports into a folder of its reader's own, made private from its first moment: a folder
+// that another user made at the place every preview once used does not stop it, the folder is made
+// anew when it has gone, and it goes with the reader.
+TEST_F(PreviewTest, LargeMailBodyIsExportedIntoTheReadersOwnPreviewFolder) {
+    const QString shared = QDir::tempPath() + QStringLiteral("/pavrel-%1").arg(::getuid());
+    QDir(shared).removeRecursively();
+    QTemporaryDir foreign; // stands for another user's folder: it is not a private folder of ours
+    ASSERT_TRUE(QFile::link(foreign.path(), shared));
+    const QString large(int(LARGE_PREVIEW_BODY_BYTES) + 1, 'L');
+    const LNNOTEID id = Add([&](LNDocument& doc) { SetRichText(doc, "Body", large); });
+
+    EXPECT_EQ(Preview(id), large);
+    const QString folder = m_reader.GetPreviewFolder();
+    QString error;
+    EXPECT_TRUE(IsPrivateExchangeFolder(folder, &error)) << error.toStdString();
+    EXPECT_TRUE(QFileInfo(QDir(folder).path()).fileName().startsWith(QStringLiteral("pavrel-preview-")))
+        << folder.toStdString();
+    EXPECT_TRUE(QFile::exists(folder + RTF_WORK_FILE));
+    EXPECT_TRUE(QDir(foreign.path()).isEmpty());
+
+    QDir(folder).removeRecursively();
+    EXPECT_EQ(Preview(id), large);
+    const QString again = m_reader.GetPreviewFolder();
+    EXPECT_NE(again, folder);
+    EXPECT_TRUE(QFile::exists(again + RTF_WORK_FILE));
+
+    QString another;
+    {
+        CLotusNotesReader reader;
+        another = reader.GetPreviewFolder();
+        ASSERT_FALSE(another.isEmpty());
+        EXPECT_NE(another, again);
+        QFile left(another + RTF_WORK_FILE);
+        ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+    }
+    EXPECT_FALSE(QFileInfo::exists(another));
+    EXPECT_TRUE(QFileInfo::exists(again));
+    QFile::remove(shared);
 }
 
 TEST_F(PreviewTest, ItemWithoutPreviewLeavesTheCallersKindAndLists) {

@@ -12,10 +12,12 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -120,6 +122,8 @@ TEST_F(PreviewPaneTest, HeaderIsPaintedAtItsPlaces) {
     m_pane.SetSubject(QStringLiteral("Quarterly\treview"));
     m_pane.SetFrom(QStringLiteral("Ann Lee"));
     m_pane.SetDate(QStringLiteral("01/02/2024"));
+    m_pane.SetAttachments(
+        QStringLiteral("a.txt Size :3 \r\nquarterly-report-final-version.pdf Size :120000 \r\n"));
     const QImage image = m_pane.grab().toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(m_pane.m_strSubject, "Quarterly review");
 
@@ -146,11 +150,20 @@ TEST_F(PreviewPaneTest, HeaderIsPaintedAtItsPlaces) {
     EXPECT_EQ(count(QRect(80, belowSubject, 300, 40 + line - belowSubject), dark), 0) << "sender in black";
     EXPECT_GT(count(QRect(80, 40, 400, line), orange), 10) << "sender";
     EXPECT_GT(count(QRect(450, 50, 150, 17), dark), 10) << "date";
+    // The attachments text on one line above the date, cut at the right edge.
+    EXPECT_GT(count(QRect(450, 20, 150, line), dark), 20) << "attachments";
+    EXPECT_EQ(count(QRect(450, 20 + line, 150, 50 - 20 - line), dark), 0) << "a second line of attachments";
+    EXPECT_EQ(count(QRect(80 + 200, 20, 450 - 280, line), dark), 0) << "between subject and attachments";
     EXPECT_EQ(count(QRect(0, 50, 440, 17), dark), 0) << "nothing else on the date's line";
     for (int x : {30, 300, 599})
         EXPECT_EQ(QColor(image.pixel(x, 68)), QColor(172, 192, 205)) << x;
     EXPECT_EQ(QColor(image.pixel(29, 68)), QColor(Qt::white));
     EXPECT_EQ(QColor(image.pixel(5, 5)), QColor(Qt::white));
+    m_pane.SetAttachments(QString());
+    const QImage without = m_pane.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (int y = 20; y < 20 + line; ++y)
+        for (int x = 450; x < 600; ++x)
+            ASSERT_EQ(QColor(without.pixel(x, y)), QColor(Qt::white)) << x << "," << y;
 
     // A status that forgets the item takes the picture away at the next paint.
     const QStringList pictures = {"187", "188", "191", "189", "190"};
@@ -200,9 +213,74 @@ TEST_F(PreviewPaneTest, BodyCannotBeSelectedNorFocused) {
     EXPECT_GT(body->m_richText->verticalScrollBar()->value(), 0);
 }
 
+// A mail's or a contact's body is plain text and shows as written, also when it starts like an RTF
+// document; the previews of the other kinds are RTF field lists.
+TEST_F(PreviewPaneTest, MailAndContactBodiesShowAsWrittenAndFieldListsAsRtf) {
+    const QString looksLikeRtf = QStringLiteral("{\\rtf1 {\\b not} markup}");
+    const struct {
+        PreviewKind kind;
+        QString shown;
+    } cases[] = {
+        {PREVIEW_KIND_MAIL, looksLikeRtf},     {PREVIEW_KIND_CONTACT, looksLikeRtf},
+        {PREVIEW_KIND_CALENDAR, "not markup"}, {PREVIEW_KIND_TASK, "not markup"},
+        {PREVIEW_KIND_JOURNAL, "not markup"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        m_pane.m_kind = c.kind;
+        m_pane.SetBodyText(looksLikeRtf);
+        m_pane.ShowItem(looksLikeRtf, nullptr, nullptr);
+        EXPECT_EQ(BodyText(m_pane), c.shown);
+    }
+}
+
+// The body dialog's second way to set its text does what ShowRtf does.
+TEST_F(PreviewPaneTest, SetRtfShowsTheTextAsShowRtfDoes) {
+    CDlgRichTextPreview* body = m_pane.m_bodyDialog;
+    body->m_edit->show();
+    body->m_richText->hide();
+    body->SetRtf(QStringLiteral("{\\rtf1 {\\b Set} as {\\i RTF}}"));
+    EXPECT_EQ(BodyText(m_pane), "Set as RTF");
+    EXPECT_TRUE(body->m_richText->isVisible());
+    EXPECT_FALSE(body->m_edit->isVisible());
+}
+
+// A body of megabytes is read in slices between which the window answers; the pane shows what it
+// showed until the whole body is there, and a new text meanwhile ends the old reading.
+TEST_F(PreviewPaneTest, ALargeBodyIsReadWhileTheWindowAnswers) {
+    CRichText* view = m_pane.m_bodyDialog->m_richText;
+    const int runs = int(CRichText::READ_SLICE_CHARS / 5);
+    const QString paragraph = QString("{\\b bold} {\\i italic} ").repeated(runs);
+    const QString rtf = "{\\rtf1 " + paragraph + "\\par}";
+    ASSERT_GT(rtf.size(), 3 * CRichText::READ_SLICE_CHARS);
+    m_pane.ShowStatus(PREVIEW_STATUS_GENERATING);
+
+    int answersWhileReading = 0;
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, [&] { answersWhileReading += view->IsReading() ? 1 : 0; });
+    ticks.start(0);
+    m_pane.m_kind = PREVIEW_KIND_JOURNAL;
+    m_pane.SetBodyText(rtf);
+    m_pane.ShowItem(rtf, nullptr, nullptr);
+    EXPECT_TRUE(view->IsReading());
+    EXPECT_EQ(BodyText(m_pane).trimmed(), MSG_PREVIEW_GENERATING);
+    ASSERT_TRUE(WaitFor([&] { return !view->IsReading(); }));
+    ticks.stop();
+    EXPECT_GE(answersWhileReading, 2);
+    EXPECT_EQ(BodyText(m_pane).remove('\n'), QString("bold italic ").repeated(runs));
+
+    m_pane.ShowItem(rtf, nullptr, nullptr);
+    ASSERT_TRUE(view->IsReading());
+    m_pane.ShowStatus(PREVIEW_STATUS_FILLING_LIST);
+    EXPECT_FALSE(view->IsReading());
+    QTest::qWait(20);
+    EXPECT_EQ(BodyText(m_pane).trimmed(), MSG_PREVIEW_FILLING_LIST);
+}
+
 TEST_F(PreviewPaneTest, CallsFromAWorkerThreadReachThePaneInOrder) {
     RunOffThread([&] {
         m_pane.SetFrom(QStringLiteral("From worker"));
+        m_pane.SetAttachments(QStringLiteral("x.txt Size :9 \r\n"));
         m_pane.SetBodyText(QStringLiteral("first"));
         m_pane.ShowStatus(PREVIEW_STATUS_FILLING_LIST);
         m_pane.SetBodyText(QStringLiteral("second"));
@@ -212,6 +290,7 @@ TEST_F(PreviewPaneTest, CallsFromAWorkerThreadReachThePaneInOrder) {
     });
     ASSERT_TRUE(WaitFor([&] { return m_pane.m_bHasAttachments; }));
     EXPECT_EQ(m_pane.m_strFrom, "From worker");
+    EXPECT_EQ(m_pane.m_strAttachments, "x.txt Size :9 \r\n");
     EXPECT_EQ(BodyText(m_pane), "second");
     EXPECT_EQ(m_pane.m_attachmentList->item(0)->text(), "x.txt  Size :9 ");
 }

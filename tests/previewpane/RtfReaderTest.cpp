@@ -250,6 +250,118 @@ TEST(RtfReader, ParagraphAlignmentAndCharacterResets) {
     EXPECT_FALSE(FormatAt(document, "none").fontUnderline());
 }
 
+// RTF as other programs write it, each case as a word processor shows it.
+TEST(RtfReader, OtherWritersDocumentsReadAsAWordProcessorShowsThem) {
+    const QString fonts = QStringLiteral(
+        R"({\fonttbl{\f0\fswiss\fcharset0 Arial;}{\f1\froman\fcharset204 Times Cyr;}{\f2\fcharset161 Greek;})"
+        R"({\f3\fcharset238 Central;}{\f4\fcharset0\cpg1251 Cyr By Page;}{\f5\fcharset128 MS Mincho;})"
+        R"({\f6\fcharset134 SimSun;}{\f7\froman\fcharset2\fprq2{\*\panose 05050102010706020507}Symbol;})"
+        R"({\f8\fnil\fcharset2 Wingdings;}})");
+    const struct {
+        const char* what;
+        QString rtf;
+        QString text;
+    } cases[] = {
+        {"quotes and dashes as words",
+         R"({\rtf1 doesn\rquote t \lquote a\rquote  \ldblquote b\rdblquote  1\endash 2\emdash 3})",
+         QStringLiteral("doesn’t ‘a’ “b” 1–2—3")},
+        {"a tab between cells, a line per row",
+         R"({\rtf1 \trowd\cellx1000\cellx2000\cellx3000\intbl Name\cell Size\cell Date\cell\row )"
+         R"(\trowd\cellx1000\cellx2000\cellx3000\intbl a.txt\cell \cell 2024\cell\row after\par})",
+         "Name\tSize\tDate\na.txt\t\t2024\nafter\n"},
+        {"empty cells at a row's end", R"({\rtf1 \intbl x\cell \cell \row y})", "x\t\ny"},
+        {"the document's code page", R"({\rtf1\ansi\ansicpg1251 \'cf\'f0\'e8\'e2\'e5\'f2 \'b9})", "Привет №"},
+        {"each font's code page",
+         "{\\rtf1\\ansi\\ansicpg1252" + fonts +
+             R"(\f0 caf\'e9 {\f1 \'cf\'e8} {\f2 \'e1\'e2} {\f3 \'9a\'e8} {\f4 \'cf} {\f9 \'e9}})",
+         "café Пи αβ šč П é"},
+        {"double-byte code pages, trail bytes written as they are",
+         "{\\rtf1\\ansi\\ansicpg932" + fonts + R"(\f5 \'82\'a0\'83e\'83X\'83g {\f6 \'c4\'e3\'ba\'c3}\'82})",
+         "あテスト 你好"},
+        {"the Symbol font as the characters it draws",
+         "{\\rtf1" + fonts + R"(\f0 x {\f7 a\'b3b=p}{\f7\u-3913?}{\f0\u-3913?} {\f8 J\'4a}})",
+         QStringLiteral("x α≥β=π•\uF0B7 JJ")},
+        {"hidden text", R"({\rtf1 shown{\v hidden}{\ul jump}{\v TOPIC_ID} a\v b\v0 c\plain\v d\plain  e})",
+         "shownjump ac e"},
+        {"binary data with braces inside a picture",
+         "{\\rtf1 a{\\pict\\wmetafile8 \\bin6 }}}{{{}b{\\*\\blip\\bin3 \\}{}c}", "abc"},
+        {"binary data in text, in a fallback, and past the end",
+         "{\\rtf1 a\\bin2 {}b\\uc1\\u8364\\bin2 xyc\\bin99 tail", QStringLiteral("ab€c")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Read(c.rtf), c.text);
+    }
+
+    // Text read from the Symbol font shows in the document's own font, which has its characters;
+    // another symbol font keeps its name and its bytes.
+    QTextDocument document;
+    CRtfReader::Read("{\\rtf1" + fonts + R"(\f0 x {\f7 a}{\f8 J}})", &document);
+    EXPECT_EQ(FamilyOf(FormatAt(document, QStringLiteral("α"))), "Arial");
+    EXPECT_EQ(FamilyOf(FormatAt(document, "J")), "Wingdings");
+}
+
+// A paragraph of any length shows whole, in blocks the view lays out quickly: a long paragraph goes
+// on in a new block after a blank, a long word after LONG_WORD_CHARS characters; each piece keeps the
+// paragraph's alignment, and none is empty.
+TEST(RtfReader, LongParagraphsAndWordsGoOnInNewBlocks) {
+    const QString words = QString("word ").repeated(CRtfReader::LONG_PARAGRAPH_CHARS / 2);
+    const QString blob(CRtfReader::LONG_WORD_CHARS * 3 + 7, QLatin1Char('L'));
+    const QString ideographs = QString(QStringLiteral("漢字")).repeated(CRtfReader::LONG_PARAGRAPH_CHARS);
+    const struct {
+        const char* what;
+        QString input;
+        QString paragraph; // the text of the pieces together
+        int pieces;
+        Qt::Alignment alignment;
+    } cases[] = {
+        {"styled RTF", "{\\rtf1\\qc {\\b " + words + "}{\\i x}\\par}", words + "x", 3, Qt::AlignHCenter},
+        {"plain text", words.trimmed(), words.trimmed(), 3, Qt::AlignLeft},
+        {"one word", blob, blob, 4, Qt::AlignLeft},
+        {"a script without blanks", ideographs, ideographs, 2, Qt::AlignLeft},
+        {"ending at the limit", QString("ab ").repeated(CRtfReader::LONG_PARAGRAPH_CHARS / 3 + 1) + "\nz",
+         QString("ab ").repeated(CRtfReader::LONG_PARAGRAPH_CHARS / 3 + 1), 1, Qt::AlignLeft},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTextDocument document;
+        CRtfReader::Read(c.input, &document);
+        QString joined;
+        int pieces = 0;
+        for (QTextBlock block = document.begin(); block.isValid() && joined.size() < c.paragraph.size();
+             block = block.next(), ++pieces) {
+            EXPECT_FALSE(block.text().isEmpty()) << "piece " << pieces;
+            EXPECT_LE(block.text().size(), CRtfReader::LONG_PARAGRAPH_CHARS + CRtfReader::LONG_WORD_CHARS);
+            EXPECT_EQ(block.blockFormat().alignment() & Qt::AlignHorizontal_Mask, c.alignment);
+            joined += block.text();
+        }
+        EXPECT_EQ(joined, c.paragraph);
+        EXPECT_EQ(pieces, c.pieces);
+    }
+}
+
+// Read in slices, the document grows by about a slice at a time, and ends as a whole read does.
+TEST(RtfReader, ReadingInSlicesGivesTheSameDocument) {
+    const QString rtf = "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset204 Cyr;}}" +
+                        QString("{\\b bold}\\par {\\f1 \\'cf}\\intbl a\\cell b\\cell\\row ").repeated(2000) +
+                        "}";
+    QTextDocument whole;
+    CRtfReader::Read(rtf, &whole);
+    QTextDocument sliced;
+    CRtfReader reader(rtf, &sliced, CRtfReader::Format::Rtf);
+    int slices = 0;
+    qsizetype previous = -1;
+    while (!reader.ReadSome(1000)) {
+        ASSERT_GT(sliced.characterCount(), previous);
+        previous = sliced.characterCount();
+        ++slices;
+    }
+    EXPECT_TRUE(reader.AtEnd());
+    EXPECT_GT(slices, 50);
+    EXPECT_EQ(TextOf(sliced), TextOf(whole));
+    EXPECT_EQ(FormatAt(sliced, "bold").fontWeight(), QFont::Bold);
+}
+
 TEST(RtfReader, TextThatIsNotRtfIsShownAsPlainText) {
     const struct {
         QString input;
@@ -265,6 +377,10 @@ TEST(RtfReader, TextThatIsNotRtfIsShownAsPlainText) {
         EXPECT_FALSE(CRtfReader::IsRtf(c.input));
         EXPECT_EQ(Read(c.input), c.text);
     }
+    // A text read as plain text stays as it is written, also when it starts like an RTF document.
+    QTextDocument document;
+    CRtfReader::ReadPlainText(QStringLiteral("{\\rtf1 {\\b not} markup}\r\nline"), &document);
+    EXPECT_EQ(TextOf(document), "{\\rtf1 {\\b not} markup}\nline");
 }
 
 TEST(RtfReader, DamagedInputKeepsTheTextBeforeTheDamage) {

@@ -1,0 +1,142 @@
+// The preview pane in the folder selection step of the real main frame: the step hands the pane the
+// item list's attachments text of the item it previews, and the pane forgets it with the item.
+#include "2QuenlyFolderTreeView.h"
+#include "FolderTreeCtrl.h"
+#include "ItemListWnd.h"
+#include "ItemPreviewPane.h"
+#include "MainFrame.h"
+#include "NotesInstallation.h"
+#include "OsMessageBox.h"
+#include "PavrelEmlConverterGuiView.h"
+#include "TestSupport.h"
+
+#include <LNNotes.h>
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+QTreeWidgetItem* Child(QTreeWidgetItem* parent, const QString& text) {
+    for (int i = 0; parent && i < parent->childCount(); ++i)
+        if (parent->child(i)->text(0) == text)
+            return parent->child(i);
+    return nullptr;
+}
+
+// The row of the item list that lists the document.
+int RowOf(CItemListWnd* list, LNNOTEID id) {
+    for (int row = 1; row <= list->GetItemCount(); ++row)
+        if (list->GetItemData(row) == id)
+            return row;
+    return -1;
+}
+
+TEST(PreviewStep, ThePaneShowsTheAttachmentsTextOfThePreviewedItem) {
+    QTemporaryDir dir;
+    ASSERT_EQ(NotesInstallation::Create(dir.filePath("notes"), nullptr), LNNOERROR);
+    NotesInstallation::SetLocationOverride(dir.filePath("notes"));
+    LNNOTEID plan = 0, bare = 0, contact = 0;
+    {
+        LNNotesSession session;
+        ASSERT_EQ(session.Initialize(), LNNOERROR);
+        LNDatabase db;
+        session.CreateDatabase("test.nsf", &db);
+        LNViewFolder folder;
+        db.CreateFolder("Projects", &folder);
+        const auto add = [&](const char* form, const char* subject, const std::vector<const char*>& files) {
+            LNDocument doc;
+            db.CreateDocument(&doc);
+            doc.CreateItem("Form", LNText(form));
+            doc.CreateItem("Subject", LNText(subject));
+            if (QByteArray(form) == "Person")
+                doc.CreateItem("MiddleInitial", LNText("C"));
+            LNRichText body;
+            body.Append(LNString(QByteArray("Body of ") + subject));
+            doc.CreateItem("Body", body);
+            for (const char* file : files)
+                doc.CreateAttachment(file, QByteArray(321, 'x'));
+            doc.Save();
+            folder.AppendDocument(doc);
+            return doc.GetNoteID();
+        };
+        plan = add("Memo", "Plan", {"plan.pdf", "notes.txt"});
+        bare = add("Memo", "Bare", {});
+        contact = add("Person", "Carl Contact", {"card.vcf"});
+        db.Close();
+        session.Term();
+    }
+    const MessageBoxHandler previousBoxes =
+        SetMessageBoxHandler([](const QString&, const QString&, unsigned) { return int(IDOK); });
+
+    auto frame = std::make_unique<CMainFrame>();
+    ASSERT_TRUE(frame->Create());
+    frame->resize(1000, 700);
+    frame->show();
+    frame->m_nMigrationMode = MIGRATION_MODE_CHOSEN_FOLDERS;
+    frame->SetNsfPath("test.nsf");
+    frame->SetGroupName(DEFAULT_GROUP_NAME);
+    frame->SetServerName(QString());
+    frame->GoToNextStep(TAB_SELECT_FILES);
+    auto* step = qobject_cast<C2QuenlyFolderTreeView*>(frame->m_pMainView->GetStepView(TAB_SELECT_FOLDERS));
+    ASSERT_NE(step, nullptr);
+    const auto idle = [&] {
+        return !step->IsWorking() && !step->GetButton(IDC_STEP_NEXT)->isHidden() &&
+               step->GetFolderTree()->isEnabled();
+    };
+    ASSERT_TRUE(WaitFor(idle, 20000));
+
+    CFolderTreeCtrl* tree = step->GetFolderTree();
+    QTreeWidgetItem* projects = Child(tree->GetRootItem(), "Projects");
+    ASSERT_NE(projects, nullptr);
+    const auto listProjects = [&] {
+        tree->scrollToItem(projects);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->LabelRect(projects).center());
+        return WaitFor(idle, 20000);
+    };
+    ASSERT_TRUE(listProjects());
+    CItemListWnd* list = step->GetItemList();
+    ASSERT_EQ(list->GetItemCount(), 3);
+    CItemPreviewPane* pane = step->GetPreviewPane();
+
+    const struct {
+        LNNOTEID id;
+        PreviewKind kind;
+        QStringList attachments; // the names the attachments text holds
+    } cases[] = {
+        {plan, PREVIEW_KIND_MAIL, {"plan.pdf", "notes.txt"}},
+        {contact, PREVIEW_KIND_CONTACT, {"card.vcf"}},
+        {bare, PREVIEW_KIND_MAIL, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        const int row = RowOf(list, c.id);
+        ASSERT_GT(row, 0);
+        step->HandleMessage(WM_ITEM_SELECTED, list->GetItemData(row), row);
+        EXPECT_EQ(pane->m_kind, c.kind);
+        EXPECT_EQ(pane->m_strAttachments, list->GetItemText(row, 4));
+        for (const QString& name : c.attachments)
+            EXPECT_TRUE(pane->m_strAttachments.contains(name + " Size :321 ")) << pane->m_strAttachments;
+        EXPECT_EQ(pane->m_strAttachments.isEmpty(), c.attachments.isEmpty());
+    }
+
+    // An item that cannot be previewed, and the next folder listing, leave no attachments text.
+    step->HandleMessage(WM_ITEM_SELECTED, plan, RowOf(list, plan));
+    ASSERT_FALSE(pane->m_strAttachments.isEmpty());
+    step->HandleMessage(WM_ITEM_SELECTED, 0x7FFFFF, 1);
+    EXPECT_TRUE(pane->m_strAttachments.isEmpty());
+    step->HandleMessage(WM_ITEM_SELECTED, plan, RowOf(list, plan));
+    ASSERT_TRUE(listProjects());
+    EXPECT_TRUE(pane->m_strAttachments.isEmpty());
+
+    frame->StopAllWork();
+    frame.reset();
+    SetMessageBoxHandler(previousBoxes);
+    NotesInstallation::SetLocationOverride(QString());
+}
+
+} // namespace
