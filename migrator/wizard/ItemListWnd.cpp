@@ -147,6 +147,8 @@ CItemListWnd::CItemListWnd(QWidget* parent) : QWidget(parent) {
     m_pGrid->setProperty("controlId", ITEM_GRID_CONTROL_ID);
     m_pGrid->setModel(m_pModel);
     m_pGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The arrow keys move through the rows; Tab goes on to the next control.
+    m_pGrid->setTabKeyNavigation(false);
     m_pGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_pGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_pGrid->setWordWrap(true);

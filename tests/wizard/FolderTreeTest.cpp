@@ -236,6 +236,32 @@ TEST_F(FolderTreeTest, UnselectAllUnchecksTheDescendantsOfTheRightClickedNode) {
                                            "NSF File/Folders/Projects/2026", "NSF File/Other +"}));
 }
 
+TEST_F(FolderTreeTest, EnterListsTheCurrentFolderAndTheKeyboardMenuIsTheCurrentNodes) {
+    Fill({"Folders\\Projects\\2026\\", "Other\\"});
+    QTreeWidgetItem* projects = Find(*m_tree, "Folders\\Projects");
+    m_tree->setFocus();
+    m_tree->setCurrentItem(projects);
+    QTest::keyClick(m_tree, Qt::Key_Return);
+    m_tree->setCurrentItem(m_tree->GetRootItem());
+    QTest::keyClick(m_tree, Qt::Key_Enter);
+    EXPECT_EQ(m_page.received, QStringList({"folder Folders\\Projects\\"})) << "the root lists nothing";
+
+    // The menu key (a context menu from the keyboard, wherever the mouse is) acts on the current
+    // node.
+    m_tree->setCurrentItem(projects);
+    QTimer::singleShot(0, [] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        menu->actions().first()->trigger();
+        menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(1, 1), m_tree->viewport()->mapToGlobal(QPoint(1, 1)));
+    QApplication::sendEvent(m_tree->viewport(), &event);
+    EXPECT_EQ(m_tree->GetRightClickedItem(), projects);
+    EXPECT_FALSE(CFolderTreeCtrl::IsChecked(Find(*m_tree, "Folders\\Projects\\2026")));
+    EXPECT_TRUE(CFolderTreeCtrl::IsChecked(Find(*m_tree, "Other")));
+}
+
 TEST_F(FolderTreeTest, ALabelClickSendsTheFolderPathAndTheRootSendsNothing) {
     Fill({"Folders\\Projects\\"});
     QTreeWidgetItem* projects = Find(*m_tree, "Folders\\Projects");
