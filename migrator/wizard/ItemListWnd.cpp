@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QResizeEvent>
+#include <QStyle>
 #include <QThread>
 
 #include <algorithm>
@@ -32,7 +33,7 @@ int ItemRowHeight(int kind) {
     return kind == 3 || kind == 4 || kind == 5 || kind == 9 ? ITEM_GRID_TALL_ROW_HEIGHT : 0;
 }
 
-std::vector<int> ItemColumnWidths(int width) {
+std::vector<int> ItemColumnWidths(int width, int dateWidth) {
     width = std::max(width, ITEM_GRID_MIN_WIDTH);
     std::vector<int> widths(ITEM_GRID_COLUMNS);
     int others = 0;
@@ -41,6 +42,12 @@ std::vector<int> ItemColumnWidths(int width) {
             continue;
         widths[size_t(column)] = width * ITEM_GRID_COLUMN_SHARES[column] / 100;
         others += widths[size_t(column)];
+    }
+    // A whole date on one line, when the subject can spare the room.
+    const int more = dateWidth - widths[ITEM_GRID_DATE_COLUMN];
+    if (more > 0 && width - others - more >= *std::max_element(widths.begin(), widths.end())) {
+        widths[ITEM_GRID_DATE_COLUMN] += more;
+        others += more;
     }
     // The subject takes what is left, the rounding included.
     widths[ITEM_GRID_SUBJECT_COLUMN] = width - others;
@@ -180,7 +187,10 @@ void CItemListWnd::InitColumns() {
 }
 
 void CItemListWnd::FitColumns() {
-    const std::vector<int> widths = ItemColumnWidths(m_pGrid->viewport()->width());
+    // The dates the reader writes are as long as this one; the cell's margins come on top.
+    const int dateWidth = m_pGrid->fontMetrics().horizontalAdvance(QStringLiteral("12/31/2026 12:59:59 PM")) +
+                          2 * m_pGrid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_pGrid) + 8;
+    const std::vector<int> widths = ItemColumnWidths(m_pGrid->viewport()->width(), dateWidth);
     for (int column = 0; column < ITEM_GRID_COLUMNS; ++column)
         m_pGrid->setColumnWidth(column, widths[size_t(column)]);
 }

@@ -432,6 +432,13 @@ TEST_F(ItemListTest, ColumnsShareTheWidthWithTheSubjectWidest) {
         EXPECT_GE(w[2], std::max(rows, ITEM_GRID_MIN_WIDTH) / 5) << "the date is not squeezed";
     }
     EXPECT_EQ(ItemColumnWidths(1000), (std::vector<int>{210, 330, 200, 110, 150}));
+    // A date wider than its share takes room from the subject while the subject stays the widest.
+    EXPECT_EQ(ItemColumnWidths(1000, 250), (std::vector<int>{210, 280, 250, 110, 150}));
+    EXPECT_EQ(ItemColumnWidths(500, 250), ItemColumnWidths(500));
+    const int dateWidth = grid->fontMetrics().horizontalAdvance("12/31/2026 12:59:59 PM");
+    m_list->resize(1000, 300);
+    QApplication::processEvents();
+    EXPECT_GT(grid->columnWidth(2), dateWidth) << "a date stands on one line";
 }
 
 TEST_F(ItemListTest, ClicksAndArrowKeysSelectTheRowsItem) {
