@@ -39,9 +39,15 @@ QString FocusName() {
     return focus ? focus->text(QAccessible::Name) : QString();
 }
 
-// True once `window` is the active window (its dialog's keys go there).
+// True once `window` is the active window (its keys go there); asks for it again while it waits, as
+// a window manager would give it on a click.
 bool Active(QWidget* window) {
-    return WaitFor([window] { return QApplication::activeWindow() == window; });
+    return WaitFor([window] {
+        if (QApplication::activeWindow() == window)
+            return true;
+        window->activateWindow();
+        return false;
+    });
 }
 
 void Key(int key, Qt::KeyboardModifiers modifiers = {}) {
@@ -85,7 +91,6 @@ protected:
         ASSERT_TRUE(frame->Create());
         frame->resize(1000, 700);
         frame->show();
-        frame->activateWindow();
         ASSERT_TRUE(Active(frame.get()));
         source = qobject_cast<C1QuenlyWelcomeView*>(frame->m_pMainView->GetStepView(TAB_SELECT_FILES));
         folders = qobject_cast<C2QuenlyFolderTreeView*>(frame->m_pMainView->GetStepView(TAB_SELECT_FOLDERS));
@@ -103,7 +108,6 @@ protected:
     // What the window manager does when a dialog without a parent closes, or the wait dialog goes:
     // the main window is active again, its focus where it was.
     void BackInTheWindow() {
-        frame->activateWindow();
         ASSERT_TRUE(Active(frame.get()));
     }
     bool FolderStepIdle() const {
@@ -173,11 +177,11 @@ TEST_F(KeyboardTest, EnterAndEscapeOnTheWaitDialogAskToStopAndLeaveItShown) {
     frame->SetNsfPath(LocalPath("mail/alpha.nsf"));
     frame->GoToNextStep(TAB_SELECT_FILES);
     ASSERT_TRUE(WaitFor([&] { return FolderStepIdle(); }, 20000));
+    BackInTheWindow();
     boxes.Take();
     boxes.questionReply = IDNO;
     frame->ShowWaitDialog(QString());
     CDlgPleaseWait* wait = frame->GetWaitDialog();
-    wait->activateWindow();
     ASSERT_TRUE(Active(wait));
     ASSERT_EQ(Focus(), wait->GetStopButton());
     Key(Qt::Key_Return);
