@@ -11,7 +11,6 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QStyle>
 #include <QTimer>
 #include <QToolTip>
 
@@ -21,14 +20,18 @@ struct CommandSpec {
     const char* caption;
     const char* tooltip;
     Qt::Key key;
+    const char* icon;
 };
 const CommandSpec COMMANDS[] = {
-    {IDC_ADD_FILES, "&Add File(s)", "Add Local File. (Ctrl + A)", Qt::Key_A},
-    {IDC_REMOVE_FILE, "&Remove File", "Remove selected file. (Ctrl + R)", Qt::Key_R},
-    {IDC_REMOVE_ALL_FILES, "Remove A&ll Files", "Remove all files. (Ctrl + L)", Qt::Key_L},
-    {IDC_ADD_DOMINO_FILES, "Add &Domino File(s)", "Add files from domino server. (Ctrl + D)", Qt::Key_D},
-    {IDC_EXPAND_ALL, "&Expand All", "Expand all groups of grid control. (Ctrl + E)", Qt::Key_E},
-    {IDC_COLLAPSE_ALL, "&Collapse All", "Collapse all groups of grid control. (Ctrl + C)", Qt::Key_C},
+    {IDC_ADD_FILES, "&Add File(s)", "Add Local File. (Ctrl + A)", Qt::Key_A, "icon281_add_local"},
+    {IDC_REMOVE_FILE, "&Remove File", "Remove selected file. (Ctrl + R)", Qt::Key_R, "icon284_remove_file"},
+    {IDC_REMOVE_ALL_FILES, "Remove A&ll Files", "Remove all files. (Ctrl + L)", Qt::Key_L, "icon285_remove_all"},
+    {IDC_ADD_DOMINO_FILES, "Add &Domino File(s)", "Add files from domino server. (Ctrl + D)", Qt::Key_D,
+     "icon282_add_domino"},
+    {IDC_EXPAND_ALL, "&Expand All", "Expand all groups of grid control. (Ctrl + E)", Qt::Key_E,
+     "icon283_expand_all"},
+    {IDC_COLLAPSE_ALL, "&Collapse All", "Collapse all groups of grid control. (Ctrl + C)", Qt::Key_C,
+     "icon288_collapse_all"},
 };
 } // namespace
 
@@ -38,18 +41,14 @@ C1QuenlyWelcomeView::C1QuenlyWelcomeView(QWidget* parent) : CQuenlyCommonBaseVie
 
     QPushButton** buttons[] = {&m_pAddFiles,       &m_pRemoveFile, &m_pRemoveAllFiles,
                                &m_pAddDominoFiles, &m_pExpandAll,  &m_pCollapseAll};
-    const QStyle::StandardPixmap icons[] = {QStyle::SP_FileIcon,          QStyle::SP_TrashIcon,
-                                            QStyle::SP_DialogResetButton, QStyle::SP_DriveNetIcon,
-                                            QStyle::SP_ArrowDown,         QStyle::SP_ArrowUp};
     for (int i = 0; i < 6; ++i) {
+        // The underlined letter of the caption presses the button with Alt; the Ctrl keys run the
+        // commands as well (see eventFilter).
         auto* button = new QPushButton(QString::fromLatin1(COMMANDS[i].caption), this);
         button->setProperty("commandId", COMMANDS[i].id);
-        button->setIcon(style()->standardIcon(icons[i]));
         button->setIconSize(QSize(16, 16));
+        button->setAutoDefault(true); // Enter presses the focused button
         button->resize(118, 23);
-        // The buttons answer the Ctrl keys (see eventFilter); a plain letter shortcut would take the
-        // key away from the list.
-        button->setShortcut(QKeySequence());
         *buttons[i] = button;
     }
     connect(m_pAddFiles, &QPushButton::clicked, this, [this] { OnAddFiles(); });
@@ -58,6 +57,11 @@ C1QuenlyWelcomeView::C1QuenlyWelcomeView(QWidget* parent) : CQuenlyCommonBaseVie
     connect(m_pAddDominoFiles, &QPushButton::clicked, this, [this] { OnAddDominoFiles(); });
     connect(m_pExpandAll, &QPushButton::clicked, this, [this] { OnExpandAll(); });
     connect(m_pCollapseAll, &QPushButton::clicked, this, [this] { OnCollapseAll(); });
+
+    // Tab goes through the page as it reads: the command buttons of the wide layout from left to
+    // right, the list, Preview, Export.
+    SetTabOrder({m_pCollapseAll, m_pExpandAll, m_pAddFiles, m_pAddDominoFiles, m_pRemoveFile,
+                 m_pRemoveAllFiles, m_pFileList, m_pPreviewButton, m_pNextButton});
 
     // Every key bound for this page or one of its children passes through eventFilter first.
     installEventFilter(this);
@@ -98,6 +102,9 @@ QString C1QuenlyWelcomeView::GetToolTipText(int id) {
 void C1QuenlyWelcomeView::OnInitialUpdate() {
     CQuenlyCommonBaseView::OnInitialUpdate();
     m_pNextButton->setIcon(QIcon(QStringLiteral(":/wizard/tb_export.png")));
+    for (const CommandSpec& command : COMMANDS)
+        GetCommandButton(command.id)
+            ->setIcon(QIcon(QStringLiteral(":/wizard/%1.png").arg(QLatin1String(command.icon))));
     m_pExpandAll->setEnabled(false);
     m_pCollapseAll->setEnabled(false);
     SetCurrentStep(TAB_SELECT_FILES);
@@ -156,7 +163,13 @@ void C1QuenlyWelcomeView::resizeEvent(QResizeEvent* event) {
 }
 
 void C1QuenlyWelcomeView::LayOut() {
-    const SourceStepLayout layout = GetSourceStepLayout(width(), height());
+    // Each command button gets the width its caption and icon need.
+    std::array<int, 6> needed;
+    const QPushButton* buttons[] = {m_pCollapseAll, m_pExpandAll,  m_pAddFiles,
+                                    m_pAddDominoFiles, m_pRemoveFile, m_pRemoveAllFiles};
+    for (size_t i = 0; i < needed.size(); ++i)
+        needed[i] = buttons[i]->sizeHint().width();
+    const SourceStepLayout layout = GetSourceStepLayout(width(), height(), needed);
     m_pNextButton->setGeometry(layout.exportButton);
     m_pPreviewButton->setGeometry(layout.previewButton);
     m_pFileList->setGeometry(layout.list);

@@ -4,6 +4,7 @@
 #include "FolderTreeCtrl.h"
 #include "ItemListWnd.h"
 #include "ItemPreviewPane.h"
+#include "ItemPreviewPaneAccessible.h"
 #include "MainFrame.h"
 #include "NotesThreadScope.h"
 #include "OsMessageBox.h"
@@ -12,6 +13,8 @@
 #include <QPainter>
 #include <QResizeEvent>
 
+#include <utility>
+
 QString g_strSelectedFolder;
 
 namespace {
@@ -19,6 +22,7 @@ const QString EXPORT_ICON = QStringLiteral(":/wizard/tb_export.png");
 } // namespace
 
 C2QuenlyFolderTreeView::C2QuenlyFolderTreeView(QWidget* parent) : CQuenlyCommonBaseView(parent) {
+    CItemPreviewPaneAccessible::Install();
     m_wndFolderTree = new CFolderTreeCtrl(this);
     m_wndFolderTree->setGeometry(10, 10, 290, 90);
     m_wndFolderTree->SetWorkerGate(&m_pauseGate);
@@ -27,6 +31,8 @@ C2QuenlyFolderTreeView::C2QuenlyFolderTreeView(QWidget* parent) : CQuenlyCommonB
     m_wndItemList->SetWorkerGate(&m_pauseGate);
     m_wndIcon = new QLabel(this);
     m_wndIcon->setPixmap(QIcon(EXPORT_ICON).pixmap(32, 32));
+    // The picture stands for the caption painted beside it.
+    m_wndIcon->setAccessibleName(FOLDER_STEP_CAPTION.trimmed());
     m_wndPreviewPane = new CItemPreviewPane(this);
     m_wndPreviewPane->setProperty("controlId", PREVIEW_PANE_ID);
     m_wndPreviewPane->setGeometry(10, 10, 90, 90);
@@ -37,6 +43,7 @@ C2QuenlyFolderTreeView::C2QuenlyFolderTreeView(QWidget* parent) : CQuenlyCommonB
     m_wndVertSplitter = new CSplitterCtrl;
     m_wndVertSplitter->Create(SPLITTER_VERTICAL, this, m_wndFolderTree, m_wndHorizSplitter, VERT_SPLITTER_ID,
                               QRect(0, 0, 2000, 2000), 10, 10);
+    SetTabOrder({m_wndFolderTree, m_wndItemList->GetGrid(), m_wndPreviewPane, m_pBackButton, m_pNextButton});
 }
 
 C2QuenlyFolderTreeView::~C2QuenlyFolderTreeView() {
@@ -199,7 +206,12 @@ void C2QuenlyFolderTreeView::FillFolderTree() {
         update();
     });
     frame->HideWaitDialog();
-    Post([this] { m_wndFolderTree->setEnabled(true); });
+    Post([this] {
+        m_wndFolderTree->setEnabled(true);
+        // The keyboard goes on in the tree that has just been filled.
+        if (isVisible())
+            m_wndFolderTree->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 qint64 C2QuenlyFolderTreeView::OnFolderSelected(const QString& path) {
@@ -210,6 +222,9 @@ qint64 C2QuenlyFolderTreeView::OnFolderSelected(const QString& path) {
     frame->SetReaderCancel(false);
     g_strSelectedFolder = path;
 
+    // A folder chosen in the tree (by a click or Enter) leaves the keyboard in the tree once its
+    // items are listed; the tree is disabled meanwhile.
+    m_bRefocusTree = m_wndFolderTree->hasFocus();
     HideBackButton();
     HideNextButton();
     HideStopButton();
@@ -242,6 +257,8 @@ void C2QuenlyFolderTreeView::ListItemsThread() {
         Post([this] {
             m_wndFolderTree->setEnabled(true);
             m_wndItemList->setEnabled(true);
+            if (std::exchange(m_bRefocusTree, false) && isVisible())
+                m_wndFolderTree->setFocus(Qt::OtherFocusReason);
             m_wndFolderTree->update();
             m_wndItemList->update();
             m_wndHorizSplitter->update();

@@ -94,6 +94,7 @@ private:
 
     CMainFrame* m_pFrame = nullptr;
     int m_nPendingWorkers = 0; // user-interface thread only
+    bool m_bRefocusTree = false; // user-interface thread only
     CPauseGate m_pauseGate;
     std::atomic<bool> m_bStopping{false};
 };

@@ -30,6 +30,10 @@ C3QuenlySaveNsfToPst::C3QuenlySaveNsfToPst(QWidget* parent) : CQuenlyCommonBaseV
     m_folderProgress = makeBar("FolderProgress", 59394);
     m_overallProgress = makeBar("OverallProgress", 59395);
     m_itemProgress = makeBar("ItemProgress", 59395);
+    // What a screen reader calls a bar while it shows no caption.
+    m_folderProgress->setAccessibleName(FOLDER_PROGRESS_ACCESSIBLE_NAME);
+    m_overallProgress->setAccessibleName(OVERALL_PROGRESS_ACCESSIBLE_NAME);
+    m_itemProgress->setAccessibleName(ITEM_PROGRESS_ACCESSIBLE_NAME);
 
     m_statusCaption = new QLabel(this);
     m_statusCaption->setObjectName(QStringLiteral("StatusCaption"));
@@ -53,6 +57,8 @@ C3QuenlySaveNsfToPst::C3QuenlySaveNsfToPst(QWidget* parent) : CQuenlyCommonBaseV
     m_statusList->setRootIsDecorated(false);
     m_statusList->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_statusList->setFrameShape(QFrame::Box);
+    m_statusList->setAccessibleName(STATUS_LIST_ACCESSIBLE_NAME);
+    SetTabOrder({m_statusList, m_pStopButton, m_pBackButton, m_pNextButton, m_pExitButton});
 
     m_runLogLabel = new QLabel(this);
     m_runLogLabel->setObjectName(QStringLiteral("RunLogLabel"));

@@ -40,6 +40,12 @@ inline const QString MSG_NOT_INSTALLED =
 inline const QString RUN_LOG_LABEL_FORMAT = QStringLiteral("Run log: %1");
 inline const QString RUN_LOG_SENTENCE_FORMAT = QStringLiteral("The run log is %1.");
 
+// The names a screen reader gives the status list and, while they show no caption, the bars.
+inline const QString STATUS_LIST_ACCESSIBLE_NAME = QStringLiteral("Migration status");
+inline const QString ITEM_PROGRESS_ACCESSIBLE_NAME = QStringLiteral("Item progress");
+inline const QString OVERALL_PROGRESS_ACCESSIBLE_NAME = QStringLiteral("Overall progress");
+inline const QString FOLDER_PROGRESS_ACCESSIBLE_NAME = QStringLiteral("Folder progress");
+
 // The pause between the warning and the start of the worker, in which other Notes work that honours
 // the reader's stop flag ends.
 constexpr int MIGRATION_START_PAUSE_MS = 2000;

@@ -40,7 +40,9 @@ CDlgPleaseWait::CDlgPleaseWait(QWidget* parent) : QDialog(parent) {
     m_pLabel = new CWaitLabel(this);
     m_pLabel->setMinimumSize(360, 70);
     m_pStopButton = new QPushButton(WAIT_STOP_TEXT, this);
-    m_pStopButton->setAutoDefault(false);
+    // Stop is the dialog's one command: Enter presses it when it has the focus, and Escape asks
+    // for it too rather than hiding the dialog while its worker goes on.
+    m_pStopButton->setAutoDefault(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
     layout->addWidget(m_pLabel, 1);
@@ -75,6 +77,10 @@ void CDlgPleaseWait::UpdateScanStatus(int folders, int items, const QString& las
 void CDlgPleaseWait::OnStop() {
     if (m_pTargetWindow)
         m_pTargetWindow->OnStopProcess();
+}
+
+void CDlgPleaseWait::reject() {
+    OnStop();
 }
 
 void CDlgPleaseWait::ResetLabel() {

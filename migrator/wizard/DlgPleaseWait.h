@@ -55,6 +55,8 @@ public:
 
 public slots:
     void OnStop();
+    // Escape: the same as Stop; the dialog stays while its worker runs.
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent* event) override;

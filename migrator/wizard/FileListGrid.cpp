@@ -3,9 +3,11 @@
 #include "OsMessageBox.h"
 #include "SystemImageList.h"
 
+#include <QEvent>
 #include <QHeaderView>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 enum Column { COLUMN_GROUP = 0, COLUMN_FILE = 1, COLUMN_SERVER = 2, COLUMN_TYPE = 3 };
@@ -25,15 +27,28 @@ CFileListGrid::CFileListGrid(QWidget* parent) : QTreeWidget(parent) {
     setColumnCount(4);
     setHeaderLabels(
         {FILE_LIST_COLUMN_GROUP, FILE_LIST_COLUMN_FILE, FILE_LIST_COLUMN_SERVER, FILE_LIST_COLUMN_TYPE});
-    const int widths[] = {200, 450, 200, 200};
+    const int widths[] = {OTHER_COLUMN_WIDTH, FILE_COLUMN_WIDTH, OTHER_COLUMN_WIDTH, OTHER_COLUMN_WIDTH};
     for (int column = 0; column < 4; ++column)
         setColumnWidth(column, widths[column]);
+    setTextElideMode(Qt::ElideMiddle);
+    setAccessibleName(FILE_LIST_ACCESSIBLE_NAME);
     header()->setSectionsClickable(false);
     header()->setSortIndicatorShown(false);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setRootIsDecorated(true);
     setFrameShape(QFrame::Box);
+}
+
+int CFileListGrid::FileColumnWidth(int width) {
+    return std::max(FILE_COLUMN_MIN_WIDTH, width - 3 * OTHER_COLUMN_WIDTH);
+}
+
+bool CFileListGrid::viewportEvent(QEvent* event) {
+    // The rows' width changes with the list and when the vertical scroll bar comes or goes.
+    if (event->type() == QEvent::Resize)
+        setColumnWidth(COLUMN_FILE, FileColumnWidth(viewport()->width()));
+    return QTreeWidget::viewportEvent(event);
 }
 
 bool CFileListGrid::Create(QWidget* parent) {
@@ -215,31 +230,79 @@ void CFileListGrid::GetGroupNames(QStringList* names) const {
     }
 }
 
-// Button arrangements by client width (x of the top-left corner; all buttons 118 x 23):
+// Button arrangements by client width (x of the top-left corner; buttons 118 x 23):
 //   957 and more, or 582 and less: one row at y 40, the list at y 70;
 //   833 to 956, 708 to 832 and 583 to 707: the buttons that no longer fit move to a second row at
 //   y 68, and the list starts at y 100.
-SourceStepLayout GetSourceStepLayout(int w, int h) {
+// In each row Collapse All and Expand All stand from the left at 207, the file buttons right-aligned
+// at w - 7, 7 pixels apart. A button whose text and icon need more than 118 pixels is as wide as it
+// needs; when a row then runs short, the buttons that need less than they have give up the
+// difference, so every text stays whole.
+SourceStepLayout GetSourceStepLayout(int w, int h, const std::array<int, 6>& needed) {
     constexpr int BUTTON_W = 118;
     constexpr int BUTTON_H = 23;
+    constexpr int GAP = 7;
+    constexpr int LEFT = 207;
     constexpr int ROW1 = 40;
     constexpr int ROW2 = 68;
-    auto button = [](int x, int y) { return QRect(x, y, BUTTON_W, BUTTON_H); };
+    enum { COLLAPSE, EXPAND, ADD, DOMINO, REMOVE, REMOVE_ALL, COUNT };
     SourceStepLayout layout;
-    layout.exportButton = button(w - 125, h - 45);
-    layout.previewButton = button(w - 250, h - 45);
+    layout.exportButton = QRect(w - 125, h - 45, BUTTON_W, BUTTON_H);
+    layout.previewButton = QRect(w - 250, h - 45, BUTTON_W, BUTTON_H);
     const bool oneRow = w >= 957 || w <= 582;
     layout.list = oneRow ? QRect(207, 70, w - 214, h - 137) : QRect(207, 100, w - 214, h - 167);
-    layout.collapseAll = button(207, ROW1);
-    layout.expandAll = oneRow || w >= 708 ? button(332, ROW1) : button(207, ROW2);
-    // The four file buttons stand right-aligned, 125 apart; those that no longer fit the first row
-    // keep their order and stand right-aligned on the second.
-    QRect* const fileButtons[] = {&layout.addFiles, &layout.addDominoFiles, &layout.removeFile,
-                                  &layout.removeAllFiles};
-    constexpr int FILE_BUTTONS = 4;
-    const int onFirstRow = oneRow ? 4 : w >= 833 ? 3 : 2;
-    for (int i = 0; i < FILE_BUTTONS; ++i)
-        *fileButtons[i] = i < onFirstRow ? button(w - 125 * (onFirstRow - i), ROW1)
-                                         : button(w - 125 * (FILE_BUTTONS - i), ROW2);
+
+    // The four file buttons keep their order; those that no longer fit the first row stand on the
+    // second.
+    const int filesOnFirstRow = oneRow ? 4 : w >= 833 ? 3 : 2;
+    const bool expandOnFirstRow = oneRow || w >= 708;
+    struct Row {
+        int y;
+        std::vector<int> left, right;
+    };
+    Row rows[2] = {{ROW1, {COLLAPSE}, {}}, {ROW2, {}, {}}};
+    rows[expandOnFirstRow ? 0 : 1].left.push_back(EXPAND);
+    for (int i = 0; i < 4; ++i)
+        rows[i < filesOnFirstRow ? 0 : 1].right.push_back(ADD + i);
+
+    QRect* const places[COUNT] = {&layout.collapseAll,    &layout.expandAll,  &layout.addFiles,
+                                  &layout.addDominoFiles, &layout.removeFile, &layout.removeAllFiles};
+    for (const Row& row : rows) {
+        std::vector<int> buttons = row.left;
+        buttons.insert(buttons.end(), row.right.begin(), row.right.end());
+        int widths[COUNT] = {};
+        int total = GAP * (int(buttons.size()) - 1);
+        int slack = 0;
+        for (int b : buttons) {
+            widths[b] = std::max(BUTTON_W, needed[size_t(b)]);
+            total += widths[b];
+            if (needed[size_t(b)] > 0)
+                slack += widths[b] - needed[size_t(b)];
+        }
+        // Too wide for the row: the buttons with room to spare give it up, in proportion.
+        const int excess = std::min(total - (w - GAP - LEFT), slack);
+        if (excess > 0) {
+            int given = 0, seen = 0;
+            for (int b : buttons) {
+                if (needed[size_t(b)] <= 0)
+                    continue;
+                seen += widths[b] - needed[size_t(b)];
+                const int upTo = excess * seen / slack;
+                widths[b] -= upTo - given;
+                given = upTo;
+            }
+        }
+        int x = LEFT;
+        for (int b : row.left) {
+            *places[b] = QRect(x, row.y, widths[b], BUTTON_H);
+            x += widths[b] + GAP;
+        }
+        x = w - GAP;
+        for (auto it = row.right.rbegin(); it != row.right.rend(); ++it) {
+            x -= widths[*it];
+            *places[*it] = QRect(x, row.y, widths[*it], BUTTON_H);
+            x -= GAP;
+        }
+    }
     return layout;
 }

@@ -9,10 +9,14 @@
 #include <QStringList>
 #include <QTreeWidget>
 
+#include <array>
+
 inline const QString FILE_LIST_COLUMN_GROUP = QStringLiteral("Group Name");
 inline const QString FILE_LIST_COLUMN_FILE = QStringLiteral("Database file name");
 inline const QString FILE_LIST_COLUMN_SERVER = QStringLiteral("Server");
 inline const QString FILE_LIST_COLUMN_TYPE = QStringLiteral("Type");
+// The name a screen reader gives the list.
+inline const QString FILE_LIST_ACCESSIBLE_NAME = QStringLiteral("Database files");
 inline const QString FILE_ALREADY_LISTED_FORMAT =
     QStringLiteral("\"%1\" File already exist in \"%2\" Group.");
 
@@ -20,6 +24,14 @@ class CFileListGrid : public QTreeWidget {
     Q_OBJECT
 public:
     static constexpr int FILE_LIST_ID = 1;
+    // Group, server and type columns are this wide; the file column takes the rest of the list's
+    // width, but never less than its minimum (the list then scrolls). A path too long for its column
+    // loses its middle, so the file name stays in view; the whole path is the cell's tooltip.
+    static constexpr int OTHER_COLUMN_WIDTH = 200;
+    static constexpr int FILE_COLUMN_WIDTH = 450;
+    static constexpr int FILE_COLUMN_MIN_WIDTH = 150;
+    // The file column's width in a list whose rows are `width` pixels wide.
+    static int FileColumnWidth(int width);
 
     explicit CFileListGrid(QWidget* parent = nullptr);
 
@@ -53,6 +65,9 @@ public:
     // The file row at `row` (in list order), or null.
     QTreeWidgetItem* FileRow(int row) const;
 
+protected:
+    bool viewportEvent(QEvent* event) override;
+
 private:
     QTreeWidgetItem* FindGroup(const QString& name) const;
     void SortGroups();
@@ -63,9 +78,11 @@ private:
 
 // Where the source files step puts its controls for a client size: the left 207 pixels belong to
 // the step list. The button arrangement follows the client width (see the table in the .cpp).
+// `needed` holds the widths the six buttons' texts and icons need, in the order Collapse All,
+// Expand All, Add File(s), Add Domino File(s), Remove File, Remove All Files; 0 asks nothing.
 struct SourceStepLayout {
     QRect list;
     QRect collapseAll, expandAll, addFiles, addDominoFiles, removeFile, removeAllFiles;
     QRect exportButton, previewButton;
 };
-SourceStepLayout GetSourceStepLayout(int width, int height);
+SourceStepLayout GetSourceStepLayout(int width, int height, const std::array<int, 6>& needed = {});

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProxyStyle>
@@ -41,6 +42,21 @@ public:
     }
 
 protected:
+    // The tree changes a check box on the press itself (see CFolderTreeCtrl::mousePressEvent), so
+    // the mouse never toggles a box here: a release over a box that was not pressed changes nothing.
+    // The Space key still toggles the current node's box.
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            return false;
+        default:
+            return QStyledItemDelegate::editorEvent(event, model, option, index);
+        }
+    }
+
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
         option->text = CFolderTreeCtrl::DisplayText(index.data(Qt::DisplayRole).toString());
@@ -100,6 +116,7 @@ CFolderTreeCtrl::CFolderTreeCtrl(QWidget* parent) : QTreeWidget(parent) {
     style->setParent(this);
     setStyle(style);
     setIconSize(QSize(16, 16));
+    setAccessibleName(FOLDER_TREE_ACCESSIBLE_NAME);
 
     m_pContextMenu = new QMenu(this);
     QAction* unselect = m_pContextMenu->addAction(FOLDER_TREE_MENU_UNSELECT_ALL);
@@ -254,6 +271,8 @@ void CFolderTreeCtrl::Apply(const Op& op) {
     if (op.kind == Op::Insert) {
         auto* item = new QTreeWidgetItem;
         item->setText(0, op.text);
+        // A screen reader reads the node as the tree shows it ("Inbox" for "($Inbox)").
+        item->setData(0, Qt::AccessibleTextRole, DisplayText(op.text));
         item->setData(0, ROLE_NODE, QVariant::fromValue<quintptr>(op.node));
         item->setData(0, ROLE_DATA, QVariant::fromValue<quintptr>(op.data));
         item->setData(0, ROLE_IMAGE, op.image);
@@ -378,6 +397,32 @@ QRect CFolderTreeCtrl::LabelRect(QTreeWidgetItem* item) {
                      option.text);
 }
 
+QTreeWidgetItem* CFolderTreeCtrl::CheckBoxAt(const QPoint& pos) {
+    QTreeWidgetItem* item = itemAt(pos);
+    return item && CheckBoxRect(item).contains(pos) ? item : nullptr;
+}
+
+void CFolderTreeCtrl::ToggleCheck(QTreeWidgetItem* item) {
+    // Checking a node checks its whole subtree with it; unchecking leaves the descendants as they
+    // are.
+    const bool check = !IsChecked(item);
+    if (check)
+        CheckDescendants(item, true);
+    item->setCheckState(0, check ? Qt::Checked : Qt::Unchecked);
+}
+
+void CFolderTreeCtrl::SelectFolder(QTreeWidgetItem* item) {
+    setCurrentItem(item);
+    const QString path = GetItemPath(item);
+    if (path.isEmpty())
+        return;
+    for (QObject* p = parent(); p; p = p->parent())
+        if (auto* step = qobject_cast<CQuenlyCommonBaseView*>(p)) {
+            step->HandleMessage(WM_FOLDER_SELECTED, quint64(quintptr(&path)), 0);
+            return;
+        }
+}
+
 void CFolderTreeCtrl::mousePressEvent(QMouseEvent* event) {
     FlushPending();
     // A right click only opens the context menu; it does not move the selection.
@@ -386,30 +431,46 @@ void CFolderTreeCtrl::mousePressEvent(QMouseEvent* event) {
     QTreeWidgetItem* item = event->button() == Qt::LeftButton ? itemAt(event->position().toPoint()) : nullptr;
     if (item) {
         const QPoint pos = event->position().toPoint();
-        if (CheckBoxRect(item).contains(pos)) {
-            // A click on an unchecked box checks the whole subtree; the tree's own handling of the
-            // click then checks the node itself. Unchecking leaves the descendants as they are.
-            if (!IsChecked(item))
-                CheckDescendants(item, true);
-        } else if (LabelRect(item).contains(pos)) {
-            setCurrentItem(item);
-            const QString path = GetItemPath(item);
-            if (!path.isEmpty())
-                for (QObject* p = parent(); p; p = p->parent())
-                    if (auto* step = qobject_cast<CQuenlyCommonBaseView*>(p)) {
-                        step->HandleMessage(WM_FOLDER_SELECTED, quint64(quintptr(&path)), 0);
-                        break;
-                    }
-        }
+        // The box changes on the press, the node and its subtree together, wherever the button is
+        // released.
+        if (CheckBoxRect(item).contains(pos))
+            ToggleCheck(item);
+        else if (LabelRect(item).contains(pos))
+            SelectFolder(item);
     }
     QTreeWidget::mousePressEvent(event);
 }
 
+void CFolderTreeCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
+    FlushPending();
+    // A double click arrives in place of its second press: on a box it is a press like the first,
+    // and it does not open or close the node.
+    if (event->button() == Qt::LeftButton)
+        if (QTreeWidgetItem* item = CheckBoxAt(event->position().toPoint())) {
+            ToggleCheck(item);
+            return event->accept();
+        }
+    QTreeWidget::mouseDoubleClickEvent(event);
+}
+
+void CFolderTreeCtrl::keyPressEvent(QKeyEvent* event) {
+    FlushPending();
+    // Enter does for the current node what a click on its label does.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentItem()) {
+        SelectFolder(currentItem());
+        return event->accept();
+    }
+    QTreeWidget::keyPressEvent(event);
+}
+
 void CFolderTreeCtrl::contextMenuEvent(QContextMenuEvent* event) {
     FlushPending();
-    QTreeWidgetItem* item = itemAt(event->pos());
+    // From the keyboard (the menu key, Shift+F10) the menu is the current node's, shown at its label.
+    const bool fromKeyboard = event->reason() == QContextMenuEvent::Keyboard;
+    QTreeWidgetItem* item = fromKeyboard ? currentItem() : itemAt(event->pos());
     if (!item)
         return;
     m_pRightClicked = item;
-    m_pContextMenu->exec(event->globalPos());
+    const QPoint at = fromKeyboard ? viewport()->mapToGlobal(LabelRect(item).bottomLeft()) : event->globalPos();
+    m_pContextMenu->exec(at);
 }

@@ -23,6 +23,8 @@ class CPauseGate;
 
 inline const QString FOLDER_TREE_ROOT_TEXT = QStringLiteral("NSF File");
 inline const QString FOLDER_TREE_MENU_UNSELECT_ALL = QStringLiteral("Unselect All");
+// The name a screen reader gives the tree.
+inline const QString FOLDER_TREE_ACCESSIBLE_NAME = QStringLiteral("Folders");
 constexpr int FOLDER_TREE_CONTROL_ID = 4101;
 constexpr int ID_TREE_UNSELECT_ALL = 32777;
 // Colours of a node's label.
@@ -74,6 +76,8 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
@@ -101,6 +105,12 @@ private:
     FolderTreeNode FindChild(FolderTreeNode parent, const QString& text) const;
     FolderTreeNode AddNode(FolderTreeNode parent, const QString& text, int image, quintptr data);
     void CheckDescendants(QTreeWidgetItem* item, bool checked);
+    // The node whose check box lies at `pos` (viewport coordinates), or null.
+    QTreeWidgetItem* CheckBoxAt(const QPoint& pos);
+    // What a press on a node's box does.
+    void ToggleCheck(QTreeWidgetItem* item);
+    // What a click on a node's label does: the node becomes current and its folder is listed.
+    void SelectFolder(QTreeWidgetItem* item);
 
     // The nodes as the reader sees them; 0 is the invisible top.
     mutable QMutex m_nodesLock;

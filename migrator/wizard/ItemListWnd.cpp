@@ -7,7 +7,10 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QResizeEvent>
+#include <QStyle>
 #include <QThread>
+
+#include <algorithm>
 
 QColor ItemRowColor(int kind) {
     switch (kind) {
@@ -28,6 +31,27 @@ QColor ItemRowColor(int kind) {
 
 int ItemRowHeight(int kind) {
     return kind == 3 || kind == 4 || kind == 5 || kind == 9 ? ITEM_GRID_TALL_ROW_HEIGHT : 0;
+}
+
+std::vector<int> ItemColumnWidths(int width, int dateWidth) {
+    width = std::max(width, ITEM_GRID_MIN_WIDTH);
+    std::vector<int> widths(ITEM_GRID_COLUMNS);
+    int others = 0;
+    for (int column = 0; column < ITEM_GRID_COLUMNS; ++column) {
+        if (column == ITEM_GRID_SUBJECT_COLUMN)
+            continue;
+        widths[size_t(column)] = width * ITEM_GRID_COLUMN_SHARES[column] / 100;
+        others += widths[size_t(column)];
+    }
+    // A whole date on one line, when the subject can spare the room.
+    const int more = dateWidth - widths[ITEM_GRID_DATE_COLUMN];
+    if (more > 0 && width - others - more >= *std::max_element(widths.begin(), widths.end())) {
+        widths[ITEM_GRID_DATE_COLUMN] += more;
+        others += more;
+    }
+    // The subject takes what is left, the rounding included.
+    widths[ITEM_GRID_SUBJECT_COLUMN] = width - others;
+    return widths;
 }
 
 // --- Model -----------------------------------------------------------------------------------------
@@ -130,6 +154,8 @@ CItemListWnd::CItemListWnd(QWidget* parent) : QWidget(parent) {
     m_pGrid->setProperty("controlId", ITEM_GRID_CONTROL_ID);
     m_pGrid->setModel(m_pModel);
     m_pGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The arrow keys move through the rows; Tab goes on to the next control.
+    m_pGrid->setTabKeyNavigation(false);
     m_pGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_pGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_pGrid->setWordWrap(true);
@@ -138,7 +164,10 @@ CItemListWnd::CItemListWnd(QWidget* parent) : QWidget(parent) {
     m_pGrid->horizontalHeader()->setHighlightSections(false);
     m_pGrid->horizontalHeader()->setSectionsClickable(false);
     m_pGrid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_pGrid->setAccessibleName(ITEM_GRID_ACCESSIBLE_NAME);
     m_pGrid->installEventFilter(this);
+    // The rows' width changes with the window and when the vertical scroll bar comes or goes.
+    m_pGrid->viewport()->installEventFilter(this);
     connect(m_pGrid, &QTableView::clicked, this, &CItemListWnd::OnGridClick);
     InitColumns();
 }
@@ -153,9 +182,17 @@ void CItemListWnd::InitColumns() {
     m_pGrid->setFont(bold);
     QHeaderView* header = m_pGrid->horizontalHeader();
     header->setFixedHeight(ITEM_GRID_HEADER_HEIGHT);
-    for (int column = 0; column < ITEM_GRID_COLUMNS; ++column)
-        m_pGrid->setColumnWidth(column, ITEM_GRID_COLUMN_WIDTH);
+    FitColumns();
     emit m_pModel->headerDataChanged(Qt::Horizontal, 0, ITEM_GRID_COLUMNS - 1);
+}
+
+void CItemListWnd::FitColumns() {
+    // The dates the reader writes are as long as this one; the cell's margins come on top.
+    const int dateWidth = m_pGrid->fontMetrics().horizontalAdvance(QStringLiteral("12/31/2026 12:59:59 PM")) +
+                          2 * m_pGrid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_pGrid) + 8;
+    const std::vector<int> widths = ItemColumnWidths(m_pGrid->viewport()->width(), dateWidth);
+    for (int column = 0; column < ITEM_GRID_COLUMNS; ++column)
+        m_pGrid->setColumnWidth(column, widths[size_t(column)]);
 }
 
 void CItemListWnd::SetImageList(const CImageList* images) {
@@ -318,6 +355,8 @@ void CItemListWnd::OnGridClick(const QModelIndex& index) {
 }
 
 bool CItemListWnd::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_pGrid->viewport() && event->type() == QEvent::Resize)
+        FitColumns();
     if (watched == m_pGrid && event->type() == QEvent::KeyRelease) {
         auto* key = static_cast<QKeyEvent*>(event);
         if ((key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) && !key->isAutoRepeat()) {

@@ -20,7 +20,12 @@ class CPauseGate;
 
 constexpr int ITEM_GRID_CONTROL_ID = 100;
 constexpr int ITEM_GRID_COLUMNS = 5;
-constexpr int ITEM_GRID_COLUMN_WIDTH = 130;
+// The columns share the grid's width in these parts (of 100), the subject widest. A grid narrower
+// than the minimum width shares that and scrolls, rather than showing slivers of columns.
+constexpr int ITEM_GRID_COLUMN_SHARES[5] = {21, 33, 20, 11, 15};
+constexpr int ITEM_GRID_SUBJECT_COLUMN = 1;
+constexpr int ITEM_GRID_DATE_COLUMN = 2;
+constexpr int ITEM_GRID_MIN_WIDTH = 400;
 constexpr int ITEM_GRID_HEADER_HEIGHT = 20;
 // Rows of calendar entries, contacts, tasks and journal entries are this high; mail rows keep the
 // grid's default height.
@@ -31,6 +36,13 @@ inline const QString ITEM_GRID_HEADERS[ITEM_GRID_COLUMNS] = {
     QStringLiteral("From"), QStringLiteral("Subject"), QStringLiteral("Date"),
     QStringLiteral("Size in Bytes"), QStringLiteral("Attachment")};
 inline const QColor ITEM_GRID_HEADER_BACK = QColor(198, 226, 255);
+// The name a screen reader gives the grid.
+inline const QString ITEM_GRID_ACCESSIBLE_NAME = QStringLiteral("Items");
+
+// The widths of the five columns in a grid whose rows are `width` pixels wide. The date column gets
+// at least `dateWidth` (what a date needs in the grid's font) as long as the subject stays the
+// widest.
+std::vector<int> ItemColumnWidths(int width, int dateWidth = 0);
 
 // The background colour of a row of that kind; invalid for a kind that keeps the default.
 QColor ItemRowColor(int kind);
@@ -95,6 +107,8 @@ public:
     CItemListModel* GetModel() const { return m_pModel; }
     // Works off the queue now.
     void FlushPending();
+    // Gives the columns their share of the grid's width.
+    void FitColumns();
 
     // A data cell was clicked: the item of its row is selected.
     void OnGridClick(const QModelIndex& index);

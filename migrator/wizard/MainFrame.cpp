@@ -207,6 +207,7 @@ void CMainFrame::CreateBars() {
 
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("Menu Bar"));
+    bar->setAccessibleName(bar->objectName());
     QMenu* file = bar->addMenu(QStringLiteral("&File"));
     file->addAction(GetCommand(ID_APP_EXIT));
     QMenu* tools = bar->addMenu(QStringLiteral("&Tools"));

@@ -17,6 +17,11 @@ CPavrelEmlConverterGuiView::CPavrelEmlConverterGuiView(CMainFrame* frame,
     m_pTabControl = new QTabWidget(this);
     m_pTabControl->setObjectName(QStringLiteral("stepTabs"));
     m_pTabControl->tabBar()->hide();
+    // The tab bar is never seen, so neither it nor the tab control (whose focus goes to the bar)
+    // takes the focus: Tab stays among the page's controls.
+    m_pTabControl->setFocusPolicy(Qt::NoFocus);
+    m_pTabControl->tabBar()->setFocusPolicy(Qt::NoFocus);
+    m_pTabControl->setFocusProxy(nullptr);
     m_pTabControl->setDocumentMode(true);
     m_pTabControl->setGeometry(0, 0, 200, 200);
     connect(m_pTabControl, &QTabWidget::currentChanged, this, &CPavrelEmlConverterGuiView::OnTabChanged);
@@ -54,6 +59,8 @@ void CPavrelEmlConverterGuiView::OnTabChanged(int index) {
     m_pCurrentView = view;
     view->setFocus(Qt::OtherFocusReason);
     view->HandleMessage(WM_STEP_ACTIVATE);
+    // The keyboard starts at the first control the activated step offers.
+    view->FocusFirstControl();
     m_pFrame->UpdateCommandUI();
 }
 

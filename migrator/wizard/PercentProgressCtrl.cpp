@@ -1,11 +1,59 @@
 #include "PercentProgressCtrl.h"
 
+#include <QAccessibleValueInterface>
+#include <QAccessibleWidget>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPixmap>
 #include <QThread>
 
+namespace {
+class CPercentProgressAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit CPercentProgressAccessible(CPercentProgressCtrl* bar)
+        : QAccessibleWidget(bar, QAccessible::ProgressBar) {}
+
+    QString text(QAccessible::Text t) const override {
+        const CPercentProgressCtrl* bar = Bar();
+        switch (t) {
+        case QAccessible::Name:
+            if (!bar->GetWindowText().isEmpty())
+                return bar->GetWindowText();
+            return bar->accessibleName().isEmpty() ? PROGRESS_ACCESSIBLE_NAME : bar->accessibleName();
+        case QAccessible::Value:
+            return QString::number(bar->Percent()) + QLatin1Char('%');
+        default:
+            return QAccessibleWidget::text(t);
+        }
+    }
+    void* interface_cast(QAccessible::InterfaceType t) override {
+        if (t == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+    QVariant currentValue() const override { return Bar()->GetPos(); }
+    void setCurrentValue(const QVariant&) override {} // shown, never set by the user
+    QVariant maximumValue() const override { return Bar()->GetUpper(); }
+    QVariant minimumValue() const override { return Bar()->GetLower(); }
+    QVariant minimumStepSize() const override { return 0; }
+
+private:
+    const CPercentProgressCtrl* Bar() const { return static_cast<const CPercentProgressCtrl*>(object()); }
+};
+
+QAccessibleInterface* PercentProgressAccessibleFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("CPercentProgressCtrl") && object && object->isWidgetType())
+        return new CPercentProgressAccessible(static_cast<CPercentProgressCtrl*>(object));
+    return nullptr;
+}
+} // namespace
+
 CPercentProgressCtrl::CPercentProgressCtrl(QWidget* parent) : QWidget(parent) {
+    static const bool accessibilityInstalled = [] {
+        QAccessible::installFactory(PercentProgressAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(accessibilityInstalled);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
@@ -24,6 +72,7 @@ void CPercentProgressCtrl::SetPos(int position) {
     RunOnOwnThread([this, position] {
         m_nPos = position;
         update();
+        NotifyValueChanged();
     });
 }
 
@@ -31,6 +80,7 @@ void CPercentProgressCtrl::SetWindowText(const QString& text) {
     RunOnOwnThread([this, text] {
         m_strText = text;
         update();
+        NotifyNameChanged();
     });
 }
 
@@ -38,6 +88,21 @@ void CPercentProgressCtrl::SetRange(int lower, int upper) {
     m_nLower = lower;
     m_nUpper = upper;
     update();
+    NotifyValueChanged();
+}
+
+void CPercentProgressCtrl::NotifyValueChanged() {
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleValueChangeEvent event(this, m_nPos);
+    QAccessible::updateAccessibility(&event);
+}
+
+void CPercentProgressCtrl::NotifyNameChanged() {
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleEvent event(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&event);
 }
 
 int CPercentProgressCtrl::Percent() const {

@@ -1,13 +1,17 @@
 #pragma once
 // A progress bar that paints its percentage and its caption over a white-to-green fill. Workers move
 // it through IPercentProgressCtrl; those calls are passed to the user-interface thread and applied
-// there in order, so the worker never waits for the widget.
+// there in order, so the worker never waits for the widget. Screen readers see a progress bar
+// named by its caption (else by its accessible name), whose value is the percent it paints.
 #include "ReaderControls.h"
 
 #include <QWidget>
 
 #include <atomic>
 #include <functional>
+
+// What a screen reader calls a bar that has neither a caption nor a name of its own.
+inline const QString PROGRESS_ACCESSIBLE_NAME = QStringLiteral("Progress");
 
 class CPercentProgressCtrl : public QWidget, public IPercentProgressCtrl {
     Q_OBJECT
@@ -23,6 +27,7 @@ public:
     // On the user-interface thread.
     void SetRange(int lower, int upper);
     int GetPos() const { return m_nPos; }
+    int GetLower() const { return m_nLower; }
     int GetUpper() const { return m_nUpper; }
     QString GetWindowText() const { return m_strText; }
 
@@ -38,6 +43,9 @@ protected:
 
 private:
     void RunOnOwnThread(std::function<void()> call);
+    // Tells accessibility clients that the value or the name changed.
+    void NotifyValueChanged();
+    void NotifyNameChanged();
 
     int m_nLower = 0;
     int m_nUpper = 100;

@@ -1,7 +1,9 @@
 #include "QuenlyCommonBaseView.h"
 
 #include "MainFrame.h"
+#include "PaintedAccessible.h"
 
+#include <QAccessibleWidget>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QResizeEvent>
@@ -28,9 +30,80 @@ void DrawPanel(QPainter& p, const QRect& r, int style) {
         p.fillRect(inner, Qt::white);
     }
 }
+// A page as accessibility clients see it: its widgets, and before them the painted step list, a
+// list of the steps whose items carry the step's title as their name and its description; the
+// current step is selected, a finished one checked.
+class CStepPageAccessible : public QAccessibleWidget {
+public:
+    explicit CStepPageAccessible(CQuenlyCommonBaseView* page) : QAccessibleWidget(page) {
+        m_stepList = CPaintedAccessible::Make(
+            page, this, QAccessible::List,
+            [](QAccessible::Text t) { return t == QAccessible::Name ? STEP_LIST_ACCESSIBLE_NAME : QString(); },
+            [page] {
+                return QRect(0, 0, CQuenlyCommonBaseView::LEFT_PANEL_WIDTH,
+                             CQuenlyCommonBaseView::StepDescriptionRect(page->GetStepCount() - 1).bottom() + 1);
+            });
+        auto* list = static_cast<CPaintedAccessible*>(QAccessible::accessibleInterface(m_stepList));
+        for (int i = 0; i < TAB_COUNT; ++i) {
+            list->AddChild(
+                QAccessible::ListItem,
+                [page, i](QAccessible::Text t) {
+                    if (t == QAccessible::Name)
+                        return page->GetStepTitle(i);
+                    if (t == QAccessible::Description)
+                        return page->GetStepDescription(i);
+                    return QString();
+                },
+                [i] {
+                    return CQuenlyCommonBaseView::StepTitleRect(i).united(
+                        CQuenlyCommonBaseView::StepDescriptionRect(i));
+                },
+                [page, i] {
+                    QAccessible::State state;
+                    state.invisible = i >= page->GetStepCount();
+                    state.selectable = true;
+                    state.selected = i == page->GetCurrentStep();
+                    state.checkable = state.checked = i < page->GetCurrentStep();
+                    return state;
+                });
+        }
+    }
+    ~CStepPageAccessible() override { QAccessible::deleteAccessibleInterface(m_stepList); }
+
+    int childCount() const override { return QAccessibleWidget::childCount() + 1; }
+    QAccessibleInterface* child(int index) const override {
+        return index == 0 ? QAccessible::accessibleInterface(m_stepList) : QAccessibleWidget::child(index - 1);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        if (child == QAccessible::accessibleInterface(m_stepList))
+            return 0;
+        const int index = QAccessibleWidget::indexOfChild(child);
+        return index < 0 ? -1 : index + 1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        QAccessibleInterface* list = QAccessible::accessibleInterface(m_stepList);
+        if (list && list->rect().contains(x, y))
+            return list;
+        return QAccessibleWidget::childAt(x, y);
+    }
+
+private:
+    QAccessible::Id m_stepList;
+};
+
+QAccessibleInterface* StepPageAccessibleFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("CQuenlyCommonBaseView") && object && object->isWidgetType())
+        return new CStepPageAccessible(static_cast<CQuenlyCommonBaseView*>(object));
+    return nullptr;
+}
 } // namespace
 
 CQuenlyCommonBaseView::CQuenlyCommonBaseView(QWidget* parent) : QWidget(parent) {
+    static const bool accessibilityInstalled = [] {
+        QAccessible::installFactory(StepPageAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(accessibilityInstalled);
     setAttribute(Qt::WA_OpaquePaintEvent);
     struct Spec {
         QPushButton** button;
@@ -45,6 +118,7 @@ CQuenlyCommonBaseView::CQuenlyCommonBaseView(QWidget* parent) : QWidget(parent) 
     for (const Spec& spec : specs) {
         auto* button = new QPushButton(QString::fromLatin1(spec.text), this);
         button->setProperty("commandId", spec.id);
+        button->setAutoDefault(true); // Enter presses the focused button
         button->resize(118, 25);
         *spec.button = button;
     }
@@ -90,6 +164,35 @@ void CQuenlyCommonBaseView::AddStep(const QString& title, const QString& descrip
     m_stepTitles.append(title);
     m_stepDescriptions.append(description);
     update();
+}
+
+void CQuenlyCommonBaseView::SetTabOrder(std::initializer_list<QWidget*> widgets) {
+    m_pFirstInTabOrder = widgets.size() > 0 ? *widgets.begin() : nullptr;
+    QWidget* previous = nullptr;
+    for (QWidget* widget : widgets) {
+        if (previous)
+            QWidget::setTabOrder(previous, widget);
+        previous = widget;
+    }
+}
+
+void CQuenlyCommonBaseView::FocusFirstControl() {
+    QWidget* widget = m_pFirstInTabOrder;
+    for (int steps = 0; widget && widget != this && isAncestorOf(widget) && steps < 1000;
+         widget = widget->nextInFocusChain(), ++steps)
+        if ((widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() && widget->isVisibleTo(this)) {
+            widget->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    setFocus(Qt::OtherFocusReason);
+}
+
+QString CQuenlyCommonBaseView::GetStepTitle(int index) const {
+    return m_stepTitles.value(index);
+}
+
+QString CQuenlyCommonBaseView::GetStepDescription(int index) const {
+    return m_stepDescriptions.value(index);
 }
 
 void CQuenlyCommonBaseView::SetCurrentStep(int index) {
@@ -197,8 +300,25 @@ void CQuenlyCommonBaseView::DrawBase(QPainter& p) {
     }
     if (client.width() > LEFT_PANEL_WIDTH)
         p.fillRect(QRect(QPoint(LEFT_PANEL_WIDTH, client.height() - 10), client.bottomRight()), BAND_COLOR);
-    if (!m_logo.isNull())
-        p.drawPixmap(10, client.height() - 10 - m_logo.height(), m_logo);
+    // The logo stands 10 pixels above the bottom, below the step list: where the window is too low
+    // for it, it shrinks, down to half its height, and then is left out, so that it never covers a
+    // step's text.
+    const QRect logo = LogoRect(client.height());
+    if (!m_logo.isNull() && !logo.isEmpty())
+        p.drawPixmap(logo, m_logo);
+}
+
+QRect CQuenlyCommonBaseView::LogoRect(int clientHeight) const {
+    if (m_logo.isNull())
+        return QRect();
+    const int listBottom = m_stepTitles.isEmpty() ? 0 : StepDescriptionRect(GetStepCount() - 1).bottom() + 1;
+    const int room = clientHeight - 10 - listBottom - LOGO_GAP;
+    QSize size = m_logo.deviceIndependentSize().toSize();
+    if (room < size.height())
+        size = size.scaled(size.width(), std::max(room, 0), Qt::KeepAspectRatio);
+    if (size.height() * 2 < m_logo.deviceIndependentSize().height())
+        return QRect();
+    return QRect(QPoint(10, clientHeight - 10 - size.height()), size);
 }
 
 void CQuenlyCommonBaseView::paintEvent(QPaintEvent*) {

@@ -6,9 +6,12 @@
 #include "WizardTypes.h"
 
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QStringList>
 #include <QWidget>
+
+#include <initializer_list>
 
 class CMainFrame;
 
@@ -27,6 +30,8 @@ inline const QString STEP_DESCRIPTIONS[TAB_COUNT] = {
     QStringLiteral("Please select NSF file(s) or Domino file(s) to be converted. "),
     QStringLiteral("Preview Emails of NSF database (in case of single NSF file selection only. )"),
     QStringLiteral("Select and Save folder in Novell GroupWise Mailbox.")};
+// The name a screen reader gives the painted list of the steps.
+inline const QString STEP_LIST_ACCESSIBLE_NAME = QStringLiteral("Steps");
 
 class CQuenlyCommonBaseView : public QWidget {
     Q_OBJECT
@@ -59,6 +64,12 @@ public:
     void SetCurrentStep(int index);
     int GetCurrentStep() const { return m_nCurrentStep; }
     int GetStepCount() const { return int(m_stepTitles.size()); }
+    QString GetStepTitle(int index) const;
+    QString GetStepDescription(int index) const;
+
+    // Focuses the first control of the page, in Tab order, that can take the focus now (the page
+    // itself when none can).
+    void FocusFirstControl();
 
     void ShowNextButton();
     void HideNextButton();
@@ -78,15 +89,21 @@ public:
     static constexpr int DESCRIPTION_OFFSET = 40;
     static constexpr int ROW_HEIGHT = 90;
     static constexpr int LEFT_PANEL_WIDTH = 200;
+    // The least space between the step list and the logo below it.
+    static constexpr int LOGO_GAP = 10;
     // The title and description rectangles of row i of the step list.
     static QRect StepTitleRect(int row);
     static QRect StepDescriptionRect(int row);
+    // Where the logo is drawn in a page of that height; empty when there is no room for it.
+    QRect LogoRect(int clientHeight) const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     // Paints the panels and the step list; derived pages paint their own parts after it.
     void DrawBase(QPainter& painter);
+    // Makes Tab go through `widgets` in this order; the first is where the keyboard starts.
+    void SetTabOrder(std::initializer_list<QWidget*> widgets);
 
     QPushButton* m_pNextButton = nullptr;
     QPushButton* m_pBackButton = nullptr;
@@ -101,4 +118,5 @@ private:
     QPixmap m_doneIcon;
     QPixmap m_logo;
     int m_nCurrentStep = 0;
+    QPointer<QWidget> m_pFirstInTabOrder;
 };

@@ -105,12 +105,24 @@ int CSplitterCtrl::ClampHorizontal(int y) const {
     return std::max(r.top() + m_nFirstMinimum, std::min(y, BottomEdge(r) - m_nSecondMinimum));
 }
 
+int CSplitterCtrl::SharedSize(int kept, int room, int otherPlaced) {
+    // The other pane gets half the room, or less when the user gave it less.
+    int other = room / 2;
+    if (otherPlaced >= 0)
+        other = std::min(other, otherPlaced);
+    return std::max(0, std::min(kept, room - other));
+}
+
 void CSplitterCtrl::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    // The left pane keeps its width and the bottom pane its height as long as the other pane keeps
+    // its share; in a small window both panes show something.
+    const int w = m_nBarWidth;
     if (m_bVertical)
-        LayoutVertical(m_nLeftWidth + m_nBarWidth / 2);
+        LayoutVertical(ClampVertical(SharedSize(m_nLeftWidth, width() - w, m_nRightPlaced) + w / 2));
     if (m_bHorizontal)
-        LayoutHorizontal(ClampHorizontal(height() - m_nBarWidth / 2 - m_nBottomHeight));
+        LayoutHorizontal(
+            ClampHorizontal(height() - w / 2 - SharedSize(m_nBottomHeight, height() - w, m_nTopPlaced)));
 }
 
 void CSplitterCtrl::ShowTracker(int position) {
@@ -160,9 +172,11 @@ void CSplitterCtrl::mouseReleaseEvent(QMouseEvent* event) {
     if (m_bDragVert) {
         LayoutVertical(ClampVertical(at.x()));
         m_nLeftWidth = m_rcLeft.width();
+        m_nRightPlaced = m_rcRight.width();
     } else {
         LayoutHorizontal(ClampHorizontal(at.y()));
         m_nBottomHeight = m_rcBottom.height();
+        m_nTopPlaced = m_rcTop.height();
     }
     EndDrag();
 }

@@ -1,7 +1,9 @@
 #pragma once
 // A two-pane splitter: the control owns its two panes as children and lays them out left/right
 // (vertical split) or top/bottom (horizontal split) with a draggable bar between them. The left pane
-// keeps its width and the bottom pane its height when the control is resized. On destruction the
+// keeps its width and the bottom pane its height when the control is resized, but never at the cost
+// of the other pane's share: that pane keeps half the room, or the size the user last gave it by
+// dragging the bar when that is less. On destruction the
 // last positions are written to the profile ("splt\init_v<id>" / "splt\init_h<id>"); a new splitter
 // always starts at 200 pixels.
 #include <QRect>
@@ -44,6 +46,9 @@ public:
     // The profile group of a section name with the control id appended ("splt\init_v7" is the
     // subsection "init_v7" of "splt", as a registry path reads).
     static QString ProfileGroup(const QString& section, int controlId);
+    // The size a kept pane gets in `room` pixels (both panes together): `kept`, but no more than
+    // leaves the other pane half the room, or `otherPlaced` when that is less (-1: not placed).
+    static int SharedSize(int kept, int room, int otherPlaced);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -70,6 +75,9 @@ private:
     int m_nBarWidth = 5;
     int m_nLeftWidth = 0;
     int m_nBottomHeight = 0;
+    // The right width and top height the panes had when the user last let go of a bar; -1 before.
+    int m_nRightPlaced = -1;
+    int m_nTopPlaced = -1;
     QRect m_rcVertBar, m_rcHorizBar;
     QRect m_rcLeft, m_rcRight, m_rcTop, m_rcBottom;
     bool m_bDragVert = false;

@@ -106,9 +106,14 @@ TEST_F(SplitterTest, VerticalSplitKeepsTheLeftWidthAndClampsADrag) {
     EXPECT_EQ(first->geometry().right() + 1, 740 - 2);
     EXPECT_EQ(second->geometry().left(), 738 + 5);
 
-    // The new width stays through resizing.
+    // The new width stays through resizing, as long as the right pane keeps the width the user
+    // left it.
     splitter->resize(900, 300);
     EXPECT_EQ(first->width(), 738);
+    EXPECT_EQ(second->width(), 900 - 743);
+    splitter->resize(600, 300);
+    EXPECT_EQ(second->width(), 800 - 743);
+    EXPECT_EQ(first->width(), 600 - 5 - 57);
 }
 
 TEST_F(SplitterTest, EscapeCancelsADragAndGivesTheFocusBack) {
@@ -130,22 +135,35 @@ TEST_F(SplitterTest, EscapeCancelsADragAndGivesTheFocusBack) {
     EXPECT_EQ(first->geometry(), QRect(0, 0, 200, 400));
 }
 
-TEST_F(SplitterTest, HorizontalSplitKeepsTheBottomHeightAndClamps) {
-    Make(SPLITTER_HORIZONTAL, 8, QSize(500, 400), 80, 40);
-    EXPECT_EQ(second->geometry(), QRect(0, 200, 500, 200));
-    EXPECT_EQ(first->geometry(), QRect(0, 0, 500, 195));
+TEST_F(SplitterTest, HorizontalSplitKeepsTheBottomHeightWhileTheTopKeepsItsShare) {
+    Make(SPLITTER_HORIZONTAL, 8, QSize(500, 500), 80, 40);
+    EXPECT_EQ(second->geometry(), QRect(0, 300, 500, 200));
+    EXPECT_EQ(first->geometry(), QRect(0, 0, 500, 295));
 
     splitter->resize(500, 600);
     EXPECT_EQ(second->geometry(), QRect(0, 400, 500, 200));
     EXPECT_EQ(first->geometry(), QRect(0, 0, 500, 395));
 
-    // Too small for the kept height: the bar stays below the top pane's minimum.
+    // Too low for the kept height: the two panes share the room (245 pixels besides the bar).
     splitter->resize(500, 250);
-    EXPECT_EQ(second->geometry().top(), 80 + 2);
+    EXPECT_EQ(first->geometry(), QRect(0, 0, 500, 122));
+    EXPECT_EQ(second->geometry(), QRect(0, 127, 500, 123));
 
-    QTest::mousePress(splitter, Qt::LeftButton, {}, QPoint(100, 80));
+    // A drag is clamped by the bottom minimum, and what the user set holds through resizing.
+    const int bar = splitter->GetHorizBarRect().center().y();
+    QTest::mousePress(splitter, Qt::LeftButton, {}, QPoint(100, bar));
     QTest::mouseRelease(splitter, Qt::LeftButton, {}, QPoint(100, 245));
     EXPECT_EQ(second->geometry().top(), 250 - 40 + 2);
+    splitter->resize(500, 600);
+    EXPECT_EQ(second->geometry().height(), 38);
+
+    // The bottom pane dragged high keeps its height while the top keeps what it was given.
+    QTest::mousePress(splitter, Qt::LeftButton, {}, QPoint(100, splitter->GetHorizBarRect().center().y()));
+    QTest::mouseRelease(splitter, Qt::LeftButton, {}, QPoint(100, 100));
+    EXPECT_EQ(first->geometry().height(), 97);
+    splitter->resize(500, 400);
+    EXPECT_EQ(first->geometry().height(), 97);
+    EXPECT_EQ(second->geometry().height(), 400 - 5 - 97);
 }
 
 TEST_F(SplitterTest, DestructionStoresThePositions) {

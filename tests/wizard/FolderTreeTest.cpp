@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
 #include <thread>
 
 namespace {
@@ -163,6 +164,55 @@ TEST_F(FolderTreeTest, AClickOnAnUncheckedBoxChecksTheSubtreeAndNothingElseSprea
     EXPECT_TRUE(m_page.received.isEmpty()) << "a box click selects no folder";
 }
 
+TEST_F(FolderTreeTest, ABoxChangesOnItsPressWithItsSubtreeWhereverTheButtonIsReleased) {
+    Fill({"Folders\\Projects\\", "Other\\"});
+    QTreeWidgetItem* folders = Find(*m_tree, "Folders");
+    QTreeWidgetItem* projects = Find(*m_tree, "Folders\\Projects");
+    QTreeWidgetItem* other = Find(*m_tree, "Other");
+    const QPoint away = m_tree->viewport()->rect().bottomRight() - QPoint(5, 5);
+    struct Case {
+        const char* what;
+        QTreeWidgetItem* pressed; // on its box; null: on empty space
+        QTreeWidgetItem* released; // on its box; null: on empty space
+        QStringList shape;
+    };
+    const Case cases[] = {
+        {"pressed on a box, released away",
+         folders,
+         nullptr,
+         {"NSF File +", "NSF File/Folders +", "NSF File/Folders/Projects +", "NSF File/Other"}},
+        {"pressed on a box, released on another box",
+         folders,
+         other,
+         {"NSF File +", "NSF File/Folders +", "NSF File/Folders/Projects +", "NSF File/Other"}},
+        {"pressed away, released on a box",
+         nullptr,
+         folders,
+         {"NSF File +", "NSF File/Folders", "NSF File/Folders/Projects", "NSF File/Other"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (QTreeWidgetItem* item : {folders, projects, other})
+            item->setCheckState(0, Qt::Unchecked);
+        const QPoint from = c.pressed ? m_tree->CheckBoxRect(c.pressed).center() : away;
+        const QPoint to = c.released ? m_tree->CheckBoxRect(c.released).center() : away;
+        QTest::mousePress(m_tree->viewport(), Qt::LeftButton, {}, from);
+        QTest::mouseMove(m_tree->viewport(), to);
+        QTest::mouseRelease(m_tree->viewport(), Qt::LeftButton, {}, to);
+        EXPECT_EQ(Shape(*m_tree), c.shape);
+    }
+
+    // A double click on a box is two presses (sent as the window system sends them): checked with
+    // its subtree, then unchecked alone; the node stays open.
+    for (QTreeWidgetItem* item : {folders, projects})
+        item->setCheckState(0, Qt::Unchecked);
+    const QPoint box = m_tree->viewport()->mapTo(&m_page, m_tree->CheckBoxRect(folders).center());
+    QTest::mouseDClick(m_page.windowHandle(), Qt::LeftButton, {}, box);
+    EXPECT_FALSE(CFolderTreeCtrl::IsChecked(folders));
+    EXPECT_TRUE(CFolderTreeCtrl::IsChecked(projects));
+    EXPECT_TRUE(folders->isExpanded());
+}
+
 TEST_F(FolderTreeTest, UnselectAllUnchecksTheDescendantsOfTheRightClickedNode) {
     Fill({"Folders\\Projects\\2026\\", "Other\\"});
     QTreeWidgetItem* folders = Find(*m_tree, "Folders");
@@ -184,6 +234,32 @@ TEST_F(FolderTreeTest, UnselectAllUnchecksTheDescendantsOfTheRightClickedNode) {
     EXPECT_EQ(m_tree->GetRightClickedItem(), folders);
     EXPECT_EQ(Shape(*m_tree), QStringList({"NSF File +", "NSF File/Folders +", "NSF File/Folders/Projects",
                                            "NSF File/Folders/Projects/2026", "NSF File/Other +"}));
+}
+
+TEST_F(FolderTreeTest, EnterListsTheCurrentFolderAndTheKeyboardMenuIsTheCurrentNodes) {
+    Fill({"Folders\\Projects\\2026\\", "Other\\"});
+    QTreeWidgetItem* projects = Find(*m_tree, "Folders\\Projects");
+    m_tree->setFocus();
+    m_tree->setCurrentItem(projects);
+    QTest::keyClick(m_tree, Qt::Key_Return);
+    m_tree->setCurrentItem(m_tree->GetRootItem());
+    QTest::keyClick(m_tree, Qt::Key_Enter);
+    EXPECT_EQ(m_page.received, QStringList({"folder Folders\\Projects\\"})) << "the root lists nothing";
+
+    // The menu key (a context menu from the keyboard, wherever the mouse is) acts on the current
+    // node.
+    m_tree->setCurrentItem(projects);
+    QTimer::singleShot(0, [] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        menu->actions().first()->trigger();
+        menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(1, 1), m_tree->viewport()->mapToGlobal(QPoint(1, 1)));
+    QApplication::sendEvent(m_tree->viewport(), &event);
+    EXPECT_EQ(m_tree->GetRightClickedItem(), projects);
+    EXPECT_FALSE(CFolderTreeCtrl::IsChecked(Find(*m_tree, "Folders\\Projects\\2026")));
+    EXPECT_TRUE(CFolderTreeCtrl::IsChecked(Find(*m_tree, "Other")));
 }
 
 TEST_F(FolderTreeTest, ALabelClickSendsTheFolderPathAndTheRootSendsNothing) {
@@ -289,10 +365,8 @@ TEST_F(ItemListTest, HeaderAndRowsByKindWithTheirColoursAndHeights) {
     QTableView* grid = m_list->GetGrid();
     EXPECT_EQ(grid->property("controlId").toInt(), 100);
     QStringList headers;
-    for (int c = 0; c < 5; ++c) {
+    for (int c = 0; c < 5; ++c)
         headers << grid->model()->headerData(c, Qt::Horizontal).toString();
-        EXPECT_EQ(grid->columnWidth(c), 130);
-    }
     EXPECT_EQ(headers, QStringList({"From", "Subject", "Date", "Size in Bytes", "Attachment"}));
     EXPECT_EQ(m_list->GetRowHeight(0), 20);
     EXPECT_EQ(grid->model()->headerData(0, Qt::Horizontal, Qt::BackgroundRole).value<QColor>(),
@@ -335,6 +409,36 @@ TEST_F(ItemListTest, HeaderAndRowsByKindWithTheirColoursAndHeights) {
     EXPECT_EQ(m_list->GetItemCount(), 0);
     EXPECT_EQ(grid->model()->rowCount(), 0);
     EXPECT_EQ(headers.size(), grid->model()->columnCount());
+}
+
+TEST_F(ItemListTest, ColumnsShareTheWidthWithTheSubjectWidest) {
+    QTableView* grid = m_list->GetGrid();
+    auto widths = [grid] {
+        std::vector<int> w;
+        for (int c = 0; c < 5; ++c)
+            w.push_back(grid->columnWidth(c));
+        return w;
+    };
+    // Wide and narrow: the columns fill the rows' width exactly, the subject the widest; below the
+    // least width they share that and the grid scrolls.
+    for (const int listWidth : {900, 500, 150}) {
+        SCOPED_TRACE(listWidth);
+        m_list->resize(listWidth, 300);
+        QApplication::processEvents();
+        const std::vector<int> w = widths();
+        const int rows = grid->viewport()->width();
+        EXPECT_EQ(std::accumulate(w.begin(), w.end(), 0), std::max(rows, ITEM_GRID_MIN_WIDTH));
+        EXPECT_EQ(*std::max_element(w.begin(), w.end()), w[1]);
+        EXPECT_GE(w[2], std::max(rows, ITEM_GRID_MIN_WIDTH) / 5) << "the date is not squeezed";
+    }
+    EXPECT_EQ(ItemColumnWidths(1000), (std::vector<int>{210, 330, 200, 110, 150}));
+    // A date wider than its share takes room from the subject while the subject stays the widest.
+    EXPECT_EQ(ItemColumnWidths(1000, 250), (std::vector<int>{210, 280, 250, 110, 150}));
+    EXPECT_EQ(ItemColumnWidths(500, 250), ItemColumnWidths(500));
+    const int dateWidth = grid->fontMetrics().horizontalAdvance("12/31/2026 12:59:59 PM");
+    m_list->resize(1000, 300);
+    QApplication::processEvents();
+    EXPECT_GT(grid->columnWidth(2), dateWidth) << "a date stands on one line";
 }
 
 TEST_F(ItemListTest, ClicksAndArrowKeysSelectTheRowsItem) {

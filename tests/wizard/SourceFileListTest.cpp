@@ -165,3 +165,28 @@ TEST(SourceStepLayout, ButtonsFollowTheClientWidthAtEachBreakpoint) {
         EXPECT_EQ(layout.previewButton, QRect(c.w - 250, h - 45, 118, 23));
     }
 }
+
+TEST(SourceStepLayout, ButtonsWiderThanTheirPlaceTakeItFromButtonsWithRoomToSpare) {
+    // Widths the captions need: Add Domino File(s) and Remove All Files need more than 118.
+    const std::array<int, 6> needed = {98, 92, 91, 141, 101, 126};
+    for (int w : {600, 707, 708, 832, 833, 956, 957, 1280}) {
+        SCOPED_TRACE(w);
+        const SourceStepLayout layout = GetSourceStepLayout(w, 600, needed);
+        const QList<QRect> buttons = {layout.collapseAll,    layout.expandAll,  layout.addFiles,
+                                      layout.addDominoFiles, layout.removeFile, layout.removeAllFiles};
+        for (int i = 0; i < buttons.size(); ++i) {
+            EXPECT_GE(buttons[i].width(), needed[size_t(i)]) << i;
+            EXPECT_GE(buttons[i].left(), 207) << i;
+            EXPECT_LE(buttons[i].right(), w - 8) << i;
+            for (int j = 0; j < i; ++j)
+                EXPECT_FALSE(buttons[i].adjusted(-7, 0, 6, 0).intersects(buttons[j])) << i << " and " << j;
+        }
+        // The file buttons still end at w - 7, in their order.
+        EXPECT_EQ(std::max({layout.addDominoFiles.right(), layout.removeFile.right(),
+                            layout.removeAllFiles.right()}),
+                  w - 8);
+        EXPECT_LT(layout.addFiles.left(), layout.addDominoFiles.left());
+    }
+    // Where all fits, a button needing less keeps its 118 pixels.
+    EXPECT_EQ(GetSourceStepLayout(1280, 600, needed).addFiles.width(), 118);
+}

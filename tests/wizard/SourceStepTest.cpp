@@ -13,6 +13,7 @@
 #include "OptionsDialogSupport.h"
 #include "PavrelEmlConverterGuiView.h"
 
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -180,4 +181,20 @@ TEST_F(SourceStepTest, ExportAfterACancelledSheetHandsOverTheListAsItStandsThen)
     EXPECT_EQ(frame->m_pFileGroups->at(1)->GroupName, "SALES");
     EXPECT_EQ(frame->m_pFileGroups->at(1)->Files, QStringList{"s.nsf"});
     EXPECT_FALSE(saveStep->IsRunning());
+}
+
+TEST_F(SourceStepTest, TheCommandButtonsShowThePicturesOfTheProgram) {
+    const struct {
+        int id;
+        const char* picture;
+    } buttons[] = {{IDC_ADD_FILES, "icon281_add_local"},       {IDC_ADD_DOMINO_FILES, "icon282_add_domino"},
+                   {IDC_EXPAND_ALL, "icon283_expand_all"},     {IDC_REMOVE_FILE, "icon284_remove_file"},
+                   {IDC_REMOVE_ALL_FILES, "icon285_remove_all"}, {IDC_COLLAPSE_ALL, "icon288_collapse_all"}};
+    for (const auto& b : buttons) {
+        SCOPED_TRACE(b.picture);
+        const QImage ours(QString(":/wizard/%1.png").arg(b.picture));
+        ASSERT_FALSE(ours.isNull());
+        const QImage shown = step->GetCommandButton(b.id)->icon().pixmap(16, 16).toImage();
+        EXPECT_EQ(shown.convertToFormat(QImage::Format_ARGB32), ours.convertToFormat(QImage::Format_ARGB32));
+    }
 }
