@@ -196,7 +196,7 @@ TEST_F(KeyboardTest, EnterAndEscapeOnTheWaitDialogAskToStopAndLeaveItShown) {
 // real engine, the completion dialog, and Next back to step 1. Only keys, from start to end.
 TEST_F(KeyboardTest, AWholeMigrationByKeysAlone) {
     // Step 1. The database dialog: Escape leaves it without a file, then Add From Local, Enter.
-    SetOpenFilesChooser([this](QWidget*, const QString&, const QString&) {
+    SetOpenFilesChooser([this](QWidget*, const QString&, const QString&, const QString&) {
         return QStringList{LocalPath("mail/alpha.nsf"), LocalPath("mail/beta.nsf")};
     });
     EXPECT_EQ(FocusName(), "Add File(s)");
