@@ -117,9 +117,15 @@ bool C2QuenlyFolderTreeView::IsWorking() const {
 
 void C2QuenlyFolderTreeView::RaiseStopFlags() {
     m_bStopping = true;
-    if (m_pFrame)
-        m_pFrame->CancelReader();
+    StopOperations();
     m_pauseGate.Resume();
+}
+
+void C2QuenlyFolderTreeView::StopOperations() {
+    // Set on this thread before each worker starts; the tokens themselves may be stopped from here.
+    for (const StopToken& stop : {m_enumerationStop, m_listingStop})
+        if (stop)
+            stop->Stop();
 }
 
 void C2QuenlyFolderTreeView::StopThreads() {
@@ -149,10 +155,9 @@ bool C2QuenlyFolderTreeView::OnStepActivate() {
 
     frame->m_nWizardStep = STEP_SELECT_FOLDERS;
     frame->UpdateCommandUI();
-    // A Stop raised during some earlier work must not leave this database's tree empty without a
-    // word. Cleared here, before the worker starts, so a Stop pressed once the wait dialog shows is
-    // never lost.
-    frame->SetReaderCancel(false);
+    // The scan's own stop, made before the worker starts, so a Stop pressed once the wait dialog
+    // shows is never lost and a stop of some earlier work never empties this database's tree.
+    m_enumerationStop = frame->NewReaderStop();
     StartThread(m_hFolderThread, [this] { EnumerateFoldersThread(); });
     m_pNextButton->setIcon(QIcon(EXPORT_ICON));
     return true;
@@ -165,9 +170,6 @@ void C2QuenlyFolderTreeView::EnumerateFoldersThread() {
         FillFolderTree();
         m_wndPreviewPane->ShowStatus(PREVIEW_STATUS_SELECT_ITEM);
     }
-    // A stop that closes the step keeps its flag raised for whatever still runs.
-    if (!m_bStopping)
-        m_pFrame->SetReaderCancel(false);
     Post([this] {
         m_wndItemList->setEnabled(true);
         m_wndPreviewPane->update();
@@ -191,7 +193,7 @@ void C2QuenlyFolderTreeView::FillFolderTree() {
     IFolderTreeCtrl* tree = m_wndFolderTree;
     frame->WithReader([tree](CLotusNotesReader& reader, CFolderMapper&) { reader.m_pFolderTree = tree; });
     QStringList folders;
-    if (!frame->EnumerateFolders(&folders, false)) {
+    if (!frame->EnumerateFolders(&folders, false, m_enumerationStop)) {
         const QString error = frame->GetReaderErrorText();
         if (!error.isEmpty())
             Post([error] { OsMessageBox(error); });
@@ -219,7 +221,7 @@ qint64 C2QuenlyFolderTreeView::OnFolderSelected(const QString& path) {
     if (!frame)
         return 1;
     m_pFrame = frame;
-    frame->SetReaderCancel(false);
+    m_listingStop = frame->NewReaderStop();
     g_strSelectedFolder = path;
 
     // A folder chosen in the tree (by a click or Enter) leaves the keyboard in the tree once its
@@ -247,7 +249,7 @@ void C2QuenlyFolderTreeView::ListItemsThread() {
     frame->ShowWaitDialog(QString());
     {
         NotesThreadScope notes;
-        frame->ListFolderItems(m_wndItemList, folder);
+        frame->ListFolderItems(m_wndItemList, folder, m_listingStop);
         const bool hasItems = m_wndItemList->GetItemCount() > 0;
         Post([this, hasItems] {
             ClearPreviewPane();
@@ -270,8 +272,6 @@ void C2QuenlyFolderTreeView::ListItemsThread() {
         ShowNextButton();
         HideStopButton();
     });
-    if (!m_bStopping)
-        frame->SetReaderCancel(false);
     frame->HideWaitDialog();
 }
 
@@ -362,7 +362,7 @@ void C2QuenlyFolderTreeView::OnStepStop() {
     // The workers wait at their next folder or item while the question is open.
     m_pauseGate.Pause();
     if (OsMessageBox(MSG_STOP_CURRENT_PROCESS, APP_TITLE, MB_YESNO | MB_ICONEXCLAMATION) == IDYES)
-        frame->CancelReader();
+        StopOperations();
     m_pauseGate.Resume();
 }
 

@@ -7,6 +7,7 @@
 // waits for them before it goes.
 #include "MigrationWorker.h"
 #include "QuenlyCommonBaseView.h"
+#include "StopToken.h"
 
 #include <QLabel>
 #include <QThread>
@@ -54,6 +55,8 @@ public:
     qint64 OnStartExportMessage();
     // Raises the reader's stop flag and waits for both workers to end.
     void StopThreads();
+    // Stops the scan and the listing, whichever runs (each has its own stop on the reader).
+    void StopOperations();
     // True while either worker runs or what it posted to the controls has not all been shown.
     bool IsWorking() const;
 
@@ -93,8 +96,10 @@ private:
     QThread* m_hItemThread = nullptr;
 
     CMainFrame* m_pFrame = nullptr;
-    int m_nPendingWorkers = 0; // user-interface thread only
+    int m_nPendingWorkers = 0;   // user-interface thread only
     bool m_bRefocusTree = false; // user-interface thread only
     CPauseGate m_pauseGate;
     std::atomic<bool> m_bStopping{false};
+    StopToken m_enumerationStop; // the folder scan's, made before its worker starts
+    StopToken m_listingStop;     // the item listing's, made before its worker starts
 };

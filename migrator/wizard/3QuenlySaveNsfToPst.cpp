@@ -140,6 +140,9 @@ bool C3QuenlySaveNsfToPst::OnStepActivate() {
         setup.options = frame->m_pOptionsSheet->GetMigrationOptions();
     setup.destination = frame->GetDestination();
 
+    // Other Notes work (a folder listing, a Domino dialog's listing) is stopped and ends in the pause;
+    // the run's own stop, made with its worker below, is not among it.
+    frame->StopReaderWork();
     IMigrationProgress* progress = this;
     m_pWorker = std::make_unique<CMigrationWorker>(&m_bAbort, frame, progress, m_folderProgress,
                                                    m_overallProgress, m_itemProgress);
@@ -156,9 +159,7 @@ bool C3QuenlySaveNsfToPst::OnStepActivate() {
     FillRows(RunRows(setup, frame->GetNsfPath()));
     m_statusList->show();
 
-    // Other Notes work that honours the reader's stop flag ends in the pause; Stop has nothing to
-    // stop until the worker runs.
-    frame->SetReaderCancel(true);
+    // Stop has nothing to stop until the worker runs.
     m_pStopButton->setEnabled(false);
     m_startTimer.start(MigrationStartPause());
     return true;
@@ -171,7 +172,6 @@ void C3QuenlySaveNsfToPst::StartWorker() {
     // The reader is the run's alone from here: other Notes work (a folder listing, a Domino dialog's
     // listing) has ended, told to by the stop flag raised for the pause.
     frame->WaitForWorkers();
-    frame->SetReaderCancel(false);
     m_bAbort = false;
     m_pStopButton->setEnabled(true);
     frame->m_pSaveStepView = this;
@@ -205,17 +205,19 @@ void C3QuenlySaveNsfToPst::RaiseStopFlags() {
     // A window closed during the pause before a run starts no run.
     m_startTimer.stop();
     m_bAbort = true;
-    if (m_pWorker)
+    if (m_pWorker) {
+        m_pWorker->Abort();
         m_pWorker->m_pauseGate.Resume();
+    }
 }
 
 void C3QuenlySaveNsfToPst::StopThread() {
     m_startTimer.stop();
-    if (CMainFrame* frame = GetMainFrame())
-        frame->SetReaderCancel(true);
     m_bAbort = true;
-    if (m_pWorker)
+    if (m_pWorker) {
+        m_pWorker->Abort();
         m_pWorker->m_pauseGate.Resume();
+    }
     // The worker is asked to stop and waited for; it is never terminated. A send to an engine that
     // is closed fails at once, so the wait ends.
     if (m_hThread) {

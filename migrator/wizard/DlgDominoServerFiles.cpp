@@ -131,11 +131,9 @@ CDlgDominoServerFiles::~CDlgDominoServerFiles() {
 void CDlgDominoServerFiles::EndWorker() {
     if (!m_pWorker)
         return;
-    if (m_work == Work::Listing && m_pListing)
-        m_pListing->SetReaderCancel(true); // ends the listing at its next database
+    if (m_listingStop)
+        m_listingStop->Stop(); // ends the listing at its next database
     m_pWorker->wait();
-    if (m_work == Work::Listing && m_pListing)
-        m_pListing->SetReaderCancel(false);
     m_pWorker.reset();
 }
 
@@ -274,7 +272,9 @@ void CDlgDominoServerFiles::StartWorker(Work work) {
     m_results.clear();
     IDominoServerListing* listing = m_pListing;
     const QString server = g_strDominoServer;
-    m_pWorker.reset(QThread::create([this, listing, work, server] {
+    m_listingStop = work == Work::Listing && listing ? listing->NewReaderStop() : StopToken();
+    const StopToken stop = m_listingStop;
+    m_pWorker.reset(QThread::create([this, listing, work, server, stop] {
         NotesThreadScope notes;
         if (!listing)
             return;
@@ -282,7 +282,7 @@ void CDlgDominoServerFiles::StartWorker(Work work) {
             m_bResult = listing->EnumerateDominoServers(&m_results);
         } else {
             QStringList names;
-            m_bResult = listing->EnumerateServerFiles(server, &m_results, &names);
+            m_bResult = listing->EnumerateServerFiles(server, &m_results, &names, stop);
         }
     }));
     // Runs on this dialog's thread once the worker has ended, so everything it wrote is complete.
@@ -309,9 +309,6 @@ void CDlgDominoServerFiles::OnWorkerFinished() {
                 ShowWarning(error);
         }
     } else if (work == Work::Listing) {
-        // A stop ends this listing only; the main reader's next user goes on unstopped.
-        if (m_pListing)
-            m_pListing->SetReaderCancel(false);
         for (const QString& path : std::as_const(m_results)) {
             auto* row = new QTreeWidgetItem({path});
             row->setCheckState(0, Qt::Checked);
@@ -322,6 +319,7 @@ void CDlgDominoServerFiles::OnWorkerFinished() {
     }
     m_bBusy = false;
     m_work = Work::None;
+    m_listingStop.reset();
     SetBusyLook(false);
 }
 
@@ -329,8 +327,8 @@ void CDlgDominoServerFiles::OnStop() {
     const int answer = OsMessageBox(DOMINO_STOP_QUESTION, QString(), MB_YESNO | MB_ICONEXCLAMATION);
     // Only a listing on the main reader can be stopped; the server search runs on a reader of its own.
     // While the question was open the listing may have ended, and then there is nothing to stop.
-    if (answer == IDYES && m_bBusy && m_work == Work::Listing && m_pListing)
-        m_pListing->SetReaderCancel(true);
+    if (answer == IDYES && m_bBusy && m_work == Work::Listing && m_listingStop)
+        m_listingStop->Stop();
 }
 
 void CDlgDominoServerFiles::OnSelectAll(bool check) {

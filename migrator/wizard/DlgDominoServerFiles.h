@@ -2,6 +2,8 @@
 // Finds or takes Domino server names, lists the databases of the chosen server on a worker thread,
 // and hands the checked ones to the dialog's owner: the source files step, or a database file dialog
 // that opened this one.
+#include "StopToken.h"
+
 #include <QDialog>
 #include <QString>
 #include <QStringList>
@@ -47,12 +49,13 @@ public:
     virtual ~IDominoServerListing() = default;
     // Names of the servers the installation knows, on a reader of its own (never the main reader).
     virtual bool EnumerateDominoServers(QStringList* servers) = 0;
-    // The databases of `server` on the main reader, after clearing its stop flag.
-    virtual bool EnumerateServerFiles(const QString& server, QStringList* paths, QStringList* names) = 0;
+    // The databases of `server` on the main reader; `stop` ends the listing early.
+    virtual bool EnumerateServerFiles(const QString& server, QStringList* paths, QStringList* names,
+                                      const StopToken& stop) = 0;
     virtual QString GetLastErrorText() = 0;
     virtual QString GetReaderErrorText() = 0;
-    // Raises or clears the main reader's stop flag, which ends a database listing early.
-    virtual void SetReaderCancel(bool cancel) = 0;
+    // A stop for one listing.
+    virtual StopToken NewReaderStop() = 0;
 };
 
 // The listing that new dialogs use; the main frame sets it when it is created.
@@ -138,6 +141,7 @@ private:
     bool m_bBusy = false;
     Work m_work = Work::None;
     std::unique_ptr<QThread> m_pWorker;
+    StopToken m_listingStop;   // the stop of the database listing that runs, if one does
     QString m_strListedServer; // the server whose databases the list shows
     // Written by the worker, read once it has finished.
     bool m_bResult = false;

@@ -25,6 +25,8 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include <algorithm>
+
 std::atomic<CMainFrame*> g_pMainFrame{nullptr};
 std::atomic<CMainFrame*> g_pFolderStepFrame{nullptr};
 std::atomic<CMainFrame*> g_pDominoDialogFrame{nullptr};
@@ -344,29 +346,43 @@ QString CMainFrame::GetStartRefusal() const {
     return m_strStartRefusal;
 }
 
-bool CMainFrame::EnumerateFolders(QStringList* folders, bool silent) {
+bool CMainFrame::EnumerateFolders(QStringList* folders, bool silent, const StopToken& stop) {
     const QString path = GetNsfPath();
     const QString server = GetServerName();
     QMutexLocker lock(&m_readerLock);
+    CReaderOperation operation(m_reader.m_bCancel, stop);
     if (!silent && m_pWaitDialog && m_pWaitDialog->HasWindow())
         m_reader.m_pWaitDialog = m_pWaitDialog;
     return m_reader.OpenDatabase(path, server, folders, silent);
 }
 
-void CMainFrame::ListFolderItems(IItemListWnd* list, const QString& folderPath) {
+bool CMainFrame::EnumerateFolders(QStringList* folders) {
+    StopToken stop;
+    {
+        QMutexLocker lock(&m_readerLock);
+        stop = m_runStop;
+    }
+    return EnumerateFolders(folders, true, stop);
+}
+
+void CMainFrame::ListFolderItems(IItemListWnd* list, const QString& folderPath, const StopToken& stop) {
     QMutexLocker lock(&m_readerLock);
+    CReaderOperation operation(m_reader.m_bCancel, stop);
     m_reader.OpenFolder(list, folderPath);
 }
 
 QString CMainFrame::GetItemPreview(LNNOTEID noteId, PreviewKind* kind, QStringList* names,
                                    QStringList* sizes) {
-    // The reader exports a preview's body into a work file of its own, never a run's.
+    // The reader exports a preview's body into a work file of its own, never a run's. Nothing stops a
+    // preview but the window going away.
     QMutexLocker lock(&m_readerLock);
+    CReaderOperation operation(m_reader.m_bCancel, NewReaderStop());
     return m_reader.GetItemPreview(noteId, kind, names, sizes);
 }
 
 bool CMainFrame::MigrateFolder(const QString& notesFolderPath, FolderAccount* account) {
     QMutexLocker lock(&m_readerLock);
+    CReaderOperation operation(m_reader.m_bCancel, m_runStop);
     return m_session.MigrateFolder(notesFolderPath, account);
 }
 
@@ -388,9 +404,10 @@ bool CMainFrame::EnumerateDominoServers(QStringList* servers) {
     return listed;
 }
 
-bool CMainFrame::EnumerateServerFiles(const QString& server, QStringList* paths, QStringList* names) {
+bool CMainFrame::EnumerateServerFiles(const QString& server, QStringList* paths, QStringList* names,
+                                      const StopToken& stop) {
     QMutexLocker lock(&m_readerLock);
-    m_reader.m_bCancel = false;
+    CReaderOperation operation(m_reader.m_bCancel, stop);
     return m_reader.GetDatabaseList(server, paths, names);
 }
 
@@ -410,9 +427,32 @@ void CMainFrame::NotifyMigrationFinished() {
 }
 
 void CMainFrame::SetRunControls(IPercentProgressCtrl* overall, IPercentProgressCtrl* item,
-                                const MigrationOptions* options) {
+                                const MigrationOptions* options, const StopToken& stop) {
     QMutexLocker lock(&m_readerLock);
     m_session.SetRunControls(overall, item, options);
+    m_runStop = stop;
+}
+
+StopToken CMainFrame::NewReaderStop() {
+    StopToken token = NewStopToken();
+    QMutexLocker lock(&m_stopsLock);
+    m_readerStops.erase(std::remove_if(m_readerStops.begin(), m_readerStops.end(),
+                                       [](const std::weak_ptr<CStopToken>& stop) { return stop.expired(); }),
+                        m_readerStops.end());
+    m_readerStops.push_back(token);
+    return token;
+}
+
+void CMainFrame::StopReaderWork() {
+    std::vector<StopToken> live;
+    {
+        QMutexLocker lock(&m_stopsLock);
+        for (const std::weak_ptr<CStopToken>& stop : m_readerStops)
+            if (StopToken token = stop.lock())
+                live.push_back(token);
+    }
+    for (const StopToken& token : live)
+        token->Stop();
 }
 
 void CMainFrame::WithReader(const std::function<void(CLotusNotesReader&, CFolderMapper&)>& work) {
@@ -480,7 +520,9 @@ void CMainFrame::RegisterWorker(QThread* thread) {
 
 void CMainFrame::StopAllWork() {
     m_bShuttingDown = true;
-    SetReaderCancel(true);
+    StopReaderWork();
+    // Work on the reader that holds no stop of its own (WithReader) ends at the flag itself.
+    m_reader.m_bCancel = true;
     if (m_pMainView)
         for (int tab = 0; tab < m_pMainView->GetTabCount(); ++tab)
             if (CQuenlyCommonBaseView* step = m_pMainView->GetStepView(tab))

@@ -111,27 +111,31 @@ public:
     QString GetStartRefusal() const;
 
     // Notes operations; each holds the reader lock while it runs.
-    bool EnumerateFolders(QStringList* folders, bool silent);
-    // Silently, as a migration run opens its databases.
-    bool EnumerateFolders(QStringList* folders) override { return EnumerateFolders(folders, true); }
-    void ListFolderItems(IItemListWnd* list, const QString& folderPath);
+    // `stop` is the operation's stop (NewReaderStop): it ends this operation and no other.
+    bool EnumerateFolders(QStringList* folders, bool silent, const StopToken& stop);
+    // Silently, as a migration run opens its databases, under the run's stop.
+    bool EnumerateFolders(QStringList* folders) override;
+    void ListFolderItems(IItemListWnd* list, const QString& folderPath, const StopToken& stop);
     QString GetItemPreview(LNNOTEID noteId, PreviewKind* kind, QStringList* names, QStringList* sizes);
     bool MigrateFolder(const QString& notesFolderPath, FolderAccount* account) override;
     QList<QPair<QString, QString>> GetUnlistedFolders() override;
     bool EnumerateDominoServers(QStringList* servers) override;
-    bool EnumerateServerFiles(const QString& server, QStringList* paths, QStringList* names) override;
+    bool EnumerateServerFiles(const QString& server, QStringList* paths, QStringList* names,
+                              const StopToken& stop) override;
     QString GetReaderErrorText() override;
     void LoadUserFolderMap() override;
     void NotifyMigrationFinished() override;
     // Hands the reader a run's progress bars and options (null pointers take them back).
     void SetRunControls(IPercentProgressCtrl* overall, IPercentProgressCtrl* item,
-                        const MigrationOptions* options) override;
+                        const MigrationOptions* options, const StopToken& stop) override;
     // Any other use of the reader or the folder mapper, under the same lock.
     void WithReader(const std::function<void(CLotusNotesReader& reader, CFolderMapper& mapper)>& work);
     // The reader's cancel flag; needs no lock, so a stop reaches a running operation.
-    void SetReaderCancel(bool cancel) override { m_reader.m_bCancel = cancel; }
-    void CancelReader() override { m_reader.m_bCancel = true; }
-    bool IsReaderCancelled() const { return m_reader.m_bCancel.load(); }
+    // A stop for one operation on the reader; the frame knows every one that is alive.
+    StopToken NewReaderStop() override;
+    // Stops every operation on the reader that is alive (other Notes work before a run, the window
+    // going away).
+    void StopReaderWork();
 
     // Engine: replaces the link (the old one is deleted without stopping its process), hands the new
     // one to the folder mapper and starts the engine for the current database and mailbox.
@@ -216,6 +220,9 @@ private:
     // m_engineLock where the link is replaced or stopped).
     CMigrationSession m_session{m_reader, m_folderMapper, m_pEngineLink};
     QMutex m_engineLock; // replacing and stopping the link
+    StopToken m_runStop; // the migration run's, while it runs
+    QMutex m_stopsLock;
+    std::vector<std::weak_ptr<CStopToken>> m_readerStops;
 
     CDlgPleaseWait* m_pWaitDialog = nullptr;
     // The question before a large body is previewed; the reader asks it through its interface.

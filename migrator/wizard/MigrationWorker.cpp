@@ -58,12 +58,13 @@ CMigrationWorker::CMigrationWorker(std::atomic<bool>* abortFlag, IMigrationFacad
                                    IMigrationProgress* progress, IPercentProgressCtrl* folderBar,
                                    IPercentProgressCtrl* overallBar, IPercentProgressCtrl* itemBar)
     : m_bAbort(*abortFlag), m_pFacade(facade), m_pProgress(progress), m_pFolderProgress(folderBar),
-      m_overallProgress(overallBar, &m_pauseGate), m_itemProgress(itemBar, &m_pauseGate) {}
+      m_overallProgress(overallBar, &m_pauseGate), m_itemProgress(itemBar, &m_pauseGate),
+      m_stop(facade->NewReaderStop()) {}
 
 void CMigrationWorker::Abort() {
     // The run's flag first: a folder that the reader's flag cuts short must already count as stopped.
     m_bAbort = true;
-    m_pFacade->CancelReader();
+    m_stop->Stop();
 }
 
 namespace {
@@ -90,7 +91,7 @@ int CMigrationWorker::MigrationThread() {
     m_nDatabase = 0;
 
     // The reader keeps the run's options for the whole run, so no part of it falls back to defaults.
-    m_pFacade->SetRunControls(&m_overallProgress, &m_itemProgress, &m_setup.options);
+    m_pFacade->SetRunControls(&m_overallProgress, &m_itemProgress, &m_setup.options, m_stop);
     m_pProgress->RunStarting();
 
     LNNotesSession threadSession;
@@ -103,7 +104,7 @@ int CMigrationWorker::MigrationThread() {
         MigrateChosenFolders();
 
     threadSession.TermThread();
-    m_pFacade->SetRunControls(nullptr, nullptr, nullptr);
+    m_pFacade->SetRunControls(nullptr, nullptr, nullptr, nullptr);
 
     if (!g_bEngineReachable)
         m_result = MIGRATION_RESULT_ENGINE_UNREACHABLE;

@@ -8,6 +8,7 @@
 #include "MigrationOptions.h"
 #include "ReaderControls.h"
 #include "RunAccount.h"
+#include "StopToken.h"
 #include "WizardTypes.h"
 
 #include <QList>
@@ -65,11 +66,11 @@ public:
     virtual bool MigrateFolder(const QString& folderPath, FolderAccount* account) = 0;
     virtual void LoadUserFolderMap() = 0;
     virtual void NotifyMigrationFinished() = 0;
-    // Hands the reader the run's bars and options for the whole run (null pointers take them back).
+    // Hands the reader the run's bars, options and stop for the whole run (nulls take them back).
     virtual void SetRunControls(IPercentProgressCtrl* overall, IPercentProgressCtrl* item,
-                                const MigrationOptions* options) = 0;
-    // Raises the reader's stop flag.
-    virtual void CancelReader() = 0;
+                                const MigrationOptions* options, const StopToken& stop) = 0;
+    // A stop for the run's work on the reader.
+    virtual StopToken NewReaderStop() = 0;
 };
 
 // What the migration step shows of a run. Called on the worker's thread: an implementation passes
@@ -203,4 +204,5 @@ private:
     MigrationResult m_result = MIGRATION_RESULT_COMPLETE;
     RunAccount m_account;
     int m_nDatabase = 0;
+    StopToken m_stop; // the run's work on the reader
 };

@@ -56,7 +56,8 @@ TEST(LargePreview, TheFramesReaderAsksWithTheWizardsDialogAndThePaneShowsTheAnsw
     ASSERT_TRUE(frame->Create());
     frame->SetNsfPath(QStringLiteral("large.nsf"));
     QStringList folders;
-    ASSERT_TRUE(frame->EnumerateFolders(&folders, true)) << frame->GetReaderErrorText().toStdString();
+    ASSERT_TRUE(frame->EnumerateFolders(&folders, true, frame->NewReaderStop()))
+        << frame->GetReaderErrorText().toStdString();
 
     struct Answer {
         bool tick;

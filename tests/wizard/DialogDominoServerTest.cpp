@@ -47,8 +47,9 @@ public:
         ++searches;
         return listed;
     }
-    bool EnumerateServerFiles(const QString& server, QStringList* paths, QStringList* names) override {
-        m_reader->m_bCancel = false;
+    bool EnumerateServerFiles(const QString& server, QStringList* paths, QStringList* names,
+                              const StopToken& stop) override {
+        CReaderOperation operation(m_reader->m_bCancel, stop);
         if (gate) {
             listingStarted.release();
             gate->acquire();
@@ -57,7 +58,7 @@ public:
     }
     QString GetLastErrorText() override { return m_lastError; }
     QString GetReaderErrorText() override { return m_reader->GetErrorText(); }
-    void SetReaderCancel(bool cancel) override { m_reader->m_bCancel = cancel; }
+    StopToken NewReaderStop() override { return NewStopToken(); }
 
     QSemaphore* gate = nullptr;
     QSemaphore listingStarted;
@@ -413,5 +414,4 @@ TEST_F(DominoServerDialogTest, TheMainFrameIsTheListingOfANewDialog) {
     ClickRow(dialog.m_listServers->topLevelItem(0));
     ASSERT_TRUE(WaitFor([&] { return !dialog.IsBusy(); }, 20000));
     EXPECT_EQ(m_boxes.Take(), (QStringList{DOMINO_SEARCH_QUESTION, NO_DATABASE_ON_SERVER_ERROR}));
-    EXPECT_FALSE(frame.IsReaderCancelled());
 }

@@ -97,7 +97,8 @@ protected:
         QStringList paths;
         for (const QString& database : databases)
             paths << LocalPath(database);
-        SetOpenFilesChooser([paths](QWidget*, const QString&, const QString&, const QString&) { return paths; });
+        SetOpenFilesChooser(
+            [paths](QWidget*, const QString&, const QString&, const QString&) { return paths; });
         WhenModalWhile<CDlgSelectDatabaseFiles>(&watches, [group](CDlgSelectDatabaseFiles* dialog) {
             Click(dialog->m_buttonAddLocal);
             if (!group.isEmpty()) {
@@ -218,10 +219,11 @@ TEST_F(MigrationStepTest, AWholeRunFromTheDialogsToTheCompletionDialog) {
 
 TEST_F(MigrationStepTest, ARunStartsOnlyAfterOtherNotesWorkHasEnded) {
     AddThroughTheDialog({DefaultDatabases()[0]}, QString());
-    // Other Notes work that takes longer than the pause to notice the stop flag.
+    // Other Notes work that takes longer than the pause to notice its stop.
     std::atomic<bool> engineSeenWhileWorking{false};
+    const StopToken otherStop = frame->NewReaderStop();
     QThread* other = QThread::create([&] {
-        while (!frame->IsReaderCancelled())
+        while (!otherStop->IsStopped())
             QThread::msleep(10);
         QThread::msleep(MigrationStartPause() + 1000);
         engineSeenWhileWorking = EngineRunning();

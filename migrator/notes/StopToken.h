@@ -1,0 +1,45 @@
+#pragma once
+// The stop of one operation on the reader: a folder scan, an item listing, a preview, a migration run,
+// a Domino listing. Whoever started the operation holds its token and stops it, and nothing else:
+// a stop meant for one operation never ends another, and no one needs to clear a stop afterwards.
+//
+// The reader keeps the one flag its loops poll (CLotusNotesReader::m_bCancel). While an operation
+// runs on the reader (a CReaderOperation lives, made under the reader's lock), that flag follows the
+// operation's token: it starts as the token stands, Stop raises it at once, and it is down again
+// when the operation ends.
+//
+// Threads: Stop and IsStopped from any thread.
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+class CStopToken {
+public:
+    void Stop();
+    bool IsStopped() const;
+
+private:
+    friend class CReaderOperation;
+    mutable std::mutex m_mutex;
+    bool m_bStopped = false;
+    std::atomic<bool>* m_pRunningFlag = nullptr; // the reader's flag while the operation runs on it
+};
+
+using StopToken = std::shared_ptr<CStopToken>;
+inline StopToken NewStopToken() {
+    return std::make_shared<CStopToken>();
+}
+
+// While it lives, `token`'s operation is the one that runs on the reader whose stop flag is
+// `readerFlag`. A null token stands for an operation that nothing stops but the reader's owner.
+class CReaderOperation {
+public:
+    CReaderOperation(std::atomic<bool>& readerFlag, StopToken token);
+    ~CReaderOperation();
+    CReaderOperation(const CReaderOperation&) = delete;
+    CReaderOperation& operator=(const CReaderOperation&) = delete;
+
+private:
+    std::atomic<bool>& m_readerFlag;
+    StopToken m_token;
+};
