@@ -21,24 +21,34 @@ bool FolderAccount::IsWhole() const {
     return notRead.isEmpty() && read && !placedElsewhere && NotMigratedCount() == 0 && incomplete.isEmpty();
 }
 
-int DatabaseAccount::Listed() const {
-    return Sum(folders, [](const FolderAccount& f) { return f.listed; });
+AccountTotals& AccountTotals::operator+=(const AccountTotals& other) {
+    listed += other.listed;
+    written += other.written;
+    leftOut += other.leftOut;
+    alreadyWritten += other.alreadyWritten;
+    notMigrated += other.notMigrated;
+    incomplete += other.incomplete;
+    return *this;
 }
-int DatabaseAccount::Written() const {
-    return Sum(folders, [](const FolderAccount& f) { return f.written; });
+
+AccountTotals FolderAccount::Totals() const {
+    AccountTotals totals;
+    totals.listed = listed;
+    totals.written = written;
+    totals.leftOut = leftOut;
+    totals.alreadyWritten = alreadyWritten;
+    totals.notMigrated = NotMigratedCount();
+    totals.incomplete = int(incomplete.size());
+    return totals;
 }
-int DatabaseAccount::LeftOut() const {
-    return Sum(folders, [](const FolderAccount& f) { return f.leftOut; });
+
+AccountTotals DatabaseAccount::Totals() const {
+    AccountTotals totals;
+    for (const FolderAccount& folder : folders)
+        totals += folder.Totals();
+    return totals;
 }
-int DatabaseAccount::AlreadyWritten() const {
-    return Sum(folders, [](const FolderAccount& f) { return f.alreadyWritten; });
-}
-int DatabaseAccount::NotMigrated() const {
-    return Sum(folders, [](const FolderAccount& f) { return f.NotMigratedCount(); });
-}
-int DatabaseAccount::Incomplete() const {
-    return Sum(folders, [](const FolderAccount& f) { return int(f.incomplete.size()); });
-}
+
 int DatabaseAccount::FoldersRead() const {
     return Sum(folders, [](const FolderAccount& f) { return f.read ? 1 : 0; });
 }
@@ -60,24 +70,13 @@ FolderAccount& DatabaseAccount::AddFolder(const QString& notesFolder) {
     return folders.last();
 }
 
-int RunAccount::Listed() const {
-    return Sum(databases, [](const DatabaseAccount& d) { return d.Listed(); });
+AccountTotals RunAccount::Totals() const {
+    AccountTotals totals;
+    for (const DatabaseAccount& database : databases)
+        totals += database.Totals();
+    return totals;
 }
-int RunAccount::Written() const {
-    return Sum(databases, [](const DatabaseAccount& d) { return d.Written(); });
-}
-int RunAccount::LeftOut() const {
-    return Sum(databases, [](const DatabaseAccount& d) { return d.LeftOut(); });
-}
-int RunAccount::AlreadyWritten() const {
-    return Sum(databases, [](const DatabaseAccount& d) { return d.AlreadyWritten(); });
-}
-int RunAccount::NotMigrated() const {
-    return Sum(databases, [](const DatabaseAccount& d) { return d.NotMigrated(); });
-}
-int RunAccount::Incomplete() const {
-    return Sum(databases, [](const DatabaseAccount& d) { return d.Incomplete(); });
-}
+
 int RunAccount::DatabasesNotWhole() const {
     return Sum(databases, [](const DatabaseAccount& d) { return d.IsWhole() ? 0 : 1; });
 }
@@ -151,8 +150,8 @@ QString RunShortfallText(const RunAccount& account) {
         notOpened += database.error.isEmpty() ? 0 : 1;
         stopped += database.stopped.isEmpty() ? 0 : 1;
     }
-    QStringList parts =
-        ItemShortfalls(account.Listed(), account.NotMigrated(), account.Incomplete(), placed, notRead);
+    const AccountTotals totals = account.Totals();
+    QStringList parts = ItemShortfalls(totals.listed, totals.notMigrated, totals.incomplete, placed, notRead);
     const int databases = int(account.databases.size());
     if (notOpened > 0)
         parts << QStringLiteral("%1 of %2 %3 could not be migrated")
@@ -168,17 +167,19 @@ QString DatabaseShortfallText(const DatabaseAccount& database) {
     QStringList parts;
     if (!database.error.isEmpty())
         parts << database.error;
-    parts << ItemShortfalls(database.Listed(), database.NotMigrated(), database.Incomplete(),
-                            PlacedElsewhere(database), FoldersNotRead(database));
+    const AccountTotals totals = database.Totals();
+    parts << ItemShortfalls(totals.listed, totals.notMigrated, totals.incomplete, PlacedElsewhere(database),
+                            FoldersNotRead(database));
     if (!database.stopped.isEmpty())
         parts << DatabaseProgressText(database);
     return Sentence(parts);
 }
 
 QString DatabaseProgressText(const DatabaseAccount& database) {
+    const AccountTotals totals = database.Totals();
     return QStringLiteral("%1 of %2 written, folder %3 of %4")
-        .arg(database.Written())
-        .arg(Items(database.Listed()))
+        .arg(totals.written)
+        .arg(Items(totals.listed))
         .arg(database.FoldersRead())
         .arg(database.foldersListed);
 }

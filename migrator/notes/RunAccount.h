@@ -15,6 +15,17 @@
 #include <QString>
 #include <QStringList>
 
+// The counts of a folder, a database or a run.
+struct AccountTotals {
+    int listed = 0;
+    int written = 0;
+    int leftOut = 0;        // by the user's choice of kinds and dates
+    int alreadyWritten = 0; // contacts that an earlier folder of the same database wrote already
+    int notMigrated = 0;
+    int incomplete = 0; // written without a part
+    AccountTotals& operator+=(const AccountTotals& other);
+};
+
 // One item named in the account: one not migrated, or one written without a part.
 struct AccountItem {
     int entry = 0;   // its position in the folder, from 1
@@ -47,6 +58,7 @@ struct FolderAccount {
     QStringList remarks;           // nothing lost, but the user may want to know
 
     int NotMigratedCount() const { return int(notMigrated.size()) + notReached; }
+    AccountTotals Totals() const;
     bool IsWhole() const;
 };
 
@@ -59,12 +71,7 @@ struct DatabaseAccount {
     int foldersListed = 0;
     QList<FolderAccount> folders;
 
-    int Listed() const;
-    int Written() const;
-    int LeftOut() const;
-    int AlreadyWritten() const;
-    int NotMigrated() const;
-    int Incomplete() const;
+    AccountTotals Totals() const;
     int FoldersRead() const;
     // Opened, not cut short, every folder read and made, nothing not migrated and nothing incomplete.
     bool IsWhole() const;
@@ -79,12 +86,7 @@ struct RunAccount {
     QString logPath;     // the run log, once written
     QString logError;    // why it could not be written
 
-    int Listed() const;
-    int Written() const;
-    int LeftOut() const;
-    int AlreadyWritten() const;
-    int NotMigrated() const;
-    int Incomplete() const;
+    AccountTotals Totals() const;
     int DatabasesNotWhole() const;
     bool IsWhole() const;
     DatabaseAccount& AddDatabase(const QString& path, const QString& server, const QString& mailboxName);

@@ -41,6 +41,18 @@ QString TargetText(const QString& target) {
     return target.isEmpty() ? QStringLiteral("the mailbox root") : Quoted(DisplayPath(target));
 }
 
+// "listed L, written W, left out by the options O[, already written from an earlier folder A], not
+// migrated N": the counts of a folder, a database or the run.
+QString CountsText(const AccountTotals& totals) {
+    QString text = QStringLiteral("listed %1, written %2, left out by the options %3")
+                       .arg(totals.listed)
+                       .arg(totals.written)
+                       .arg(totals.leftOut);
+    if (totals.alreadyWritten > 0)
+        text += QStringLiteral(", already written from an earlier folder %1").arg(totals.alreadyWritten);
+    return text + QStringLiteral(", not migrated %1").arg(totals.notMigrated);
+}
+
 void WriteFolder(QTextStream& out, const FolderAccount& folder) {
     out << "  Folder " << Quoted(DisplayPath(folder.notesFolder));
     if (!folder.notRead.isEmpty()) {
@@ -49,11 +61,7 @@ void WriteFolder(QTextStream& out, const FolderAccount& folder) {
     }
     if (DisplayPath(folder.target) != DisplayPath(folder.notesFolder))
         out << " -> " << TargetText(folder.target);
-    out << ": listed " << folder.listed << ", written " << folder.written << ", left out by the options "
-        << folder.leftOut;
-    if (folder.alreadyWritten > 0)
-        out << ", already written from an earlier folder " << folder.alreadyWritten;
-    out << ", not migrated " << folder.NotMigratedCount() << '\n';
+    out << ": " << CountsText(folder.Totals()) << '\n';
     if (folder.placedElsewhere)
         out << "    The folder could not be made in the mailbox (" << folder.placementReason
             << "); its items went to " << TargetText(folder.placedIn) << ".\n";
@@ -73,11 +81,7 @@ void WriteDatabase(QTextStream& out, const DatabaseAccount& database) {
     if (!database.server.isEmpty())
         out << " on " << database.server;
     out << ", mailbox " << Quoted(database.mailboxName) << '\n';
-    out << "  Listed " << database.Listed() << ", written " << database.Written()
-        << ", left out by the options " << database.LeftOut();
-    if (database.AlreadyWritten() > 0)
-        out << ", already written from an earlier folder " << database.AlreadyWritten();
-    out << ", not migrated " << database.NotMigrated() << '\n';
+    out << "  " << CountsText(database.Totals()) << '\n';
     out << "  "
         << (database.IsWhole() ? QStringLiteral("Every item was migrated.") : DatabaseShortfallText(database))
         << '\n';
@@ -96,11 +100,7 @@ QString RunLogText(const RunAccount& account) {
     out << "Started " << account.started.toLocalTime().toString(DATE_FORMAT) << ", ended "
         << account.ended.toLocalTime().toString(DATE_FORMAT) << '\n';
     out << "Destination " << Quoted(account.destination) << "\n\n";
-    out << "Items listed " << account.Listed() << ", written " << account.Written()
-        << ", left out by the options " << account.LeftOut();
-    if (account.AlreadyWritten() > 0)
-        out << ", already written from an earlier folder " << account.AlreadyWritten();
-    out << ", not migrated " << account.NotMigrated() << ".\n";
+    out << "Items " << CountsText(account.Totals()) << ".\n";
     out << (account.IsWhole() ? QStringLiteral("Every item was migrated.") : RunShortfallText(account))
         << "\n\n";
     for (const DatabaseAccount& database : account.databases)

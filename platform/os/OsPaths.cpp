@@ -259,18 +259,17 @@ int RemoveAbandonedRunFolders() {
     return removed;
 }
 
-QString CreateRunExchangeFolder(QString* error) {
-    // A run that was killed removed neither its folder nor its files (bodies, attachments): the next
-    // run of the user does.
-    RemoveAbandonedRunFolders();
-    const QString pattern =
-        QDir::tempPath() + QLatin1Char('/') + RunFolderPrefix() + QStringLiteral("XXXXXX");
+namespace {
+// A new folder of this user only (mode 0700) from `prefix` and six random characters in the temporary
+// folder; `what` names it in the error. Empty when it cannot be had.
+QString MakePrivateTempFolder(const QString& prefix, const QString& what, QString* error) {
+    const QString pattern = QDir::tempPath() + QLatin1Char('/') + prefix + QStringLiteral("XXXXXX");
     QByteArray native = QFile::encodeName(pattern);
     if (!::mkdtemp(native.data())) {
         const int code = errno;
         if (error)
-            *error = QStringLiteral("The exchange folder %1 cannot be made: %2.")
-                         .arg(pattern, QString::fromLocal8Bit(std::strerror(code)));
+            *error = QStringLiteral("The %1 %2 cannot be made: %3.")
+                         .arg(what, pattern, QString::fromLocal8Bit(std::strerror(code)));
         return QString();
     }
     const QString folder = QFile::decodeName(native);
@@ -278,8 +277,18 @@ QString CreateRunExchangeFolder(QString* error) {
         ::rmdir(native.constData());
         return QString();
     }
-    MarkRunFolderOwner(folder);
     return WithTrailingSeparator(folder);
+}
+} // namespace
+
+QString CreateRunExchangeFolder(QString* error) {
+    // A run that was killed removed neither its folder nor its files (bodies, attachments): the next
+    // run of the user does.
+    RemoveAbandonedRunFolders();
+    const QString folder = MakePrivateTempFolder(RunFolderPrefix(), QStringLiteral("exchange folder"), error);
+    if (!folder.isEmpty())
+        MarkRunFolderOwner(folder);
+    return folder;
 }
 
 bool IsPrivateExchangeFolder(const QString& path, QString* error) {
@@ -304,21 +313,8 @@ bool IsPrivateExchangeFolder(const QString& path, QString* error) {
 }
 
 QString CreatePreviewFolder(QString* error) {
-    const QString pattern = QDir::tempPath() + QStringLiteral("/pavrel-preview-%1-XXXXXX").arg(::geteuid());
-    QByteArray native = QFile::encodeName(pattern);
-    if (!::mkdtemp(native.data())) {
-        const int code = errno;
-        if (error)
-            *error = QStringLiteral("The preview folder %1 cannot be made: %2.")
-                         .arg(pattern, QString::fromLocal8Bit(std::strerror(code)));
-        return QString();
-    }
-    const QString folder = QFile::decodeName(native);
-    if (!IsPrivateExchangeFolder(folder, error)) {
-        ::rmdir(native.constData());
-        return QString();
-    }
-    return WithTrailingSeparator(folder);
+    return MakePrivateTempFolder(QStringLiteral("pavrel-preview-%1-").arg(::geteuid()),
+                                 QStringLiteral("preview folder"), error);
 }
 
 void RemovePreviewFolder(const QString& path) {

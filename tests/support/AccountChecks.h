@@ -20,9 +20,9 @@ inline void ExpectAccountAddsUp(const RunAccount& account) {
             listed += folder.listed;
         }
     }
-    EXPECT_EQ(account.Listed(), listed);
-    EXPECT_EQ(account.Listed(),
-              account.Written() + account.AlreadyWritten() + account.LeftOut() + account.NotMigrated());
+    EXPECT_EQ(account.Totals().listed, listed);
+    EXPECT_EQ(account.Totals().listed, account.Totals().written + account.Totals().alreadyWritten +
+                                           account.Totals().leftOut + account.Totals().notMigrated);
 }
 
 // The items of one database's mailbox: the account's written count is what the store holds

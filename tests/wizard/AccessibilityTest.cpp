@@ -49,7 +49,8 @@ QStringList NamelessControls(QWidget* root) {
     for (QWidget* widget : root->findChildren<QWidget*>()) {
         if (!widget->isVisibleTo(root))
             continue;
-        if (auto* label = qobject_cast<QLabel*>(widget); label && label->text().isEmpty() && label->pixmap().isNull())
+        if (auto* label = qobject_cast<QLabel*>(widget);
+            label && label->text().isEmpty() && label->pixmap().isNull())
             continue;
         bool leftOut = false;
         for (QWidget* w = widget; w && !leftOut; w = w->parentWidget())
@@ -58,7 +59,8 @@ QStringList NamelessControls(QWidget* root) {
         if (leftOut || !control || containers.contains(control->role()))
             continue;
         if (control->text(QAccessible::Name).trimmed().isEmpty())
-            nameless << QString("%1 (%2)").arg(widget->metaObject()->className()).arg(int(control->role()), 0, 16);
+            nameless
+                << QString("%1 (%2)").arg(widget->metaObject()->className()).arg(int(control->role()), 0, 16);
     }
     return nameless;
 }
@@ -106,7 +108,8 @@ protected:
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->LabelRect(inbox).center());
         EXPECT_TRUE(WaitFor([&] { return !step->IsWorking(); }, 20000));
         QTableView* grid = step->GetItemList()->GetGrid();
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 1)).center());
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(grid->model()->index(0, 1)).center());
         return step;
     }
 
@@ -120,7 +123,8 @@ TEST_F(AccessibilityTest, EveryControlOfTheStepsAndTheCommandBarsHasAName) {
     source->m_pFileList->AddFileGroup(Group(DEFAULT_GROUP_NAME, {notesDir() + "/data/mail/alpha.nsf"}));
     EXPECT_EQ(NamelessControls(frame.get()), QStringList());
     EXPECT_EQ(Of(source->m_pFileList)->text(QAccessible::Name), FILE_LIST_ACCESSIBLE_NAME);
-    EXPECT_EQ(Of(source->GetCommandButton(IDC_ADD_DOMINO_FILES))->text(QAccessible::Name), "Add Domino File(s)");
+    EXPECT_EQ(Of(source->GetCommandButton(IDC_ADD_DOMINO_FILES))->text(QAccessible::Name),
+              "Add Domino File(s)");
 
     C2QuenlyFolderTreeView* folders = PreviewAnItem();
     EXPECT_EQ(NamelessControls(frame.get()), QStringList());
@@ -157,12 +161,14 @@ TEST_F(AccessibilityTest, ThePaintedStepListReadsEachStepAndWhereTheUserIs) {
         EXPECT_EQ(bool(item->state().selected), i == 1);
         EXPECT_EQ(list->indexOfChild(item), i);
         // Where the step is painted: a point of its title finds it.
-        const QPoint title = Step(TAB_SELECT_FOLDERS)->mapToGlobal(CQuenlyCommonBaseView::StepTitleRect(i).center());
+        const QPoint title =
+            Step(TAB_SELECT_FOLDERS)->mapToGlobal(CQuenlyCommonBaseView::StepTitleRect(i).center());
         EXPECT_EQ(page->childAt(title.x(), title.y()), list);
         EXPECT_EQ(list->childAt(title.x(), title.y()), item);
     }
     // The page's widgets follow the list.
-    EXPECT_EQ(page->childCount(), 1 + int(Step(TAB_SELECT_FOLDERS)->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size()));
+    EXPECT_EQ(page->childCount(),
+              1 + int(Step(TAB_SELECT_FOLDERS)->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size()));
 }
 
 TEST(PercentProgressAccessible, AProgressBarReadsItsCaptionAndPercent) {
@@ -207,7 +213,8 @@ TEST_F(AccessibilityTest, TheFolderTreeReadsItsNodesAsShownAndThePreviewHeaderIt
     ASSERT_FALSE(preview->m_strSubject.isEmpty());
     const struct {
         QString name, description;
-    } header[] = {{preview->m_strSubject, "Subject"}, {preview->m_strFrom, "From"}, {preview->m_strDate, "Date"}};
+    } header[] = {
+        {preview->m_strSubject, "Subject"}, {preview->m_strFrom, "From"}, {preview->m_strDate, "Date"}};
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         QAccessibleInterface* text = pane->child(i);

@@ -357,8 +357,7 @@ TEST_F(AdvanceSettings, ApplyInAReadOnlyProgramFolderStoresWhatItCan) {
     const QString folder = m_programFolder.path();
     const QByteArray longerOld = "User Folder Count :\r\n2\r\nUser Folder :\r\nOld\r\nPairs\r\n"
                                  "User Folder :\r\nMore\r\nOld Pairs\r\n";
-    const QByteArray written =
-        "User Folder Count :\r\n1\r\nUser Folder :\r\nProjects\r\nWork\r\n";
+    const QByteArray written = "User Folder Count :\r\n1\r\nUser Folder :\r\nProjects\r\nWork\r\n";
     enum class File { Writable, Missing, FolderInItsPlace };
     const struct {
         const char* name;

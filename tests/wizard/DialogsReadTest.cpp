@@ -69,9 +69,9 @@ QString Name(QWidget* widget) {
 // "<class>" of its widget.
 void CollectNameless(QAccessibleInterface* node, QStringList* nameless) {
     static const QAccessible::Role controls[] = {
-        QAccessible::PushButton, QAccessible::CheckBox, QAccessible::RadioButton, QAccessible::ComboBox,
-        QAccessible::EditableText, QAccessible::SpinBox, QAccessible::List, QAccessible::Table,
-        QAccessible::Tree, QAccessible::ProgressBar, QAccessible::Graphic};
+        QAccessible::PushButton,   QAccessible::CheckBox,    QAccessible::RadioButton, QAccessible::ComboBox,
+        QAccessible::EditableText, QAccessible::SpinBox,     QAccessible::List,        QAccessible::Table,
+        QAccessible::Tree,         QAccessible::ProgressBar, QAccessible::Graphic};
     if (node->state().invisible)
         return;
     if (std::find(std::begin(controls), std::end(controls), node->role()) != std::end(controls) &&
@@ -110,14 +110,15 @@ QStringList CutHeadings(QWidget* window) {
 TEST_F(DialogsRead, EveryHeadingStandsWholeAtEverySize) {
     QStringList headings;
     auto* advance = Show<CDlgAdvanceSettings>();
-    for (QWidget* dialog : {static_cast<QWidget*>(Show<CDlgSelectDatabaseFiles>()),
-                            static_cast<QWidget*>(Show<CDlgDominoServerFiles>()),
-                            static_cast<QWidget*>(advance)}) {
+    for (QWidget* dialog :
+         {static_cast<QWidget*>(Show<CDlgSelectDatabaseFiles>()),
+          static_cast<QWidget*>(Show<CDlgDominoServerFiles>()), static_cast<QWidget*>(advance)}) {
         SCOPED_TRACE(dialog->metaObject()->className());
         for (const QSize size : {QSize(1, 1), QSize(1280, 800)}) {
             dialog->resize(size); // the smallest is as small as the dialog lets itself be made
             QTest::qWait(1);
-            EXPECT_EQ(CutHeadings(dialog), QStringList()) << "at " << dialog->width() << "x" << dialog->height();
+            EXPECT_EQ(CutHeadings(dialog), QStringList())
+                << "at " << dialog->width() << "x" << dialog->height();
         }
         for (QHeaderView* header : dialog->findChildren<QHeaderView*>())
             for (int section = 0; section < header->count(); ++section)

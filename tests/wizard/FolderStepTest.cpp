@@ -282,10 +282,10 @@ TEST_F(FolderStepTest, AnExportTheEngineRefusesSaysSoInItsRowCaptionAndDialog) {
     ASSERT_EQ(m_save->m_statusList->topLevelItemCount(), 1);
     EXPECT_EQ(m_save->m_statusList->topLevelItem(0)->text(3), STATUS_SAVE_FAILED);
     const RunAccount& account = m_save->GetLastAccount();
-    EXPECT_EQ(account.Listed(), 3);
-    EXPECT_EQ(account.NotMigrated(), 3);
+    EXPECT_EQ(account.Totals().listed, 3);
+    EXPECT_EQ(account.Totals().notMigrated, 3);
     ExpectAccountAddsUp(account);
-    EXPECT_EQ(account.Written(), StoredItems(out + "/test/"));
+    EXPECT_EQ(account.Totals().written, StoredItems(out + "/test/"));
     const QString outcome = RunOutcomeText(account);
     EXPECT_TRUE(outcome.startsWith("3 of 3 items could not be migrated")) << outcome.toStdString();
     EXPECT_EQ(m_save->m_statusCaption->text(), CAPTION_COMPLETE + "\r\n" + outcome);

@@ -172,7 +172,7 @@ TEST_F(FolderTreeTest, ABoxChangesOnItsPressWithItsSubtreeWhereverTheButtonIsRel
     const QPoint away = m_tree->viewport()->rect().bottomRight() - QPoint(5, 5);
     struct Case {
         const char* what;
-        QTreeWidgetItem* pressed; // on its box; null: on empty space
+        QTreeWidgetItem* pressed;  // on its box; null: on empty space
         QTreeWidgetItem* released; // on its box; null: on empty space
         QStringList shape;
     };
@@ -255,7 +255,8 @@ TEST_F(FolderTreeTest, EnterListsTheCurrentFolderAndTheKeyboardMenuIsTheCurrentN
         menu->actions().first()->trigger();
         menu->close();
     });
-    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(1, 1), m_tree->viewport()->mapToGlobal(QPoint(1, 1)));
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(1, 1),
+                            m_tree->viewport()->mapToGlobal(QPoint(1, 1)));
     QApplication::sendEvent(m_tree->viewport(), &event);
     EXPECT_EQ(m_tree->GetRightClickedItem(), projects);
     EXPECT_FALSE(CFolderTreeCtrl::IsChecked(Find(*m_tree, "Folders\\Projects\\2026")));

@@ -15,8 +15,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QToolBar>
 #include <QTest>
+#include <QToolBar>
 
 #include <atomic>
 

@@ -107,9 +107,7 @@ protected:
     QString LocalPath(const QString& database) const { return notesDir() + "/data/" + database; }
     // What the window manager does when a dialog without a parent closes, or the wait dialog goes:
     // the main window is active again, its focus where it was.
-    void BackInTheWindow() {
-        ASSERT_TRUE(Active(frame.get()));
-    }
+    void BackInTheWindow() { ASSERT_TRUE(Active(frame.get())); }
     bool FolderStepIdle() const {
         return !folders->IsWorking() && !folders->GetButton(IDC_STEP_NEXT)->isHidden() &&
                folders->GetFolderTree()->isEnabled();
@@ -129,8 +127,14 @@ TEST_F(KeyboardTest, TabGoesRoundEachStepBothWaysAndEnterAndAltLettersPressButto
     source->m_pFileList->SelectRow(0);
     source->FocusFirstControl();
     // Expand All is disabled while every group is open.
-    const QStringList forwards = {"Collapse All", "Add File(s)", "Add Domino File(s)", "Remove File",
-                                  "Remove All Files", FILE_LIST_ACCESSIBLE_NAME, "Preview", "Export"};
+    const QStringList forwards = {"Collapse All",
+                                  "Add File(s)",
+                                  "Add Domino File(s)",
+                                  "Remove File",
+                                  "Remove All Files",
+                                  FILE_LIST_ACCESSIBLE_NAME,
+                                  "Preview",
+                                  "Export"};
     EXPECT_EQ(TabRound(), forwards);
     QStringList backwards = forwards;
     std::reverse(backwards.begin() + 1, backwards.end());
@@ -268,16 +272,17 @@ TEST_F(KeyboardTest, AWholeMigrationByKeysAlone) {
 
     // Export: the options sheet by keys (the destination typed, Enter through its pages), then the
     // completion dialog closed with Enter.
-    WhenModalWhile<CFilterAndMigrationPropertySheet>(&watches, [this](CFilterAndMigrationPropertySheet* sheet) {
-        ASSERT_TRUE(Active(sheet));
-        ASSERT_TRUE(TabTo(sheet->m_pDestinationPage->m_editDestination));
-        QTest::keyClicks(sheet->m_pDestinationPage->m_editDestination, destination + "/");
-        for (int page = 1; page <= 3; ++page) {
+    WhenModalWhile<CFilterAndMigrationPropertySheet>(
+        &watches, [this](CFilterAndMigrationPropertySheet* sheet) {
+            ASSERT_TRUE(Active(sheet));
+            ASSERT_TRUE(TabTo(sheet->m_pDestinationPage->m_editDestination));
+            QTest::keyClicks(sheet->m_pDestinationPage->m_editDestination, destination + "/");
+            for (int page = 1; page <= 3; ++page) {
+                Key(Qt::Key_Return);
+                ASSERT_EQ(sheet->currentId(), page);
+            }
             Key(Qt::Key_Return);
-            ASSERT_EQ(sheet->currentId(), page);
-        }
-        Key(Qt::Key_Return);
-    });
+        });
     int completions = 0;
     WhenModalWhile<CMigrationCompleteDlg>(&watches, [&](CMigrationCompleteDlg* dialog) {
         ++completions;
@@ -289,8 +294,8 @@ TEST_F(KeyboardTest, AWholeMigrationByKeysAlone) {
     ASSERT_EQ(frame->m_pMainView->GetCurrentTab(), int(TAB_MIGRATE));
 
     // Step 3: the run to its end.
-    ASSERT_TRUE(WaitFor([&] { return !save->IsRunning() && save->GetButton(IDC_STEP_NEXT)->isVisible(); },
-                        120000));
+    ASSERT_TRUE(
+        WaitFor([&] { return !save->IsRunning() && save->GetButton(IDC_STEP_NEXT)->isVisible(); }, 120000));
     QTest::qWait(50);
     EXPECT_EQ(completions, 1);
     EXPECT_EQ(boxes.Take(), QStringList{MSG_CLOSE_GROUPWISE});

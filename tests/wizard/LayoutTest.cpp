@@ -3,8 +3,8 @@
 // logo, and the folder step's item list and preview each with room to show something.
 #include "1QuenlyWelcomeView.h"
 #include "2QuenlyFolderTreeView.h"
-#include "FileListGrid.h"
 #include "FileGroupSupport.h"
+#include "FileListGrid.h"
 #include "ItemListWnd.h"
 #include "ItemPreviewPane.h"
 #include "SplitterCtrl.h"
@@ -33,7 +33,8 @@ protected:
 TEST_F(LayoutTest, StepOneShowsWholeTextsAndFileNames) {
     CMainFrame* frame = Frame(WINDOW_SIZES[0]);
     auto* step = qobject_cast<C1QuenlyWelcomeView*>(frame->m_pMainView->GetStepView(TAB_SELECT_FILES));
-    const QString longPath = "/home/jane/archives/2019/mail/backup-of-the-old-server/notes/projects/report.nsf";
+    const QString longPath =
+        "/home/jane/archives/2019/mail/backup-of-the-old-server/notes/projects/report.nsf";
     step->m_pFileList->AddFileGroup(Group(DEFAULT_GROUP_NAME, {longPath}));
 
     for (const QSize& size : WINDOW_SIZES) {
@@ -57,10 +58,12 @@ TEST_F(LayoutTest, StepOneShowsWholeTextsAndFileNames) {
         // goes), and the whole path is the cell's tooltip.
         CFileListGrid* list = step->m_pFileList;
         EXPECT_EQ(list->textElideMode(), Qt::ElideMiddle);
-        EXPECT_LE(list->header()->sectionViewportPosition(1) + list->columnWidth(1), list->viewport()->width());
+        EXPECT_LE(list->header()->sectionViewportPosition(1) + list->columnWidth(1),
+                  list->viewport()->width());
         EXPECT_EQ(list->FileRow(0)->toolTip(1), longPath);
         // The logo keeps clear of the step texts.
-        EXPECT_FALSE(step->LogoRect(step->height()).intersects(CQuenlyCommonBaseView::StepDescriptionRect(2)));
+        EXPECT_FALSE(
+            step->LogoRect(step->height()).intersects(CQuenlyCommonBaseView::StepDescriptionRect(2)));
     }
     // At a full screen the logo shows.
     EXPECT_FALSE(step->LogoRect(step->height()).isEmpty());

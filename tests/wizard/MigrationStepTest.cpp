@@ -324,7 +324,7 @@ TEST_F(MigrationStepTest, AContactsFolderBeforeTheMailLeavesNoFolderOut) {
     EXPECT_EQ(mailbox, DriverMailbox("mail/book.nsf"));
     const RunAccount& account = saveStep->GetLastAccount();
     ExpectAccountAddsUp(account);
-    EXPECT_EQ(account.Written(), StoredItems(destination + "/book/"));
+    EXPECT_EQ(account.Totals().written, StoredItems(destination + "/book/"));
     EXPECT_EQ(saveStep->m_runLogLabel->text(), RUN_LOG_LABEL_FORMAT.arg(account.logPath));
     EXPECT_TRUE(QFileInfo(account.logPath).isFile());
 }
@@ -352,7 +352,7 @@ TEST_F(MigrationStepTest, ADatabaseThatFailsIsSaidInTheCaptionAndTheCompletionDi
     EXPECT_EQ(completionDialogs, 1);
     EXPECT_EQ(completionShortfall, outcome);
     ExpectAccountAddsUp(account);
-    EXPECT_EQ(account.databases[1].Written(), StoredItems(destination + "/alpha/"));
+    EXPECT_EQ(account.databases[1].Totals().written, StoredItems(destination + "/alpha/"));
 }
 
 // The sample installation, every database in the default group (one mailbox each): the window writes
@@ -377,7 +377,8 @@ TEST_F(MigrationStepTest, TheSampleInstallationArrivesAsTheDriverWritesEachDatab
         MailboxContents window;
         ASSERT_TRUE(ReadMailbox(destination + "/" + name + "/", &window)) << name.toStdString();
         EXPECT_EQ(window, DriverMailbox(path, database.server)) << name.toStdString();
-        EXPECT_EQ(database.Written(), StoredItems(destination + "/" + name + "/")) << name.toStdString();
+        EXPECT_EQ(database.Totals().written, StoredItems(destination + "/" + name + "/"))
+            << name.toStdString();
         EXPECT_TRUE(database.IsWhole()) << DatabaseShortfallText(database).toStdString();
     }
     EXPECT_EQ(RowTexts(3), QStringList(int(account.databases.size()), STATUS_SAVE_DONE));

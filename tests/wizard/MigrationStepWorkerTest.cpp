@@ -134,9 +134,9 @@ TEST_F(MigrationStepWorker, EveryGroupReachesItsMailboxAsTheDriverWritesIt) {
     ExpectAccountAddsUp(account);
     EXPECT_TRUE(account.IsWhole()) << RunShortfallText(account).toStdString();
     ASSERT_EQ(account.databases.size(), 4);
-    EXPECT_EQ(account.databases[0].Written(), StoredItems(destination + "/alpha/"));
-    EXPECT_EQ(account.databases[1].Written(), StoredItems(destination + "/beta/"));
-    EXPECT_EQ(account.databases[2].Written() + account.databases[3].Written(),
+    EXPECT_EQ(account.databases[0].Totals().written, StoredItems(destination + "/alpha/"));
+    EXPECT_EQ(account.databases[1].Totals().written, StoredItems(destination + "/beta/"));
+    EXPECT_EQ(account.databases[2].Totals().written + account.databases[3].Totals().written,
               StoredItems(destination + "/SALES/"));
     EXPECT_TRUE(QFileInfo(account.logPath).isFile()) << account.logError.toStdString();
     EXPECT_EQ(QFileInfo(account.logPath).absolutePath(), QFileInfo(destination).absoluteFilePath());
@@ -233,8 +233,8 @@ TEST_F(MigrationStepWorker, AContactsFolderBeforeTheMailLeavesNoFolderOut) {
     ASSERT_EQ(account.databases.size(), 1);
     const DatabaseAccount& book = account.databases[0];
     EXPECT_TRUE(book.IsWhole());
-    EXPECT_EQ(book.Written(), StoredItems(destination + "/book/"));
-    EXPECT_EQ(book.AlreadyWritten(), 1) << "the contact's second listing";
+    EXPECT_EQ(book.Totals().written, StoredItems(destination + "/book/"));
+    EXPECT_EQ(book.Totals().alreadyWritten, 1) << "the contact's second listing";
     ASSERT_EQ(book.folders.size(), 5);
     EXPECT_EQ(book.folders[0].notesFolder, "($All)\\");
     EXPECT_EQ(book.folders[0].notRead, REASON_NOT_CHOSEN_ALL);
@@ -316,14 +316,14 @@ TEST_F(MigrationStepWorkerStop, AnsweredYesTheDatabaseEndsAsFinishedAndTheRestWa
     EXPECT_EQ(alpha.stopped, REASON_RUN_STOPPED);
     EXPECT_FALSE(alpha.IsWhole());
     EXPECT_EQ(log.Rows(), (QStringList{STATUS_STOPPED_PREFIX + DatabaseProgressText(alpha), STATUS_PENDING}));
-    EXPECT_TRUE(log.Rows()[0].startsWith(QString("Stopped: %1 of ").arg(alpha.Written())))
+    EXPECT_TRUE(log.Rows()[0].startsWith(QString("Stopped: %1 of ").arg(alpha.Totals().written)))
         << log.Rows()[0].toStdString();
-    EXPECT_GT(alpha.NotMigrated(), 0);
+    EXPECT_GT(alpha.Totals().notMigrated, 0);
     EXPECT_EQ(account.databases[1].error, "not reached: " + REASON_RUN_STOPPED);
     ExpectAccountAddsUp(account);
     EXPECT_TRUE(Eventually([] { return !EngineRunning(); }, 10000)) << "the finish record stopped the engine";
-    EXPECT_EQ(alpha.Written(), StoredItems(destination + "/alpha/"));
-    EXPECT_LT(alpha.Written(), mails + 2) << "the stop ended the database early";
+    EXPECT_EQ(alpha.Totals().written, StoredItems(destination + "/alpha/"));
+    EXPECT_LT(alpha.Totals().written, mails + 2) << "the stop ended the database early";
 }
 
 TEST_F(MigrationStepWorkerStop, AnEngineKilledDuringTheRunEndsItWithinSeconds) {
@@ -343,5 +343,5 @@ TEST_F(MigrationStepWorkerStop, AnEngineKilledDuringTheRunEndsItWithinSeconds) {
     const RunAccount& account = log.m_account;
     ExpectAccountAddsUp(account);
     EXPECT_EQ(account.databases[0].stopped, REASON_ENGINE_GONE);
-    EXPECT_EQ(account.databases[0].Written(), StoredItems(destination + "/alpha/"));
+    EXPECT_EQ(account.databases[0].Totals().written, StoredItems(destination + "/alpha/"));
 }

@@ -187,8 +187,8 @@ TEST_F(SourceStepTest, TheCommandButtonsShowThePicturesOfTheProgram) {
     const struct {
         int id;
         const char* picture;
-    } buttons[] = {{IDC_ADD_FILES, "icon281_add_local"},       {IDC_ADD_DOMINO_FILES, "icon282_add_domino"},
-                   {IDC_EXPAND_ALL, "icon283_expand_all"},     {IDC_REMOVE_FILE, "icon284_remove_file"},
+    } buttons[] = {{IDC_ADD_FILES, "icon281_add_local"},         {IDC_ADD_DOMINO_FILES, "icon282_add_domino"},
+                   {IDC_EXPAND_ALL, "icon283_expand_all"},       {IDC_REMOVE_FILE, "icon284_remove_file"},
                    {IDC_REMOVE_ALL_FILES, "icon285_remove_all"}, {IDC_COLLAPSE_ALL, "icon288_collapse_all"}};
     for (const auto& b : buttons) {
         SCOPED_TRACE(b.picture);

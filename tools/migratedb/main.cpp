@@ -91,11 +91,12 @@ int Finish(RunAccount* account, QTextStream& out, QTextStream& err) {
                 err << folder.notesFolder << ": migrated without a part: " << AccountItemText(item) << '\n';
         }
     }
-    out << "Items written: " << account->Written() << '\n';
-    out << "Items listed: " << account->Listed() << ", left out by the options: " << account->LeftOut()
-        << ", already written from an earlier folder: " << account->AlreadyWritten()
-        << ", not migrated: " << account->NotMigrated()
-        << ", migrated without a part: " << account->Incomplete() << '\n';
+    const AccountTotals totals = account->Totals();
+    out << "Items written: " << totals.written << '\n';
+    out << "Items listed: " << totals.listed << ", left out by the options: " << totals.leftOut
+        << ", already written from an earlier folder: " << totals.alreadyWritten
+        << ", not migrated: " << totals.notMigrated << ", migrated without a part: " << totals.incomplete
+        << '\n';
     if (!account->IsWhole())
         err << RunShortfallText(*account) << '\n';
     if (WriteRunLog(account))
