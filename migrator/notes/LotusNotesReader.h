@@ -234,6 +234,22 @@ public:
     QList<QPair<QString, QString>> m_unlistedFolders;
 
 private:
+    // Steps of GetDocumentBody.
+    // The work file of a migration (in the exchange folder) or of a preview; "" without a folder.
+    QString BodyWorkFile(bool exportOnly);
+    // Name in m_item (in a migration, not in a preview) a body that is lost or sent as plain text.
+    void NoteBodyMissing(const QString& why, bool exportOnly);
+    void NoteBodyAsPlainText(const QString& why, bool exportOnly);
+    LNITEMTYPE GetBodyItemType(const LNDocument& document, bool exportOnly);
+    // Reads a text or raw body into `plainText`; true when the body is rich text, read into `richText`.
+    bool ReadBodyItem(const LNDocument& document, LNRichText* richText, QString* plainText, bool exportOnly);
+    // The whole text's range, when the body format or a preview wants the RTF; false otherwise.
+    bool GetBodyExportRange(const LNRichText& richText, bool exportOnly, LNRTCursor* start,
+                            LNRTCursor* end) const;
+    void ExportBodyRtf(const LNRichText& richText, const LNRTCursor& start, const LNRTCursor& end,
+                       const QString& workFile, bool exportOnly, bool* isRtf, QString* rtfText);
+    void ReadExportedRtf(const QString& workFile, bool* isRtf, QString* rtfText);
+
     // Counts the item that m_item describes into `account`.
     void CountItem(FolderAccount& account, int entry, const LNDocument& document);
 };
