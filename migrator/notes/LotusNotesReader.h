@@ -250,6 +250,25 @@ private:
                        const QString& workFile, bool exportOnly, bool* isRtf, QString* rtfText);
     void ReadExportedRtf(const QString& workFile, bool* isRtf, QString* rtfText);
 
+    // Steps of MigrateItems.
+    // Counts the open folder's entries as listed in `account`; false (named there) when they cannot be read.
+    bool ReadFolderEntryCount(FolderAccount& account, int* count);
+    // False, with all `count` entries counted as not reached, when the run is stopped, the engine is
+    // gone or there is no exchange folder.
+    bool CanMigrateFolder(FolderAccount& account, int count);
+    // Opens, reads, migrates, counts and closes the entry at `index`; false when its record was not
+    // delivered.
+    bool MigrateEntry(int index, FolderAccount& account, ItemTypeMask mask);
+    // False, with the entry counted as not migrated, when its document cannot be opened.
+    bool OpenEntryDocument(int index, FolderAccount& account, LNDocument* document, LNNOTEID* noteId);
+    void ReadItemBody(const LNDocument& document, bool* isRtf, QString* rtfText, QString* plainText);
+    // The kind's migrator, with whatever fails inside it counted as the item's reason.
+    bool MigrateDocument(const LNDocument& document, LNNOTEID noteId, ItemTypeMask mask, bool isRtf,
+                         const QString& rtfText, const QString& plainText);
+    bool MigrateDocumentOfKind(const LNDocument& document, LNNOTEID noteId, ItemTypeMask mask, int rtf,
+                               const QString& rtfText, const QString& plainText);
+    bool MigrateContactOnce(const LNDocument& document, LNNOTEID noteId, int rtf, const QString& rtfText,
+                            const QString& plainText);
     // Counts the item that m_item describes into `account`.
     void CountItem(FolderAccount& account, int entry, const LNDocument& document);
 };
