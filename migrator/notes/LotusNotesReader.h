@@ -271,4 +271,16 @@ private:
                             const QString& plainText);
     // Counts the item that m_item describes into `account`.
     void CountItem(FolderAccount& account, int entry, const LNDocument& document);
+
+    // Steps of GetItemPreview; each may throw, which the entry point turns into an item without preview.
+    // The body by its type: rich or plain text into `bodyText`, a raw value into `rawBody`, a large
+    // mail's exported body into `largeMailBody`.
+    void ReadPreviewBody(LNDocument& document, LNString* bodyText, QString* rawBody, QString* largeMailBody);
+    void ReadRichTextPreviewBody(LNDocument& document, LNString* bodyText, QString* largeMailBody);
+    // Whether a large body is read: asks through m_pLargeItemPrompt unless told not to ask again.
+    bool IsLargePreviewWanted();
+    QString ExportLargeMailBody(const LNDocument& document);
+    // The kind's values: sets `kind`, appends the attachments and gives the preview text of the kind.
+    QString ReadPreviewValues(const LNDocument& document, const QString& largeMailBody, PreviewKind* kind,
+                              QStringList* names, QStringList* sizes);
 };
