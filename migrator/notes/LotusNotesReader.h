@@ -24,6 +24,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 
 #include "MigrationOptions.h"
 #include "RunAccount.h"
@@ -234,6 +235,16 @@ public:
     QList<QPair<QString, QString>> m_unlistedFolders;
 
 private:
+    // Steps of OpenDatabase and CloseSession.
+    void CloseDatabase();
+    // Runs one call into the library; false with its message as the error text when it fails.
+    bool RunDatabaseStep(const std::function<void()>& step);
+    // Appends the listed views and folders to `folderPaths`; when `showing`, also to m_pFolderTree.
+    void ListViewFolders(QStringList* folderPaths, bool showing);
+    // False, with the view or folder named in m_unlistedFolders, when it cannot be opened.
+    bool OpenListedViewFolder(LNViewFolder& viewFolder);
+    void ShowFolderInTree(const LNViewFolder& viewFolder, const QString& name, int folderCounter, int* itemTotal);
+
     // Steps of GetDocumentBody.
     // The work file of a migration (in the exchange folder) or of a preview; "" without a folder.
     QString BodyWorkFile(bool exportOnly);
