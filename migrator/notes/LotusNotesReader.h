@@ -243,7 +243,8 @@ private:
     void ListViewFolders(QStringList* folderPaths, bool showing);
     // False, with the view or folder named in m_unlistedFolders, when it cannot be opened.
     bool OpenListedViewFolder(LNViewFolder& viewFolder);
-    void ShowFolderInTree(const LNViewFolder& viewFolder, const QString& name, int folderCounter, int* itemTotal);
+    void ShowFolderInTree(const LNViewFolder& viewFolder, const QString& name, int folderCounter,
+                          int* itemTotal);
 
     // Steps of GetDocumentBody.
     // The work file of a migration (in the exchange folder) or of a preview; "" without a folder.
