@@ -246,6 +246,12 @@ private:
     void ShowFolderInTree(const LNViewFolder& viewFolder, const QString& name, int folderCounter,
                           int* itemTotal);
 
+    // Steps of FillItemList.
+    // False when the entry's document cannot be fetched or opened.
+    bool OpenListedDocument(LNINT index, LNDocument* document, LNNOTEID* noteId);
+    // Appends the document's row, whole or not at all.
+    void AppendItemRow(IItemListWnd* list, const LNDocument& document, LNNOTEID noteId);
+
     // Steps of GetDocumentBody.
     // The work file of a migration (in the exchange folder) or of a preview; "" without a folder.
     QString BodyWorkFile(bool exportOnly);
