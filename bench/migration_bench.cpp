@@ -63,6 +63,101 @@ const char* const kMailProperties[] = {"CreateText1",    "CreateText2",    "Crea
                                        "CreateVariant1", "CreateVariant2", "FromText",     "ReturnReceipt",
                                        "Priority"};
 
+// The mailbox store's settings and a schema of the same shape: items, their properties, recipients
+// and attachments.
+const char* const kCopySchema =
+    "PRAGMA page_size=4096; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA "
+    "wal_autocheckpoint=10000; "
+    "PRAGMA foreign_keys=ON;"
+    "CREATE TABLE item(id INTEGER PRIMARY KEY, subject TEXT, body TEXT);"
+    "CREATE TABLE property(id INTEGER PRIMARY KEY, item INTEGER NOT NULL REFERENCES item(id), "
+    "name TEXT NOT NULL, value, UNIQUE (item, name));"
+    "CREATE TABLE recipient(id INTEGER PRIMARY KEY, item INTEGER NOT NULL REFERENCES item(id), "
+    "address TEXT, display_name TEXT);"
+    "CREATE INDEX recipient_by_item ON recipient(item);"
+    "CREATE TABLE attachment(id INTEGER PRIMARY KEY, item INTEGER NOT NULL REFERENCES item(id), "
+    "name TEXT, content BLOB);"
+    "CREATE INDEX attachment_by_item ON attachment(item);";
+
+// The copy's statements, prepared once for all items.
+struct CopyStatements {
+    sqlite3_stmt* item = nullptr;
+    sqlite3_stmt* property = nullptr;
+    sqlite3_stmt* recipient = nullptr;
+    sqlite3_stmt* file = nullptr;
+};
+
+CopyStatements PrepareCopyStatements(sqlite3* out) {
+    CopyStatements statements;
+    sqlite3_prepare_v2(out, "INSERT INTO item(subject, body) VALUES(?, ?)", -1, &statements.item, nullptr);
+    sqlite3_prepare_v2(out, "INSERT INTO property(item, name, value) VALUES(?, ?, ?)", -1,
+                       &statements.property, nullptr);
+    sqlite3_prepare_v2(out, "INSERT INTO recipient(item, address, display_name) VALUES(?, ?, ?)", -1,
+                       &statements.recipient, nullptr);
+    sqlite3_prepare_v2(out, "INSERT INTO attachment(item, name, content) VALUES(?, ?, ?)", -1,
+                       &statements.file, nullptr);
+    return statements;
+}
+
+void FinalizeCopyStatements(const CopyStatements& statements) {
+    sqlite3_finalize(statements.item);
+    sqlite3_finalize(statements.property);
+    sqlite3_finalize(statements.recipient);
+    sqlite3_finalize(statements.file);
+}
+
+void StepAndReset(sqlite3_stmt* statement) {
+    sqlite3_step(statement);
+    sqlite3_reset(statement);
+}
+
+void BindText(sqlite3_stmt* statement, int index, const QByteArray& text) {
+    sqlite3_bind_text(statement, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+}
+
+// Each attachment detached into `scratch` and read back, as the engine gets it.
+void CopyAttachments(sqlite3_stmt* file, sqlite3_int64 id, const LNDocument& doc, const QString& scratch) {
+    LNAttachmentArray attachments;
+    doc.GetAttachments(&attachments);
+    for (int a = 0; a < attachments.GetCount(); ++a) {
+        const QString detached = scratch + "/attachment";
+        attachments[a].Detach(LNString(detached.toUtf8()));
+        QFile in(detached);
+        in.open(QIODevice::ReadOnly);
+        const QByteArray content = in.readAll();
+        const QByteArray name = attachments[a].GetAttachmentName().GetBuf();
+        sqlite3_bind_int64(file, 1, id);
+        BindText(file, 2, name);
+        sqlite3_bind_blob(file, 3, content.constData(), int(content.size()), SQLITE_TRANSIENT);
+        StepAndReset(file);
+    }
+}
+
+// One mail in one transaction: the item, its properties, its recipient and its attachments.
+void CopyItem(sqlite3* out, const CopyStatements& statements, const LNDocument& doc, const QString& scratch) {
+    const QByteArray subject = GetTextItemText("Subject", doc).toUtf8();
+    const QByteArray from = GetTextItemText("From", doc).toUtf8();
+    const QByteArray sendTo = GetTextItemText("SendTo", doc).toUtf8();
+    const QByteArray body = GetRichTextItemText("Body", doc).toUtf8();
+    sqlite3_exec(out, "BEGIN", nullptr, nullptr, nullptr);
+    BindText(statements.item, 1, subject);
+    BindText(statements.item, 2, body);
+    StepAndReset(statements.item);
+    const sqlite3_int64 id = sqlite3_last_insert_rowid(out);
+    for (const char* name : kMailProperties) {
+        sqlite3_bind_int64(statements.property, 1, id);
+        sqlite3_bind_text(statements.property, 2, name, -1, SQLITE_STATIC);
+        BindText(statements.property, 3, from);
+        StepAndReset(statements.property);
+    }
+    sqlite3_bind_int64(statements.recipient, 1, id);
+    BindText(statements.recipient, 2, sendTo);
+    BindText(statements.recipient, 3, sendTo);
+    StepAndReset(statements.recipient);
+    CopyAttachments(statements.file, id, doc, scratch);
+    sqlite3_exec(out, "COMMIT", nullptr, nullptr, nullptr);
+}
+
 // The same bodies, attachments and per-item properties, read from Notes and written into SQLite as
 // the mailbox store is configured, one transaction per item.
 double CopyIntoSqlite(const QString& notesPath, const QString& sqlitePath, const QString& scratch) {
@@ -76,31 +171,8 @@ double CopyIntoSqlite(const QString& notesPath, const QString& sqlitePath, const
     inbox.Open();
     sqlite3* out = nullptr;
     sqlite3_open(sqlitePath.toUtf8().constData(), &out);
-    sqlite3_exec(out,
-                 "PRAGMA page_size=4096; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA "
-                 "wal_autocheckpoint=10000; "
-                 "PRAGMA foreign_keys=ON;"
-                 "CREATE TABLE item(id INTEGER PRIMARY KEY, subject TEXT, body TEXT);"
-                 "CREATE TABLE property(id INTEGER PRIMARY KEY, item INTEGER NOT NULL REFERENCES item(id), "
-                 "name TEXT NOT NULL, value, UNIQUE (item, name));"
-                 "CREATE TABLE recipient(id INTEGER PRIMARY KEY, item INTEGER NOT NULL REFERENCES item(id), "
-                 "address TEXT, display_name TEXT);"
-                 "CREATE INDEX recipient_by_item ON recipient(item);"
-                 "CREATE TABLE attachment(id INTEGER PRIMARY KEY, item INTEGER NOT NULL REFERENCES item(id), "
-                 "name TEXT, content BLOB);"
-                 "CREATE INDEX attachment_by_item ON attachment(item);",
-                 nullptr, nullptr, nullptr);
-    sqlite3_stmt* item = nullptr;
-    sqlite3_stmt* property = nullptr;
-    sqlite3_stmt* recipient = nullptr;
-    sqlite3_stmt* file = nullptr;
-    sqlite3_prepare_v2(out, "INSERT INTO item(subject, body) VALUES(?, ?)", -1, &item, nullptr);
-    sqlite3_prepare_v2(out, "INSERT INTO property(item, name, value) VALUES(?, ?, ?)", -1, &property,
-                       nullptr);
-    sqlite3_prepare_v2(out, "INSERT INTO recipient(item, address, display_name) VALUES(?, ?, ?)", -1,
-                       &recipient, nullptr);
-    sqlite3_prepare_v2(out, "INSERT INTO attachment(item, name, content) VALUES(?, ?, ?)", -1, &file,
-                       nullptr);
+    sqlite3_exec(out, kCopySchema, nullptr, nullptr, nullptr);
+    const CopyStatements statements = PrepareCopyStatements(out);
 
     QElapsedTimer timer;
     timer.start();
@@ -109,51 +181,11 @@ double CopyIntoSqlite(const QString& notesPath, const QString& sqlitePath, const
         LNDocument doc;
         inbox[i].GetDocument(&doc);
         doc.Open();
-        const QByteArray subject = GetTextItemText("Subject", doc).toUtf8();
-        const QByteArray from = GetTextItemText("From", doc).toUtf8();
-        const QByteArray sendTo = GetTextItemText("SendTo", doc).toUtf8();
-        const QByteArray body = GetRichTextItemText("Body", doc).toUtf8();
-        sqlite3_exec(out, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_bind_text(item, 1, subject.constData(), int(subject.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(item, 2, body.constData(), int(body.size()), SQLITE_TRANSIENT);
-        sqlite3_step(item);
-        sqlite3_reset(item);
-        const sqlite3_int64 id = sqlite3_last_insert_rowid(out);
-        for (const char* name : kMailProperties) {
-            sqlite3_bind_int64(property, 1, id);
-            sqlite3_bind_text(property, 2, name, -1, SQLITE_STATIC);
-            sqlite3_bind_text(property, 3, from.constData(), int(from.size()), SQLITE_TRANSIENT);
-            sqlite3_step(property);
-            sqlite3_reset(property);
-        }
-        sqlite3_bind_int64(recipient, 1, id);
-        sqlite3_bind_text(recipient, 2, sendTo.constData(), int(sendTo.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(recipient, 3, sendTo.constData(), int(sendTo.size()), SQLITE_TRANSIENT);
-        sqlite3_step(recipient);
-        sqlite3_reset(recipient);
-        LNAttachmentArray attachments;
-        doc.GetAttachments(&attachments);
-        for (int a = 0; a < attachments.GetCount(); ++a) {
-            const QString detached = scratch + "/attachment";
-            attachments[a].Detach(LNString(detached.toUtf8()));
-            QFile in(detached);
-            in.open(QIODevice::ReadOnly);
-            const QByteArray content = in.readAll();
-            const QByteArray name = attachments[a].GetAttachmentName().GetBuf();
-            sqlite3_bind_int64(file, 1, id);
-            sqlite3_bind_text(file, 2, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_blob(file, 3, content.constData(), int(content.size()), SQLITE_TRANSIENT);
-            sqlite3_step(file);
-            sqlite3_reset(file);
-        }
-        sqlite3_exec(out, "COMMIT", nullptr, nullptr, nullptr);
+        CopyItem(out, statements, doc, scratch);
         doc.Close();
     }
     const double seconds = timer.nsecsElapsed() / 1e9;
-    sqlite3_finalize(item);
-    sqlite3_finalize(property);
-    sqlite3_finalize(recipient);
-    sqlite3_finalize(file);
+    FinalizeCopyStatements(statements);
     sqlite3_close(out);
     return count / seconds;
 }

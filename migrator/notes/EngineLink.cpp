@@ -23,6 +23,33 @@ std::atomic<int> g_bContactSent{0};
 std::atomic<ISaveStepStop*> g_pSaveStepFrame{nullptr};
 std::atomic<quint64> g_mainFrameWindow{0};
 
+namespace {
+// Whether the run's own values can go to the engine; false with the reason in *error. A path or
+// command line that does not fit its field would put the mailbox somewhere else, and the engine
+// refuses a mailbox path with a double quote (it would end the path inside the login command):
+// saying so here names the cause instead of a failed login.
+bool AreRunValuesSendable(const QString& clientCommandLine, const QString& cachingMailboxPath,
+                          const QString& remoteMailboxPath, const QString& networkSharePath, QString* error) {
+    using Settings = CEngineSettingsRecord;
+    if (!FitsField<decltype(Settings::RemoteMailboxPath)>(remoteMailboxPath,
+                                                          QStringLiteral("The mailbox path"), error) ||
+        !FitsField<decltype(Settings::CachingMailboxPath)>(
+            cachingMailboxPath, QStringLiteral("The caching mailbox path"), error) ||
+        !FitsField<decltype(Settings::ClientCommandLine)>(clientCommandLine,
+                                                          QStringLiteral("The client command line"), error) ||
+        !FitsField<decltype(Settings::NetworkSharePath)>(networkSharePath,
+                                                         QStringLiteral("The network share path"), error))
+        return false;
+    for (const QString& path : {remoteMailboxPath, cachingMailboxPath}) {
+        if (path.contains(QLatin1Char('"'))) {
+            *error = ENGINE_ERROR_QUOTE_IN_PATH.arg(path);
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace
+
 bool CEngineLink::StartEngine(int mode, const QString& userId, const QString& password,
                               const QString& serverAddress, const QString& serverPort,
                               const QString& clientCommandLine, const QString& cachingMailboxPath,
@@ -34,28 +61,12 @@ bool CEngineLink::StartEngine(int mode, const QString& userId, const QString& pa
     // The title is kept before the file check, so it is set even when the start fails.
     m_strWindowTitle = ENGINE_TITLE_PREFIX + NewGuidText();
     m_bStartRefused = true;
-    // A path or command line that does not fit its field would put the mailbox somewhere else; such
-    // a run is refused before any engine is started.
-    using Settings = CEngineSettingsRecord;
-    QString tooLong;
-    if (!FitsField<decltype(Settings::RemoteMailboxPath)>(remoteMailboxPath,
-                                                          QStringLiteral("The mailbox path"), &tooLong) ||
-        !FitsField<decltype(Settings::CachingMailboxPath)>(
-            cachingMailboxPath, QStringLiteral("The caching mailbox path"), &tooLong) ||
-        !FitsField<decltype(Settings::ClientCommandLine)>(
-            clientCommandLine, QStringLiteral("The client command line"), &tooLong) ||
-        !FitsField<decltype(Settings::NetworkSharePath)>(
-            networkSharePath, QStringLiteral("The network share path"), &tooLong)) {
-        SetErrorText(tooLong);
+    // Such a run is refused before any engine is started.
+    QString refusal;
+    if (!AreRunValuesSendable(clientCommandLine, cachingMailboxPath, remoteMailboxPath, networkSharePath,
+                              &refusal)) {
+        SetErrorText(refusal);
         return false;
-    }
-    // The engine refuses a mailbox path with a double quote (it would end the path inside the login
-    // command); saying so here names the cause instead of a failed login.
-    for (const QString& path : {remoteMailboxPath, cachingMailboxPath}) {
-        if (path.contains(QLatin1Char('"'))) {
-            SetErrorText(ENGINE_ERROR_QUOTE_IN_PATH.arg(path));
-            return false;
-        }
     }
     if (!QFileInfo(enginePath).isFile()) {
         m_bStartRefused = false;
@@ -63,33 +74,8 @@ bool CEngineLink::StartEngine(int mode, const QString& userId, const QString& pa
         return false;
     }
     m_strEnginePath = enginePath;
-    // Windows live in the runtime folder: one that is refused would only make the engine's window
-    // impossible to find, so the run does not start, and says why.
-    QString runtimeError;
-    if (GetRuntimeFolder(&runtimeError).isEmpty()) {
-        SetErrorText(ENGINE_ERROR_NO_WINDOW + QStringLiteral(": ") + runtimeError);
+    if (!PrepareRunFolders() || !LaunchEngine(enginePath))
         return false;
-    }
-    // Bodies and attachments pass through a folder made new for this run: without it every item
-    // would arrive without them, so the run does not start.
-    QString folderError;
-    m_strExchangeFolder = CreateRunExchangeFolder(&folderError);
-    if (m_strExchangeFolder.isEmpty()) {
-        SetErrorText(folderError);
-        return false;
-    }
-    m_bStartRefused = false;
-    StartDetachedProcess(enginePath, {m_strWindowTitle}, &m_nEnginePid,
-                         {QString::fromLatin1(EXCHANGE_FOLDER_ENV) + '=' + m_strExchangeFolder});
-    QThread::msleep(ENGINE_START_PAUSE_MS);
-    m_window = FindEngineWindow(m_strWindowTitle);
-    if (m_window.isNull()) {
-        const QString reason = WindowFailureReason();
-        m_bStartRefused = !reason.isEmpty();
-        SetErrorText(reason.isEmpty() ? ENGINE_ERROR_NO_WINDOW
-                                      : ENGINE_ERROR_NO_WINDOW + QStringLiteral(": ") + reason);
-        return false;
-    }
 
     CEngineSettingsRecord settings;
     settings.Mode = mode;
@@ -107,6 +93,44 @@ bool CEngineLink::StartEngine(int mode, const QString& userId, const QString& pa
     settings.ProxyUserId.Set(proxyUserId);
     settings.ReservedFlag1 = reservedFlag1;
     settings.ReservedFlag2 = reservedFlag2;
+    return SendSettings(settings);
+}
+
+bool CEngineLink::PrepareRunFolders() {
+    // Windows live in the runtime folder: one that is refused would only make the engine's window
+    // impossible to find, so the run does not start, and says why.
+    QString runtimeError;
+    if (GetRuntimeFolder(&runtimeError).isEmpty()) {
+        SetErrorText(ENGINE_ERROR_NO_WINDOW + QStringLiteral(": ") + runtimeError);
+        return false;
+    }
+    // Bodies and attachments pass through a folder made new for this run: without it every item
+    // would arrive without them, so the run does not start.
+    QString folderError;
+    m_strExchangeFolder = CreateRunExchangeFolder(&folderError);
+    if (m_strExchangeFolder.isEmpty()) {
+        SetErrorText(folderError);
+        return false;
+    }
+    return true;
+}
+
+bool CEngineLink::LaunchEngine(const QString& enginePath) {
+    m_bStartRefused = false;
+    StartDetachedProcess(enginePath, {m_strWindowTitle}, &m_nEnginePid,
+                         {QString::fromLatin1(EXCHANGE_FOLDER_ENV) + '=' + m_strExchangeFolder});
+    QThread::msleep(ENGINE_START_PAUSE_MS);
+    m_window = FindEngineWindow(m_strWindowTitle);
+    if (!m_window.isNull())
+        return true;
+    const QString reason = WindowFailureReason();
+    m_bStartRefused = !reason.isEmpty();
+    SetErrorText(reason.isEmpty() ? ENGINE_ERROR_NO_WINDOW
+                                  : ENGINE_ERROR_NO_WINDOW + QStringLiteral(": ") + reason);
+    return false;
+}
+
+bool CEngineLink::SendSettings(const CEngineSettingsRecord& settings) {
     if (Send(ENGINE_RECORD_SETTINGS, ENGINE_RECORD_SETTINGS_SIZE, &settings))
         return true;
     // The engine names what it refused (a mailbox path it will not use, a mailbox folder it cannot

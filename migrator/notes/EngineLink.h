@@ -95,6 +95,13 @@ public:
     qint64 GetEnginePid() const { return m_nEnginePid; }
 
 private:
+    // Steps of StartEngine.
+    // The runtime folder checked and the run's exchange folder made; false with the reason as error text.
+    bool PrepareRunFolders();
+    // Starts the engine with the run's title and exchange folder and finds its window.
+    bool LaunchEngine(const QString& enginePath);
+    // The engine's refusal, when it names one, becomes the error text.
+    bool SendSettings(const CEngineSettingsRecord& settings);
     // SendToEngine for this link's engine; remembers when the engine's window was not found, and
     // from then on fails at once without looking for it again.
     bool Send(int type, int size, const void* record);

@@ -3,6 +3,54 @@
 #include "ItemValueReaders.h"
 #include "LotusNotesReader.h"
 
+namespace {
+
+// What one row of the item list shows.
+struct ItemRow {
+    QString from;
+    QString subject;
+    QString date;
+    QString size;
+    QString attachments;
+    int image = ITEM_KIND_MAIL_ROW;
+};
+
+// The date the mail was sent, as the library writes it; "" when it has none.
+QString SentDateText(const LNDocument& document) {
+    try {
+        LNDatetime sent;
+        LNMailMessage(document).GetDateSent(&sent);
+        LNString text;
+        sent.GetText(&text);
+        return QString::fromLocal8Bit(text.GetBuf());
+    } catch (...) {
+        return QString();
+    }
+}
+
+// The row as a mail shows it; the other kinds change some of its columns.
+ItemRow ReadMailRow(const LNDocument& document) {
+    ItemRow row;
+    row.subject = GetTextItemText("Subject", document);
+    row.from = NameToCommonName(GetTextItemText("From", document));
+    row.attachments = GetAttachmentList(document, nullptr, nullptr);
+    row.date = SentDateText(document);
+    row.size = QString::number(ShownSize(document.GetSize()));
+    return row;
+}
+
+void AppendRow(IItemListWnd* list, const ItemRow& row, LNNOTEID noteId) {
+    list->AddItemRow(row.from, row.image);
+    list->SetLastRowText(1, row.subject);
+    list->SetLastRowText(2, row.date);
+    list->SetLastRowText(3, row.size);
+    list->SetLastRowData(noteId);
+    if (!row.attachments.isEmpty())
+        list->SetLastRowText(4, row.attachments);
+}
+
+} // namespace
+
 void CLotusNotesReader::FillItemList(IItemListWnd* list) {
     if (m_bCancel)
         return;
@@ -16,74 +64,58 @@ void CLotusNotesReader::FillItemList(IItemListWnd* list) {
 
         LNDocument document;
         LNNOTEID noteId = 0;
-        try {
-            const LNVFEntry entry = m_currentFolder[LNINT(i)];
-            if (entry.GetDocument(&document) != LNNOERROR)
-                continue;
-            noteId = entry.GetNoteID();
-            if (document.Open() != LNNOERROR)
-                continue;
-        } catch (...) {
+        if (!OpenListedDocument(LNINT(i), &document, &noteId))
             continue; // a document that cannot be fetched or opened gets no row
-        }
-
-        // Everything the row shows is read before the row is appended, so that a failure anywhere
-        // passes over the whole entry and never leaves half a row; the document is closed in any case.
-        try {
-            QString subject = GetTextItemText("Subject", document);
-            QString from = NameToCommonName(GetTextItemText("From", document));
-            const QString attachments = GetAttachmentList(document, nullptr, nullptr);
-            QString date;
-            try {
-                LNDatetime sent;
-                LNMailMessage(document).GetDateSent(&sent);
-                LNString text;
-                sent.GetText(&text);
-                date = QString::fromLocal8Bit(text.GetBuf());
-            } catch (...) {
-                date.clear();
-            }
-            const QString size = QString::number(ShownSize(document.GetSize()));
-
-            int image = ITEM_KIND_MAIL_ROW;
-            switch (ClassifyDocument(document)) {
-            case ITEM_KIND_CALENDAR:
-                image = ITEM_KIND_CALENDAR;
-                date = GetDatetimesItemText("STARTDATETIME", document);
-                break;
-            case ITEM_KIND_CONTACT: {
-                image = ITEM_KIND_CONTACT;
-                const ContactRecord contact = ReadContact(document);
-                from = contact.FormatPart1();
-                subject = contact.FormatPart2();
-                date = contact.FormatPart3();
-                break;
-            }
-            case ITEM_KIND_TASK:
-                image = ITEM_KIND_TASK;
-                date = GetDatetimesItemText("STARTDATETIME", document);
-                break;
-            case ITEM_KIND_JOURNAL: {
-                image = ITEM_KIND_JOURNAL;
-                const QString created = GetDatetimesItemText("TimeCreated", document);
-                date = created.isEmpty() ? GetDatetimesItemText("DiaryDate", document) : created;
-                break;
-            }
-            case ITEM_KIND_MAIL:
-                break;
-            }
-            list->AddItemRow(from, image);
-            list->SetLastRowText(1, subject);
-            list->SetLastRowText(2, date);
-            list->SetLastRowText(3, size);
-            list->SetLastRowData(noteId);
-            if (!attachments.isEmpty())
-                list->SetLastRowText(4, attachments);
-        } catch (...) {
-        }
+        AppendItemRow(list, document, noteId);
         try {
             document.Close();
         } catch (...) {
         }
+    }
+}
+
+bool CLotusNotesReader::OpenListedDocument(LNINT index, LNDocument* document, LNNOTEID* noteId) {
+    try {
+        const LNVFEntry entry = m_currentFolder[index];
+        if (entry.GetDocument(document) != LNNOERROR)
+            return false;
+        *noteId = entry.GetNoteID();
+        return document->Open() == LNNOERROR;
+    } catch (...) {
+        return false;
+    }
+}
+
+void CLotusNotesReader::AppendItemRow(IItemListWnd* list, const LNDocument& document, LNNOTEID noteId) {
+    // Everything the row shows is read before the row is appended, so that a failure anywhere passes
+    // over the whole entry and never leaves half a row.
+    try {
+        ItemRow row = ReadMailRow(document);
+        const ItemKind kind = ClassifyDocument(document);
+        switch (kind) {
+        case ITEM_KIND_CALENDAR:
+        case ITEM_KIND_TASK:
+            row.image = kind;
+            row.date = GetDatetimesItemText("STARTDATETIME", document);
+            break;
+        case ITEM_KIND_CONTACT: {
+            row.image = ITEM_KIND_CONTACT;
+            const ContactRecord contact = ReadContact(document);
+            row.from = contact.FormatPart1();
+            row.subject = contact.FormatPart2();
+            row.date = contact.FormatPart3();
+            break;
+        }
+        case ITEM_KIND_JOURNAL: {
+            row.image = ITEM_KIND_JOURNAL;
+            const QString created = GetDatetimesItemText("TimeCreated", document);
+            row.date = created.isEmpty() ? GetDatetimesItemText("DiaryDate", document) : created;
+            break;
+        }
+        case ITEM_KIND_MAIL:
+            break;
+        }
+        AppendRow(list, row, noteId);
+    } catch (...) {
     }
 }

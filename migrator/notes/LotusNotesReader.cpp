@@ -105,13 +105,7 @@ bool CLotusNotesReader::InitSession() {
 }
 
 void CLotusNotesReader::CloseSession() {
-    if (m_bDatabaseOpen) {
-        try {
-            m_database.Close();
-        } catch (...) {
-        }
-        m_bDatabaseOpen = false;
-    }
+    CloseDatabase();
     if (m_bSessionInitialised) {
         try {
             m_session.Term(FALSE);
@@ -143,100 +137,95 @@ FolderImage CLotusNotesReader::GetFolderImage(const QString& name, int entryCoun
 
 bool CLotusNotesReader::OpenDatabase(const QString& path, const QString& server, QStringList* folderPaths,
                                      bool silent) {
-    if (m_bDatabaseOpen) {
-        try {
-            m_database.Close();
-        } catch (...) {
-        }
-        m_bDatabaseOpen = false;
-    }
+    CloseDatabase();
     // What the run knows of the database before goes with it.
     m_sentContacts.clear();
     m_unlistedFolders.clear();
-    auto failed = [this](LNSTATUS status) {
+    const std::function<void()> steps[] = {
+        [&] { m_session.GetDatabase(ToLNString(path), &m_database, ToLNString(server)); },
+        [&] {
+            m_database.Open();
+            m_bDatabaseOpen = true;
+        },
+        [&] { m_database.GetViewFolders(&m_viewFolders, TRUE); },
+    };
+    // A step that succeeded leaves the error text empty, so a stop after it fails without a message.
+    for (const std::function<void()>& step : steps)
+        if (!RunDatabaseStep(step) || m_bCancel)
+            return false;
+    // A stop while the folders are walked keeps the paths so far.
+    return RunDatabaseStep([&] { ListViewFolders(folderPaths, !silent); });
+}
+
+void CLotusNotesReader::CloseDatabase() {
+    if (!m_bDatabaseOpen)
+        return;
+    try {
+        m_database.Close();
+    } catch (...) {
+    }
+    m_bDatabaseOpen = false;
+}
+
+bool CLotusNotesReader::RunDatabaseStep(const std::function<void()>& step) {
+    try {
+        SetErrorText(QString());
+        step();
+    } catch (LNSTATUS status) {
         SetErrorText(NotesErrorMessage(status));
         return false;
-    };
-    auto cancelled = [this] {
-        if (!m_bCancel)
-            return false;
-        SetErrorText(QString());
-        return true;
-    };
-    try {
-        SetErrorText(QString());
-        m_session.GetDatabase(ToLNString(path), &m_database, ToLNString(server));
-    } catch (LNSTATUS status) {
-        return failed(status);
-    }
-    if (cancelled())
-        return false;
-    try {
-        SetErrorText(QString());
-        m_database.Open();
-        m_bDatabaseOpen = true;
-    } catch (LNSTATUS status) {
-        m_bDatabaseOpen = false;
-        return failed(status);
-    }
-    if (cancelled())
-        return false;
-    try {
-        SetErrorText(QString());
-        m_database.GetViewFolders(&m_viewFolders, TRUE);
-    } catch (LNSTATUS status) {
-        return failed(status);
-    }
-    if (cancelled())
-        return false;
-
-    SetErrorText(QString());
-    const bool showing = !silent;
-    try {
-        const int count = m_viewFolders.GetCount();
-        int folderCounter = 0;
-        int itemTotal = 0;
-        for (int i = 0; i < count && !m_bCancel; ++i) {
-            if (showing && m_pWaitDialog && m_pWaitDialog->HasWindow())
-                m_pWaitDialog->SetProgressPos((i + 1) * 100 / count);
-            LNViewFolder viewFolder = m_viewFolders[i];
-            try {
-                viewFolder.Open(0);
-            } catch (LNSTATUS status) {
-                // Passed over, but named: a run tells which folder it could not read.
-                QString name;
-                try {
-                    name = FromLNString(viewFolder.GetName());
-                } catch (...) {
-                }
-                m_unlistedFolders.append({name + TRAILING_SEPARATOR, NotesErrorMessage(status)});
-                qCWarning(lcNotes) << "view or folder" << name
-                                   << "cannot be opened:" << NotesErrorMessage(status);
-                continue;
-            }
-            const QString name = FromLNString(viewFolder.GetName());
-            if (viewFolder.IsFolder() || IsListedView(name) || m_bListAllViews) {
-                folderPaths->append(name + TRAILING_SEPARATOR);
-                if (showing && m_pFolderTree && m_pFolderTree->HasWindow()) {
-                    ++folderCounter;
-                    const int entries = viewFolder.GetEntryCount();
-                    itemTotal += entries;
-                    const FolderImage image = GetFolderImage(name, entries);
-                    const FolderTreeNode node =
-                        m_pFolderTree->InsertFolderPath(name + TRAILING_SEPARATOR, image, 0);
-                    m_pFolderTree->SetItemData(node, quintptr(entries));
-                    m_pFolderTree->Expand(node);
-                    m_pFolderTree->SetCheck(node, IsFolderCheckedByDefault(name));
-                    if (m_pWaitDialog && m_pWaitDialog->HasWindow())
-                        m_pWaitDialog->UpdateScanStatus(folderCounter, itemTotal, name);
-                }
-            }
-            viewFolder.Close();
-        }
-    } catch (LNSTATUS status) {
-        return failed(status);
     }
     return true;
+}
+
+void CLotusNotesReader::ListViewFolders(QStringList* folderPaths, bool showing) {
+    const int count = m_viewFolders.GetCount();
+    int folderCounter = 0;
+    int itemTotal = 0;
+    for (int i = 0; i < count && !m_bCancel; ++i) {
+        if (showing && m_pWaitDialog && m_pWaitDialog->HasWindow())
+            m_pWaitDialog->SetProgressPos((i + 1) * 100 / count);
+        LNViewFolder viewFolder = m_viewFolders[i];
+        if (!OpenListedViewFolder(viewFolder))
+            continue;
+        const QString name = FromLNString(viewFolder.GetName());
+        if (viewFolder.IsFolder() || IsListedView(name) || m_bListAllViews) {
+            folderPaths->append(name + TRAILING_SEPARATOR);
+            if (showing && m_pFolderTree && m_pFolderTree->HasWindow())
+                ShowFolderInTree(viewFolder, name, ++folderCounter, &itemTotal);
+        }
+        viewFolder.Close();
+    }
+}
+
+bool CLotusNotesReader::OpenListedViewFolder(LNViewFolder& viewFolder) {
+    try {
+        viewFolder.Open(0);
+        return true;
+    } catch (LNSTATUS status) {
+        // Passed over, but named: a run tells which folder it could not read.
+        QString name;
+        try {
+            name = FromLNString(viewFolder.GetName());
+        } catch (...) {
+        }
+        m_unlistedFolders.append({name + TRAILING_SEPARATOR, NotesErrorMessage(status)});
+        qCWarning(lcNotes) << "view or folder" << name << "cannot be opened:" << NotesErrorMessage(status);
+        return false;
+    }
+}
+
+void CLotusNotesReader::ShowFolderInTree(const LNViewFolder& viewFolder, const QString& name,
+                                         int folderCounter, int* itemTotal) {
+    const int entries = viewFolder.GetEntryCount();
+    *itemTotal += entries;
+    const FolderImage image = GetFolderImage(name, entries);
+    const FolderTreeNode node = m_pFolderTree->InsertFolderPath(name + TRAILING_SEPARATOR, image, 0);
+    m_pFolderTree->SetItemData(node, quintptr(entries));
+    m_pFolderTree->Expand(node);
+    m_pFolderTree->SetCheck(node, IsFolderCheckedByDefault(name));
+    if (m_pWaitDialog && m_pWaitDialog->HasWindow())
+        m_pWaitDialog->UpdateScanStatus(folderCounter, *itemTotal, name);
 }
 
 void CLotusNotesReader::OpenFolder(IItemListWnd* list, const QString& path) {

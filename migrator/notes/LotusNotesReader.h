@@ -24,6 +24,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 
 #include "MigrationOptions.h"
 #include "RunAccount.h"
@@ -234,6 +235,70 @@ public:
     QList<QPair<QString, QString>> m_unlistedFolders;
 
 private:
+    // Steps of OpenDatabase and CloseSession.
+    void CloseDatabase();
+    // Runs one call into the library; false with its message as the error text when it fails.
+    bool RunDatabaseStep(const std::function<void()>& step);
+    // Appends the listed views and folders to `folderPaths`; when `showing`, also to m_pFolderTree.
+    void ListViewFolders(QStringList* folderPaths, bool showing);
+    // False, with the view or folder named in m_unlistedFolders, when it cannot be opened.
+    bool OpenListedViewFolder(LNViewFolder& viewFolder);
+    void ShowFolderInTree(const LNViewFolder& viewFolder, const QString& name, int folderCounter,
+                          int* itemTotal);
+
+    // Steps of FillItemList.
+    // False when the entry's document cannot be fetched or opened.
+    bool OpenListedDocument(LNINT index, LNDocument* document, LNNOTEID* noteId);
+    // Appends the document's row, whole or not at all.
+    void AppendItemRow(IItemListWnd* list, const LNDocument& document, LNNOTEID noteId);
+
+    // Steps of GetDocumentBody.
+    // The work file of a migration (in the exchange folder) or of a preview; "" without a folder.
+    QString BodyWorkFile(bool exportOnly);
+    // Name in m_item (in a migration, not in a preview) a body that is lost or sent as plain text.
+    void NoteBodyMissing(const QString& why, bool exportOnly);
+    void NoteBodyAsPlainText(const QString& why, bool exportOnly);
+    LNITEMTYPE GetBodyItemType(const LNDocument& document, bool exportOnly);
+    // Reads a text or raw body into `plainText`; true when the body is rich text, read into `richText`.
+    bool ReadBodyItem(const LNDocument& document, LNRichText* richText, QString* plainText, bool exportOnly);
+    // The whole text's range, when the body format or a preview wants the RTF; false otherwise.
+    bool GetBodyExportRange(const LNRichText& richText, bool exportOnly, LNRTCursor* start,
+                            LNRTCursor* end) const;
+    void ExportBodyRtf(const LNRichText& richText, const LNRTCursor& start, const LNRTCursor& end,
+                       const QString& workFile, bool exportOnly, bool* isRtf, QString* rtfText);
+    void ReadExportedRtf(const QString& workFile, bool* isRtf, QString* rtfText);
+
+    // Steps of MigrateItems.
+    // Counts the open folder's entries as listed in `account`; false (named there) when they cannot be read.
+    bool ReadFolderEntryCount(FolderAccount& account, int* count);
+    // False, with all `count` entries counted as not reached, when the run is stopped, the engine is
+    // gone or there is no exchange folder.
+    bool CanMigrateFolder(FolderAccount& account, int count);
+    // Opens, reads, migrates, counts and closes the entry at `index`; false when its record was not
+    // delivered.
+    bool MigrateEntry(int index, FolderAccount& account, ItemTypeMask mask);
+    // False, with the entry counted as not migrated, when its document cannot be opened.
+    bool OpenEntryDocument(int index, FolderAccount& account, LNDocument* document, LNNOTEID* noteId);
+    void ReadItemBody(const LNDocument& document, bool* isRtf, QString* rtfText, QString* plainText);
+    // The kind's migrator, with whatever fails inside it counted as the item's reason.
+    bool MigrateDocument(const LNDocument& document, LNNOTEID noteId, ItemTypeMask mask, bool isRtf,
+                         const QString& rtfText, const QString& plainText);
+    bool MigrateDocumentOfKind(const LNDocument& document, LNNOTEID noteId, ItemTypeMask mask, int rtf,
+                               const QString& rtfText, const QString& plainText);
+    bool MigrateContactOnce(const LNDocument& document, LNNOTEID noteId, int rtf, const QString& rtfText,
+                            const QString& plainText);
     // Counts the item that m_item describes into `account`.
     void CountItem(FolderAccount& account, int entry, const LNDocument& document);
+
+    // Steps of GetItemPreview; each may throw, which the entry point turns into an item without preview.
+    // The body by its type: rich or plain text into `bodyText`, a raw value into `rawBody`, a large
+    // mail's exported body into `largeMailBody`.
+    void ReadPreviewBody(LNDocument& document, LNString* bodyText, QString* rawBody, QString* largeMailBody);
+    void ReadRichTextPreviewBody(LNDocument& document, LNString* bodyText, QString* largeMailBody);
+    // Whether a large body is read: asks through m_pLargeItemPrompt unless told not to ask again.
+    bool IsLargePreviewWanted();
+    QString ExportLargeMailBody(const LNDocument& document);
+    // The kind's values: sets `kind`, appends the attachments and gives the preview text of the kind.
+    QString ReadPreviewValues(const LNDocument& document, const QString& largeMailBody, PreviewKind* kind,
+                              QStringList* names, QStringList* sizes);
 };

@@ -29,38 +29,99 @@ QString RawValueText(const LNItem& item) {
     }
     return text;
 }
+
+bool RefreshDocument(LNDocument& document) {
+    try {
+        return document.RefreshObjectFromNoteHandle() == LNNOERROR;
+    } catch (...) {
+        return false;
+    }
+}
+
+// The values of a text item joined into one text.
+QString TextItemValue(const LNDocument& document, const LNString& name) {
+    LNText values;
+    document.GetItem(name, &values);
+    LNString text;
+    values.GetText(&text, TEXT_LIST_SEPARATOR);
+    return FromLNString(text);
+}
+
+QString RawItemValue(const LNDocument& document, const LNString& name) {
+    LNItem item;
+    document.GetItem(name, &item);
+    return RawValueText(item);
+}
+
+// Exports the range as RTF into `workFile`: through the RTF filter first when `throughFilter`,
+// else (or when the filter fails) without it.
+LNSTATUS ExportRtfFile(const LNRichText& richText, const LNRTCursor& start, const LNRTCursor& end,
+                       const QString& workFile, bool throughFilter) {
+    const LNString file = ToLNString(workFile);
+    const LNString format = LN_EXPORT_FORMAT_RTF;
+    if (!throughFilter)
+        return richText.Export(file, start, end, format);
+    try {
+        return richText.Export(file, LN_EXPORT_FILTER_RTF, start, end, format);
+    } catch (...) {
+        // Whatever the filter left of its file must not pass for the plain export's.
+        QFile::remove(workFile);
+        return richText.Export(file, start, end, format);
+    }
+}
 } // namespace
 
 bool CLotusNotesReader::GetDocumentBody(LNDocument document, bool* isRtf, QString* rtfText,
                                         QString* plainText, bool exportOnly) {
     SetErrorText(QString());
+    const QString workFile = BodyWorkFile(exportOnly);
+    if (!workFile.isEmpty())
+        QFile::remove(workFile);
+    *isRtf = false;
+    if (!RefreshDocument(document))
+        return false;
+
+    LNRichText richText;
+    const bool haveRichText = ReadBodyItem(document, &richText, plainText, exportOnly);
+    if (!workFile.isEmpty())
+        QFile::remove(workFile);
+    if (!haveRichText)
+        return true;
+
+    *plainText = GetRichTextItemText(BODY_ITEM, document);
+    LNRTCursor start, end;
+    if (!GetBodyExportRange(richText, exportOnly, &start, &end) || workFile.isEmpty())
+        return true;
+    ExportBodyRtf(richText, start, end, workFile, exportOnly, isRtf, rtfText);
+    return true;
+}
+
+QString CLotusNotesReader::BodyWorkFile(bool exportOnly) {
     // Without the exchange folder there is no place for the work file: a bare name would be the
     // current folder's file. A preview (export only) works in the reader's own preview folder, never
     // in the exchange folder of a run that may be going on.
     const QString workFolder = exportOnly ? GetPreviewFolder() : m_strTempFolder;
-    const QString workFile = workFolder.isEmpty() ? QString() : workFolder + RTF_WORK_FILE;
-    if (!workFile.isEmpty())
-        QFile::remove(workFile);
-    *isRtf = false;
-    // A body that cannot be read makes the item go without it (or as plain text): a migration names
-    // such an item in its account; a preview has nothing to tell.
-    auto bodyMissing = [&](const QString& why) {
-        if (!exportOnly)
-            m_item.missingParts << QStringLiteral("its body could not be read: ") + why;
-    };
-    try {
-        if (document.RefreshObjectFromNoteHandle() != LNNOERROR)
-            return false;
-    } catch (...) {
-        return false;
-    }
+    return workFolder.isEmpty() ? QString() : workFolder + RTF_WORK_FILE;
+}
 
+// A body that cannot be read makes the item go without it (or as plain text): a migration names
+// such an item in its account; a preview has nothing to tell.
+void CLotusNotesReader::NoteBodyMissing(const QString& why, bool exportOnly) {
+    if (!exportOnly)
+        m_item.missingParts << QStringLiteral("its body could not be read: ") + why;
+}
+
+// The item still goes, with its plain text; the user who chose rich text is told.
+void CLotusNotesReader::NoteBodyAsPlainText(const QString& why, bool exportOnly) {
+    if (!exportOnly)
+        m_item.remarks
+            << QStringLiteral("its rich text could not be exported (%1); it went as plain text").arg(why);
+}
+
+LNITEMTYPE CLotusNotesReader::GetBodyItemType(const LNDocument& document, bool exportOnly) {
     const LNString bodyName = ToLNString(BODY_ITEM);
-    LNRichText richText;
-    bool haveRichText = false;
-    LNITEMTYPE type = LNITEMTYPE_NONE;
     try {
-        type = document.GetItemType(bodyName);
+        return document.GetItemType(bodyName);
     } catch (LNSTATUS status) {
         // A document without a body has none to lose; any other failure loses it.
         bool hasBody = false;
@@ -69,107 +130,84 @@ bool CLotusNotesReader::GetDocumentBody(LNDocument document, bool* isRtf, QStrin
         } catch (...) {
         }
         if (hasBody)
-            bodyMissing(NotesErrorMessage(status));
-        type = LNITEMTYPE_NONE;
+            NoteBodyMissing(NotesErrorMessage(status), exportOnly);
     } catch (...) {
-        type = LNITEMTYPE_NONE;
     }
-    if (type == LNITEMTYPE_RICHTEXT) {
-        try {
-            haveRichText = document.GetItem(bodyName, &richText) == LNNOERROR;
-        } catch (LNSTATUS status) {
-            bodyMissing(NotesErrorMessage(status));
-        }
-    } else if (type == LNITEMTYPE_TEXT) {
-        try {
-            LNText values;
-            document.GetItem(bodyName, &values);
-            LNString text;
-            values.GetText(&text, TEXT_LIST_SEPARATOR);
-            *plainText = FromLNString(text);
-        } catch (LNSTATUS status) {
-            bodyMissing(NotesErrorMessage(status));
-        }
-    } else if (type == LNITEMTYPE_RAW) {
-        try {
-            LNItem item;
-            document.GetItem(bodyName, &item);
-            *plainText = RawValueText(item);
-        } catch (LNSTATUS status) {
-            bodyMissing(NotesErrorMessage(status));
-        }
-    }
+    return LNITEMTYPE_NONE;
+}
 
-    if (!workFile.isEmpty())
-        QFile::remove(workFile);
-    if (!haveRichText)
-        return true;
-
-    *plainText = GetRichTextItemText(BODY_ITEM, document);
-
-    LNRTCursor start, end;
+bool CLotusNotesReader::ReadBodyItem(const LNDocument& document, LNRichText* richText, QString* plainText,
+                                     bool exportOnly) {
+    const LNString bodyName = ToLNString(BODY_ITEM);
     try {
-        richText.GetCursor(&start);
+        switch (GetBodyItemType(document, exportOnly)) {
+        case LNITEMTYPE_RICHTEXT:
+            return document.GetItem(bodyName, richText) == LNNOERROR;
+        case LNITEMTYPE_TEXT:
+            *plainText = TextItemValue(document, bodyName);
+            break;
+        case LNITEMTYPE_RAW:
+            *plainText = RawItemValue(document, bodyName);
+            break;
+        default:
+            break;
+        }
+    } catch (LNSTATUS status) {
+        NoteBodyMissing(NotesErrorMessage(status), exportOnly);
+    }
+    return false;
+}
+
+bool CLotusNotesReader::GetBodyExportRange(const LNRichText& richText, bool exportOnly, LNRTCursor* start,
+                                           LNRTCursor* end) const {
+    try {
+        richText.GetCursor(start);
     } catch (...) {
-        return true;
+        return false;
     }
     const bool rtfWanted =
         m_bodyFormat == BODY_FORMAT_RTF || m_bodyFormat == BODY_FORMAT_RTF_BEST || exportOnly;
     if (!rtfWanted)
-        return true;
+        return false;
     try {
-        richText.GetEndCursor(&end);
+        richText.GetEndCursor(end);
     } catch (...) {
-        return true;
-    }
-
-    if (workFile.isEmpty())
-        return true;
-    // The item still goes, with its plain text; the user who chose rich text is told.
-    auto plainOnly = [&](const QString& why) {
-        if (!exportOnly)
-            m_item.remarks
-                << QStringLiteral("its rich text could not be exported (%1); it went as plain text").arg(why);
-    };
-    try {
-        const LNString file = ToLNString(workFile);
-        const LNString format = LN_EXPORT_FORMAT_RTF;
-        LNSTATUS status = LNNOERROR;
-        if (m_bodyFormat == BODY_FORMAT_RTF_BEST) {
-            try {
-                status = richText.Export(file, LN_EXPORT_FILTER_RTF, start, end, format);
-            } catch (...) {
-                // Whatever the filter left of its file must not pass for the plain export's.
-                QFile::remove(workFile);
-                status = richText.Export(file, start, end, format);
-            }
-        } else {
-            status = richText.Export(file, start, end, format);
-        }
-        if (status != LNNOERROR)
-            plainOnly(NotesErrorMessage(status));
-        if (status == LNNOERROR) {
-            if (exportOnly) {
-                rtfText->clear();
-                *isRtf = true;
-            } else {
-                const QString content = ReadTextFileWithProgress(workFile);
-                // A read that the cancel flag cut short is no whole body; the flag stays raised for
-                // the caller to see, and the body goes as the plain text, which is whole.
-                if (!content.isEmpty() && !m_bCancel) {
-                    *rtfText = content;
-                    *isRtf = true;
-                } else if (!m_bCancel) {
-                    plainOnly(QStringLiteral("the exported file %1 could not be read").arg(workFile));
-                }
-            }
-        }
-    } catch (LNSTATUS status) {
-        plainOnly(NotesErrorMessage(status));
-    } catch (...) {
-        plainOnly(QStringLiteral("an unknown failure"));
+        return false;
     }
     return true;
+}
+
+void CLotusNotesReader::ExportBodyRtf(const LNRichText& richText, const LNRTCursor& start,
+                                      const LNRTCursor& end, const QString& workFile, bool exportOnly,
+                                      bool* isRtf, QString* rtfText) {
+    try {
+        const LNSTATUS status =
+            ExportRtfFile(richText, start, end, workFile, m_bodyFormat == BODY_FORMAT_RTF_BEST);
+        if (status != LNNOERROR) {
+            NoteBodyAsPlainText(NotesErrorMessage(status), exportOnly);
+        } else if (exportOnly) {
+            rtfText->clear();
+            *isRtf = true;
+        } else {
+            ReadExportedRtf(workFile, isRtf, rtfText);
+        }
+    } catch (LNSTATUS status) {
+        NoteBodyAsPlainText(NotesErrorMessage(status), exportOnly);
+    } catch (...) {
+        NoteBodyAsPlainText(QStringLiteral("an unknown failure"), exportOnly);
+    }
+}
+
+void CLotusNotesReader::ReadExportedRtf(const QString& workFile, bool* isRtf, QString* rtfText) {
+    const QString content = ReadTextFileWithProgress(workFile);
+    // A read that the cancel flag cut short is no whole body; the flag stays raised for the caller
+    // to see, and the body goes as the plain text, which is whole.
+    if (!content.isEmpty() && !m_bCancel) {
+        *rtfText = content;
+        *isRtf = true;
+    } else if (!m_bCancel) {
+        NoteBodyAsPlainText(QStringLiteral("the exported file %1 could not be read").arg(workFile), false);
+    }
 }
 
 QString CLotusNotesReader::ReadTextFileWithProgress(const QString& path) {

@@ -22,6 +22,18 @@ bool HasWindow(IPercentProgressCtrl* bar) {
     return bar && bar->HasWindow();
 }
 
+void SetBarPos(IPercentProgressCtrl* bar, int position) {
+    if (HasWindow(bar))
+        bar->SetPos(position);
+}
+
+void ShowItemCount(IPercentProgressCtrl* bar, int item, int count, int position) {
+    if (!HasWindow(bar))
+        return;
+    bar->SetWindowText(MIGRATING_ITEM_FORMAT.arg(item).arg(count));
+    bar->SetPos(position);
+}
+
 // The text of whatever a call into our Notes library (or the code around it) threw.
 QString FailureText(std::exception_ptr failure) {
     try {
@@ -142,29 +154,9 @@ bool CLotusNotesReader::MigrateItems() {
     FolderAccount scratch;
     FolderAccount& account = m_pFolderAccount ? *m_pFolderAccount : scratch;
     int count = 0;
-    try {
-        count = m_currentFolder.GetEntryCount();
-    } catch (...) {
-        account.notRead =
-            QStringLiteral("its entries could not be read: ") + FailureText(std::current_exception());
+    if (!ReadFolderEntryCount(account, &count) || !CanMigrateFolder(account, count))
         return false;
-    }
-    account.read = true;
-    account.listed += count;
-
-    // An engine found gone takes no more items: the folder fails at once.
-    if (m_bCancel || !g_bEngineReachable) {
-        CountNotReached(account, count, m_bCancel ? REASON_RUN_STOPPED : REASON_ENGINE_GONE);
-        return false;
-    }
-    // Without the exchange folder every body, attachment and contact text would be dropped.
-    if (m_strTempFolder.isEmpty()) {
-        SetErrorText(ERROR_NO_EXCHANGE_FOLDER);
-        CountNotReached(account, count, ERROR_NO_EXCHANGE_FOLDER);
-        return false;
-    }
-    if (HasWindow(m_pItemProgress))
-        m_pItemProgress->SetPos(0);
+    SetBarPos(m_pItemProgress, 0);
     bool result = true;
 
     const ItemTypeMask mask = ApplyMigrationOptions().itemMask;
@@ -179,99 +171,151 @@ bool CLotusNotesReader::MigrateItems() {
                                                   : REASON_FOLDER_ENDED);
             break;
         }
-        if (HasWindow(m_pOverallProgress)) {
-            m_pOverallProgress->SetWindowText(MIGRATING_ITEM_FORMAT.arg(i + 1).arg(count));
-            m_pOverallProgress->SetPos((i + 1) * 100 / count);
-        }
-        if (HasWindow(m_pItemProgress))
-            m_pItemProgress->SetPos(0);
-
-        m_item = ItemReckoning();
-        LNDocument document;
-        LNNOTEID noteId = 0;
-        try {
-            const LNVFEntry entry = m_currentFolder[i];
-            noteId = entry.GetNoteID();
-            entry.GetDocument(&document);
-            document.Open(0);
-        } catch (...) {
-            // Passed over, and counted with its reason: the next document may well open.
-            AccountItem item;
-            item.entry = i + 1;
-            item.reason = QStringLiteral("the document (note ID %1) could not be opened: %2")
-                              .arg(noteId)
-                              .arg(FailureText(std::current_exception()));
-            account.notMigrated.append(item);
-            qCDebug(lcNotes) << "entry" << i + 1 << "of" << FromLNString(m_currentFolder.GetName()) << ":"
-                             << item.reason;
-            continue;
-        }
-
-        bool isRtf = false;
-        QString rtfText;
-        QString plainText;
-        try {
-            if (!GetDocumentBody(document, &isRtf, &rtfText, &plainText, false))
-                m_item.missingParts << QStringLiteral("its body could not be read");
-        } catch (...) {
-            m_item.missingParts << QStringLiteral("its body could not be read: ") +
-                                       FailureText(std::current_exception());
-        }
-
-        // A stop while the body was read leaves it cut short: it is not sent as if it were whole.
-        if (m_bCancel) {
-            m_item.outcome = ITEM_OUTCOME_STOPPED;
-        } else {
-            try {
-                const ItemKind kind = ClassifyDocument(document);
-                const int rtf = isRtf ? 1 : 0;
-                if (kind == ITEM_KIND_MAIL && (mask & ITEM_MASK_MAIL))
-                    result = MigrateMailMessage(document, rtf, rtfText, plainText);
-                else if (kind == ITEM_KIND_CALENDAR && (mask & ITEM_MASK_CALENDAR))
-                    result = MigrateCalendarEntry(document, rtf, rtfText, plainText);
-                else if (kind == ITEM_KIND_CONTACT && (mask & ITEM_MASK_CONTACT)) {
-                    // A contact that an earlier folder of this database wrote is not added again.
-                    if (m_sentContacts.contains(noteId)) {
-                        m_item.outcome = ITEM_OUTCOME_ALREADY_WRITTEN;
-                    } else {
-                        result = MigrateContact(document, rtf, rtfText, plainText);
-                        if (m_item.outcome == ITEM_OUTCOME_WRITTEN)
-                            m_sentContacts.insert(noteId);
-                    }
-                } else if (kind == ITEM_KIND_TASK && (mask & ITEM_MASK_TASK))
-                    result = MigrateTask(document, rtf, rtfText, plainText);
-                else if (kind == ITEM_KIND_JOURNAL && (mask & ITEM_MASK_JOURNAL))
-                    result = MigrateJournalEntry(document, rtf, rtfText, plainText);
-                else
-                    m_item.outcome = ITEM_OUTCOME_LEFT_OUT;
-            } catch (const BodyFileWriteError& failure) {
-                m_item.outcome = ITEM_OUTCOME_NOT_MIGRATED;
-                m_item.reason = QStringLiteral("its body could not be written to %1: %2")
-                                    .arg(failure.path, failure.reason);
-            } catch (...) {
-                // A migrator that fails inside sends nothing; the next item follows.
-                m_item.outcome = ITEM_OUTCOME_NOT_MIGRATED;
-                m_item.reason =
-                    QStringLiteral("it could not be read: ") + FailureText(std::current_exception());
-            }
-        }
-        CountItem(account, i + 1, document);
-
-        try {
-            document.Close();
-        } catch (...) {
-        }
-        if (HasWindow(m_pItemProgress))
-            m_pItemProgress->SetPos(100);
+        ShowItemCount(m_pOverallProgress, i + 1, count, (i + 1) * 100 / count);
+        SetBarPos(m_pItemProgress, 0);
+        result = MigrateEntry(i, account, mask);
     }
 
     if (!g_bEngineReachable)
         result = false;
-    if (!result && HasWindow(m_pOverallProgress)) {
-        m_pOverallProgress->SetWindowText(MIGRATING_ITEM_FORMAT.arg(count).arg(count));
-        m_pOverallProgress->SetPos(100);
-    }
+    if (!result)
+        ShowItemCount(m_pOverallProgress, count, count, 100);
     return result;
+}
+
+bool CLotusNotesReader::ReadFolderEntryCount(FolderAccount& account, int* count) {
+    try {
+        *count = m_currentFolder.GetEntryCount();
+    } catch (...) {
+        account.notRead =
+            QStringLiteral("its entries could not be read: ") + FailureText(std::current_exception());
+        return false;
+    }
+    account.read = true;
+    account.listed += *count;
+    return true;
+}
+
+bool CLotusNotesReader::CanMigrateFolder(FolderAccount& account, int count) {
+    // An engine found gone takes no more items: the folder fails at once.
+    if (m_bCancel || !g_bEngineReachable) {
+        CountNotReached(account, count, m_bCancel ? REASON_RUN_STOPPED : REASON_ENGINE_GONE);
+        return false;
+    }
+    // Without the exchange folder every body, attachment and contact text would be dropped.
+    if (m_strTempFolder.isEmpty()) {
+        SetErrorText(ERROR_NO_EXCHANGE_FOLDER);
+        CountNotReached(account, count, ERROR_NO_EXCHANGE_FOLDER);
+        return false;
+    }
+    return true;
+}
+
+bool CLotusNotesReader::MigrateEntry(int index, FolderAccount& account, ItemTypeMask mask) {
+    m_item = ItemReckoning();
+    LNDocument document;
+    LNNOTEID noteId = 0;
+    if (!OpenEntryDocument(index, account, &document, &noteId))
+        return true;
+
+    bool isRtf = false;
+    QString rtfText;
+    QString plainText;
+    ReadItemBody(document, &isRtf, &rtfText, &plainText);
+
+    bool delivered = true;
+    // A stop while the body was read leaves it cut short: it is not sent as if it were whole.
+    if (m_bCancel)
+        m_item.outcome = ITEM_OUTCOME_STOPPED;
+    else
+        delivered = MigrateDocument(document, noteId, mask, isRtf, rtfText, plainText);
+    CountItem(account, index + 1, document);
+
+    try {
+        document.Close();
+    } catch (...) {
+    }
+    SetBarPos(m_pItemProgress, 100);
+    return delivered;
+}
+
+bool CLotusNotesReader::OpenEntryDocument(int index, FolderAccount& account, LNDocument* document,
+                                          LNNOTEID* noteId) {
+    try {
+        const LNVFEntry entry = m_currentFolder[index];
+        *noteId = entry.GetNoteID();
+        entry.GetDocument(document);
+        document->Open(0);
+        return true;
+    } catch (...) {
+        // Passed over, and counted with its reason: the next document may well open.
+        AccountItem item;
+        item.entry = index + 1;
+        item.reason = QStringLiteral("the document (note ID %1) could not be opened: %2")
+                          .arg(*noteId)
+                          .arg(FailureText(std::current_exception()));
+        account.notMigrated.append(item);
+        qCDebug(lcNotes) << "entry" << index + 1 << "of" << FromLNString(m_currentFolder.GetName()) << ":"
+                         << item.reason;
+        return false;
+    }
+}
+
+void CLotusNotesReader::ReadItemBody(const LNDocument& document, bool* isRtf, QString* rtfText,
+                                     QString* plainText) {
+    try {
+        if (!GetDocumentBody(document, isRtf, rtfText, plainText, false))
+            m_item.missingParts << QStringLiteral("its body could not be read");
+    } catch (...) {
+        m_item.missingParts << QStringLiteral("its body could not be read: ") +
+                                   FailureText(std::current_exception());
+    }
+}
+
+bool CLotusNotesReader::MigrateDocument(const LNDocument& document, LNNOTEID noteId, ItemTypeMask mask,
+                                        bool isRtf, const QString& rtfText, const QString& plainText) {
+    try {
+        return MigrateDocumentOfKind(document, noteId, mask, isRtf ? 1 : 0, rtfText, plainText);
+    } catch (const BodyFileWriteError& failure) {
+        m_item.outcome = ITEM_OUTCOME_NOT_MIGRATED;
+        m_item.reason =
+            QStringLiteral("its body could not be written to %1: %2").arg(failure.path, failure.reason);
+    } catch (...) {
+        // A migrator that fails inside sends nothing; the next item follows.
+        m_item.outcome = ITEM_OUTCOME_NOT_MIGRATED;
+        m_item.reason = QStringLiteral("it could not be read: ") + FailureText(std::current_exception());
+    }
+    return true;
+}
+
+bool CLotusNotesReader::MigrateDocumentOfKind(const LNDocument& document, LNNOTEID noteId, ItemTypeMask mask,
+                                              int rtf, const QString& rtfText, const QString& plainText) {
+    const ItemKind kind = ClassifyDocument(document);
+    if (kind == ITEM_KIND_MAIL && (mask & ITEM_MASK_MAIL))
+        return MigrateMailMessage(document, rtf, rtfText, plainText);
+    if (kind == ITEM_KIND_CALENDAR && (mask & ITEM_MASK_CALENDAR))
+        return MigrateCalendarEntry(document, rtf, rtfText, plainText);
+    if (kind == ITEM_KIND_CONTACT && (mask & ITEM_MASK_CONTACT))
+        return MigrateContactOnce(document, noteId, rtf, rtfText, plainText);
+    if (kind == ITEM_KIND_TASK && (mask & ITEM_MASK_TASK))
+        return MigrateTask(document, rtf, rtfText, plainText);
+    if (kind == ITEM_KIND_JOURNAL && (mask & ITEM_MASK_JOURNAL))
+        return MigrateJournalEntry(document, rtf, rtfText, plainText);
+    m_item.outcome = ITEM_OUTCOME_LEFT_OUT;
+    return true;
+}
+
+bool CLotusNotesReader::MigrateContactOnce(const LNDocument& document, LNNOTEID noteId, int rtf,
+                                           const QString& rtfText, const QString& plainText) {
+    // A contact that an earlier folder of this database wrote is not added again.
+    if (m_sentContacts.contains(noteId)) {
+        m_item.outcome = ITEM_OUTCOME_ALREADY_WRITTEN;
+        return true;
+    }
+    const bool delivered = MigrateContact(document, rtf, rtfText, plainText);
+    if (m_item.outcome == ITEM_OUTCOME_WRITTEN)
+        m_sentContacts.insert(noteId);
+    return delivered;
 }
 
 void CLotusNotesReader::CountItem(FolderAccount& account, int entry, const LNDocument& document) {

@@ -91,77 +91,8 @@ QString CLotusNotesReader::GetItemPreview(LNNOTEID noteId, PreviewKind* kind, QS
             return QString();
         if (document.Open() != LNNOERROR)
             return QString();
-
-        if (document.HasItem(BODY_ITEM)) {
-            switch (document.GetItemType(BODY_ITEM)) {
-            case LNITEMTYPE_RICHTEXT: {
-                document.RefreshObjectFromNoteHandle();
-                LNRichText richText;
-                if (document.GetItem(BODY_ITEM, &richText) != LNNOERROR)
-                    break;
-                if (richText.GetValueSize() > LARGE_PREVIEW_BODY_BYTES) {
-                    if (m_bAskBeforeLargePreview && m_pLargeItemPrompt) {
-                        m_bPreviewLargeBodies = true;
-                        m_bPreviewLargeBodies = m_pLargeItemPrompt->DoModal();
-                        m_bAskBeforeLargePreview = !m_pLargeItemPrompt->GetDontShowAgain();
-                    }
-                    if (!m_bPreviewLargeBodies)
-                        break;
-                    if (ClassifyDocument(document) == ITEM_KIND_MAIL) {
-                        // The RTF that the export also writes into the work file is not used here.
-                        try {
-                            bool isRtf = false;
-                            QString rtfText;
-                            GetDocumentBody(document, &isRtf, &rtfText, &largeMailBody, true);
-                        } catch (...) {
-                            largeMailBody.clear();
-                        }
-                    } else {
-                        bodyText = LNString();
-                        richText.GetText(&bodyText);
-                    }
-                } else {
-                    ReadRichTextOnce(richText, &bodyText);
-                }
-                break;
-            }
-            case LNITEMTYPE_TEXT: {
-                LNText values;
-                document.GetItem(BODY_ITEM, &values);
-                values.GetText(&bodyText, TEXT_LIST_SEPARATOR);
-                break;
-            }
-            case LNITEMTYPE_RAW:
-                rawBody = ReadRawBodyText(document);
-                break;
-            default:
-                break;
-            }
-        }
-
-        switch (ClassifyDocument(document)) {
-        case ITEM_KIND_MAIL:
-            ReadMailMessage(document, &itemNames, &itemSizes);
-            preview = largeMailBody;
-            previewKind = PREVIEW_KIND_MAIL;
-            break;
-        case ITEM_KIND_CALENDAR:
-            preview = FormatPreviewRtf(ReadCalendarEntry(document, &itemNames, &itemSizes));
-            previewKind = PREVIEW_KIND_CALENDAR;
-            break;
-        case ITEM_KIND_TASK:
-            preview = FormatPreviewRtf(ReadTask(document, &itemNames, &itemSizes));
-            previewKind = PREVIEW_KIND_TASK;
-            break;
-        case ITEM_KIND_CONTACT:
-            ReadContact(document, &itemNames, &itemSizes);
-            previewKind = PREVIEW_KIND_CONTACT;
-            break;
-        case ITEM_KIND_JOURNAL:
-            preview = FormatPreviewRtf(ReadJournalEntry(document, &itemNames, &itemSizes));
-            previewKind = PREVIEW_KIND_JOURNAL;
-            break;
-        }
+        ReadPreviewBody(document, &bodyText, &rawBody, &largeMailBody);
+        preview = ReadPreviewValues(document, largeMailBody, &previewKind, &itemNames, &itemSizes);
         if (preview.isEmpty())
             preview = rawBody;
     } catch (...) {
@@ -177,4 +108,92 @@ QString CLotusNotesReader::GetItemPreview(LNNOTEID noteId, PreviewKind* kind, QS
     if (sizes)
         sizes->append(itemSizes);
     return preview + FromLNString(bodyText);
+}
+
+void CLotusNotesReader::ReadPreviewBody(LNDocument& document, LNString* bodyText, QString* rawBody,
+                                        QString* largeMailBody) {
+    if (!document.HasItem(BODY_ITEM))
+        return;
+    switch (document.GetItemType(BODY_ITEM)) {
+    case LNITEMTYPE_RICHTEXT:
+        ReadRichTextPreviewBody(document, bodyText, largeMailBody);
+        break;
+    case LNITEMTYPE_TEXT: {
+        LNText values;
+        document.GetItem(BODY_ITEM, &values);
+        values.GetText(bodyText, TEXT_LIST_SEPARATOR);
+        break;
+    }
+    case LNITEMTYPE_RAW:
+        *rawBody = ReadRawBodyText(document);
+        break;
+    default:
+        break;
+    }
+}
+
+void CLotusNotesReader::ReadRichTextPreviewBody(LNDocument& document, LNString* bodyText,
+                                                QString* largeMailBody) {
+    document.RefreshObjectFromNoteHandle();
+    LNRichText richText;
+    if (document.GetItem(BODY_ITEM, &richText) != LNNOERROR)
+        return;
+    if (richText.GetValueSize() <= LARGE_PREVIEW_BODY_BYTES) {
+        ReadRichTextOnce(richText, bodyText);
+        return;
+    }
+    if (!IsLargePreviewWanted())
+        return;
+    if (ClassifyDocument(document) == ITEM_KIND_MAIL) {
+        *largeMailBody = ExportLargeMailBody(document);
+    } else {
+        *bodyText = LNString();
+        richText.GetText(bodyText);
+    }
+}
+
+bool CLotusNotesReader::IsLargePreviewWanted() {
+    if (m_bAskBeforeLargePreview && m_pLargeItemPrompt) {
+        m_bPreviewLargeBodies = true;
+        m_bPreviewLargeBodies = m_pLargeItemPrompt->DoModal();
+        m_bAskBeforeLargePreview = !m_pLargeItemPrompt->GetDontShowAgain();
+    }
+    return m_bPreviewLargeBodies;
+}
+
+QString CLotusNotesReader::ExportLargeMailBody(const LNDocument& document) {
+    // The RTF that the export also writes into the work file is not used here.
+    QString plainText;
+    try {
+        bool isRtf = false;
+        QString rtfText;
+        GetDocumentBody(document, &isRtf, &rtfText, &plainText, true);
+    } catch (...) {
+        plainText.clear();
+    }
+    return plainText;
+}
+
+QString CLotusNotesReader::ReadPreviewValues(const LNDocument& document, const QString& largeMailBody,
+                                             PreviewKind* kind, QStringList* names, QStringList* sizes) {
+    switch (ClassifyDocument(document)) {
+    case ITEM_KIND_MAIL:
+        ReadMailMessage(document, names, sizes);
+        *kind = PREVIEW_KIND_MAIL;
+        return largeMailBody;
+    case ITEM_KIND_CALENDAR:
+        *kind = PREVIEW_KIND_CALENDAR;
+        return FormatPreviewRtf(ReadCalendarEntry(document, names, sizes));
+    case ITEM_KIND_TASK:
+        *kind = PREVIEW_KIND_TASK;
+        return FormatPreviewRtf(ReadTask(document, names, sizes));
+    case ITEM_KIND_CONTACT:
+        ReadContact(document, names, sizes);
+        *kind = PREVIEW_KIND_CONTACT;
+        return QString();
+    case ITEM_KIND_JOURNAL:
+        *kind = PREVIEW_KIND_JOURNAL;
+        return FormatPreviewRtf(ReadJournalEntry(document, names, sizes));
+    }
+    return QString();
 }
