@@ -9,6 +9,7 @@
 #include "NotesThreadScope.h"
 #include "OsMessageBox.h"
 #include "SplitterCtrl.h"
+#include "UiThread.h"
 
 #include <QPainter>
 #include <QResizeEvent>
@@ -85,10 +86,6 @@ qint64 C2QuenlyFolderTreeView::HandleMessage(quint32 message, quint64 wParam, qi
 
 // --- Workers ---------------------------------------------------------------------------------------
 
-void C2QuenlyFolderTreeView::Post(std::function<void()> call) {
-    QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
-}
-
 void C2QuenlyFolderTreeView::ForgetThread(QThread*& thread) {
     if (!thread)
         return;
@@ -102,8 +99,8 @@ void C2QuenlyFolderTreeView::StartThread(QThread*& slot, std::function<void()> b
     ++m_nPendingWorkers;
     slot = QThread::create([this, body = std::move(body)] {
         body();
-        // Runs after every call the worker posted.
-        Post([this] { --m_nPendingWorkers; });
+        // Runs after every call the worker queued.
+        RunOnUiThread(this, [this] { --m_nPendingWorkers; });
     });
     if (m_pFrame)
         m_pFrame->RegisterWorker(slot);
@@ -111,6 +108,7 @@ void C2QuenlyFolderTreeView::StartThread(QThread*& slot, std::function<void()> b
 }
 
 bool C2QuenlyFolderTreeView::IsWorking() const {
+    ASSERT_UI_THREAD();
     return m_nPendingWorkers > 0 || (m_hFolderThread && m_hFolderThread->isRunning()) ||
            (m_hItemThread && m_hItemThread->isRunning());
 }
@@ -123,6 +121,7 @@ void C2QuenlyFolderTreeView::RaiseStopFlags() {
 }
 
 void C2QuenlyFolderTreeView::StopThreads() {
+    ASSERT_UI_THREAD();
     if (!m_hFolderThread && !m_hItemThread)
         return;
     RaiseStopFlags();
@@ -133,6 +132,7 @@ void C2QuenlyFolderTreeView::StopThreads() {
 }
 
 bool C2QuenlyFolderTreeView::OnStepActivate() {
+    ASSERT_UI_THREAD();
     CMainFrame* frame = GetMainFrame();
     if (!frame)
         return false;
@@ -159,7 +159,7 @@ bool C2QuenlyFolderTreeView::OnStepActivate() {
 }
 
 void C2QuenlyFolderTreeView::EnumerateFoldersThread() {
-    Post([this] { m_wndItemList->setEnabled(false); });
+    RunOnUiThread(this, [this] { m_wndItemList->setEnabled(false); });
     {
         NotesThreadScope notes;
         FillFolderTree();
@@ -168,7 +168,7 @@ void C2QuenlyFolderTreeView::EnumerateFoldersThread() {
     // A stop that closes the step keeps its flag raised for whatever still runs.
     if (!m_bStopping)
         m_pFrame->SetReaderCancel(false);
-    Post([this] {
+    RunOnUiThread(this, [this] {
         m_wndItemList->setEnabled(true);
         m_wndPreviewPane->update();
         m_wndItemList->update();
@@ -179,13 +179,13 @@ void C2QuenlyFolderTreeView::EnumerateFoldersThread() {
 
 void C2QuenlyFolderTreeView::FillFolderTree() {
     CMainFrame* frame = m_pFrame;
-    Post([this] {
+    RunOnUiThread(this, [this] {
         HideBackButton();
         HideNextButton();
         HideStopButton();
     });
     frame->ShowWaitDialog(MSG_ENUMERATING_FOLDERS);
-    Post([this] { m_wndFolderTree->setEnabled(false); });
+    RunOnUiThread(this, [this] { m_wndFolderTree->setEnabled(false); });
     m_wndFolderTree->DeleteAllItems();
 
     IFolderTreeCtrl* tree = m_wndFolderTree;
@@ -194,10 +194,10 @@ void C2QuenlyFolderTreeView::FillFolderTree() {
     if (!frame->EnumerateFolders(&folders, false)) {
         const QString error = frame->GetReaderErrorText();
         if (!error.isEmpty())
-            Post([error] { OsMessageBox(error); });
+            RunOnUiThread(this, [error] { OsMessageBox(error); });
     }
 
-    Post([this] {
+    RunOnUiThread(this, [this] {
         if (QTreeWidgetItem* root = m_wndFolderTree->GetRootItem())
             root->setExpanded(true);
         ShowNextButton();
@@ -206,7 +206,7 @@ void C2QuenlyFolderTreeView::FillFolderTree() {
         update();
     });
     frame->HideWaitDialog();
-    Post([this] {
+    RunOnUiThread(this, [this] {
         m_wndFolderTree->setEnabled(true);
         // The keyboard goes on in the tree that has just been filled.
         if (isVisible())
@@ -215,6 +215,7 @@ void C2QuenlyFolderTreeView::FillFolderTree() {
 }
 
 qint64 C2QuenlyFolderTreeView::OnFolderSelected(const QString& path) {
+    ASSERT_UI_THREAD();
     CMainFrame* frame = m_pFrame ? m_pFrame : GetMainFrame();
     if (!frame)
         return 1;
@@ -239,7 +240,7 @@ qint64 C2QuenlyFolderTreeView::OnFolderSelected(const QString& path) {
 void C2QuenlyFolderTreeView::ListItemsThread() {
     CMainFrame* frame = m_pFrame;
     const QString folder = g_strSelectedFolder;
-    Post([this] {
+    RunOnUiThread(this, [this] {
         m_wndItemList->setEnabled(false);
         ClearPreviewPane();
         m_wndPreviewPane->update();
@@ -249,12 +250,12 @@ void C2QuenlyFolderTreeView::ListItemsThread() {
         NotesThreadScope notes;
         frame->ListFolderItems(m_wndItemList, folder);
         const bool hasItems = m_wndItemList->GetItemCount() > 0;
-        Post([this, hasItems] {
+        RunOnUiThread(this, [this, hasItems] {
             ClearPreviewPane();
             m_wndPreviewPane->ShowStatus(hasItems ? PREVIEW_STATUS_SELECT_ITEM : PREVIEW_STATUS_NO_ITEM);
             m_wndPreviewPane->update();
         });
-        Post([this] {
+        RunOnUiThread(this, [this] {
             m_wndFolderTree->setEnabled(true);
             m_wndItemList->setEnabled(true);
             if (std::exchange(m_bRefocusTree, false) && isVisible())
@@ -265,7 +266,7 @@ void C2QuenlyFolderTreeView::ListItemsThread() {
             m_wndVertSplitter->update();
         });
     }
-    Post([this] {
+    RunOnUiThread(this, [this] {
         ShowBackButton();
         ShowNextButton();
         HideStopButton();
@@ -286,6 +287,7 @@ void C2QuenlyFolderTreeView::ClearPreviewPane() {
 }
 
 void C2QuenlyFolderTreeView::OnItemSelected(quint32 noteId, int row) {
+    ASSERT_UI_THREAD();
     CMainFrame* frame = m_pFrame ? m_pFrame : GetMainFrame();
     if (!frame)
         return;
@@ -356,6 +358,7 @@ void C2QuenlyFolderTreeView::OnStepBack() {
 }
 
 void C2QuenlyFolderTreeView::OnStepStop() {
+    ASSERT_UI_THREAD();
     CMainFrame* frame = m_pFrame ? m_pFrame : GetMainFrame();
     if (!frame)
         return;
