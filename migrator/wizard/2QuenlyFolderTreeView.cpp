@@ -9,6 +9,7 @@
 #include "NotesThreadScope.h"
 #include "OsMessageBox.h"
 #include "SplitterCtrl.h"
+#include "UiThread.h"
 
 #include <QPainter>
 #include <QResizeEvent>
@@ -85,10 +86,6 @@ qint64 C2QuenlyFolderTreeView::HandleMessage(quint32 message, quint64 wParam, qi
 
 // --- Workers ---------------------------------------------------------------------------------------
 
-void C2QuenlyFolderTreeView::Post(std::function<void()> call) {
-    QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
-}
-
 void C2QuenlyFolderTreeView::ForgetThread(QThread*& thread) {
     if (!thread)
         return;
@@ -102,8 +99,8 @@ void C2QuenlyFolderTreeView::StartThread(QThread*& slot, std::function<void()> b
     ++m_nPendingWorkers;
     slot = QThread::create([this, body = std::move(body)] {
         body();
-        // Runs after every call the worker posted.
-        Post([this] { --m_nPendingWorkers; });
+        // Runs after every call the worker queued.
+        RunOnUiThread(this, [this] { --m_nPendingWorkers; });
     });
     if (m_pFrame)
         m_pFrame->RegisterWorker(slot);
@@ -111,6 +108,7 @@ void C2QuenlyFolderTreeView::StartThread(QThread*& slot, std::function<void()> b
 }
 
 bool C2QuenlyFolderTreeView::IsWorking() const {
+    ASSERT_UI_THREAD();
     return m_nPendingWorkers > 0 || (m_hFolderThread && m_hFolderThread->isRunning()) ||
            (m_hItemThread && m_hItemThread->isRunning());
 }
@@ -129,6 +127,7 @@ void C2QuenlyFolderTreeView::StopOperations() {
 }
 
 void C2QuenlyFolderTreeView::StopThreads() {
+    ASSERT_UI_THREAD();
     if (!m_hFolderThread && !m_hItemThread)
         return;
     RaiseStopFlags();
@@ -139,6 +138,7 @@ void C2QuenlyFolderTreeView::StopThreads() {
 }
 
 bool C2QuenlyFolderTreeView::OnStepActivate() {
+    ASSERT_UI_THREAD();
     CMainFrame* frame = GetMainFrame();
     if (!frame)
         return false;
@@ -164,13 +164,13 @@ bool C2QuenlyFolderTreeView::OnStepActivate() {
 }
 
 void C2QuenlyFolderTreeView::EnumerateFoldersThread() {
-    Post([this] { m_wndItemList->setEnabled(false); });
+    RunOnUiThread(this, [this] { m_wndItemList->setEnabled(false); });
     {
         NotesThreadScope notes;
         FillFolderTree();
         m_wndPreviewPane->ShowStatus(PREVIEW_STATUS_SELECT_ITEM);
     }
-    Post([this] {
+    RunOnUiThread(this, [this] {
         m_wndItemList->setEnabled(true);
         m_wndPreviewPane->update();
         m_wndItemList->update();
@@ -181,13 +181,13 @@ void C2QuenlyFolderTreeView::EnumerateFoldersThread() {
 
 void C2QuenlyFolderTreeView::FillFolderTree() {
     CMainFrame* frame = m_pFrame;
-    Post([this] {
+    RunOnUiThread(this, [this] {
         HideBackButton();
         HideNextButton();
         HideStopButton();
     });
     frame->ShowWaitDialog(MSG_ENUMERATING_FOLDERS);
-    Post([this] { m_wndFolderTree->setEnabled(false); });
+    RunOnUiThread(this, [this] { m_wndFolderTree->setEnabled(false); });
     m_wndFolderTree->DeleteAllItems();
 
     IFolderTreeCtrl* tree = m_wndFolderTree;
@@ -196,10 +196,10 @@ void C2QuenlyFolderTreeView::FillFolderTree() {
     if (!frame->EnumerateFolders(&folders, false, m_enumerationStop)) {
         const QString error = frame->GetReaderErrorText();
         if (!error.isEmpty())
-            Post([error] { OsMessageBox(error); });
+            RunOnUiThread(this, [error] { OsMessageBox(error); });
     }
 
-    Post([this] {
+    RunOnUiThread(this, [this] {
         if (QTreeWidgetItem* root = m_wndFolderTree->GetRootItem())
             root->setExpanded(true);
         ShowNextButton();
@@ -208,7 +208,7 @@ void C2QuenlyFolderTreeView::FillFolderTree() {
         update();
     });
     frame->HideWaitDialog();
-    Post([this] {
+    RunOnUiThread(this, [this] {
         m_wndFolderTree->setEnabled(true);
         // The keyboard goes on in the tree that has just been filled.
         if (isVisible())
@@ -217,6 +217,7 @@ void C2QuenlyFolderTreeView::FillFolderTree() {
 }
 
 qint64 C2QuenlyFolderTreeView::OnFolderSelected(const QString& path) {
+    ASSERT_UI_THREAD();
     CMainFrame* frame = m_pFrame ? m_pFrame : GetMainFrame();
     if (!frame)
         return 1;
@@ -241,7 +242,7 @@ qint64 C2QuenlyFolderTreeView::OnFolderSelected(const QString& path) {
 void C2QuenlyFolderTreeView::ListItemsThread() {
     CMainFrame* frame = m_pFrame;
     const QString folder = g_strSelectedFolder;
-    Post([this] {
+    RunOnUiThread(this, [this] {
         m_wndItemList->setEnabled(false);
         ClearPreviewPane();
         m_wndPreviewPane->update();
@@ -251,12 +252,12 @@ void C2QuenlyFolderTreeView::ListItemsThread() {
         NotesThreadScope notes;
         frame->ListFolderItems(m_wndItemList, folder, m_listingStop);
         const bool hasItems = m_wndItemList->GetItemCount() > 0;
-        Post([this, hasItems] {
+        RunOnUiThread(this, [this, hasItems] {
             ClearPreviewPane();
             m_wndPreviewPane->ShowStatus(hasItems ? PREVIEW_STATUS_SELECT_ITEM : PREVIEW_STATUS_NO_ITEM);
             m_wndPreviewPane->update();
         });
-        Post([this] {
+        RunOnUiThread(this, [this] {
             m_wndFolderTree->setEnabled(true);
             m_wndItemList->setEnabled(true);
             if (std::exchange(m_bRefocusTree, false) && isVisible())
@@ -267,7 +268,7 @@ void C2QuenlyFolderTreeView::ListItemsThread() {
             m_wndVertSplitter->update();
         });
     }
-    Post([this] {
+    RunOnUiThread(this, [this] {
         ShowBackButton();
         ShowNextButton();
         HideStopButton();
@@ -286,6 +287,7 @@ void C2QuenlyFolderTreeView::ClearPreviewPane() {
 }
 
 void C2QuenlyFolderTreeView::OnItemSelected(quint32 noteId, int row) {
+    ASSERT_UI_THREAD();
     CMainFrame* frame = m_pFrame ? m_pFrame : GetMainFrame();
     if (!frame)
         return;
@@ -356,6 +358,7 @@ void C2QuenlyFolderTreeView::OnStepBack() {
 }
 
 void C2QuenlyFolderTreeView::OnStepStop() {
+    ASSERT_UI_THREAD();
     CMainFrame* frame = m_pFrame ? m_pFrame : GetMainFrame();
     if (!frame)
         return;

@@ -3,7 +3,7 @@
 // folder and the preview of the clicked item. The checked folders are what Export hands to the
 // migration. The Notes work runs on two worker threads of the step (folder enumeration, item
 // listing) while the main frame's wait dialog shows progress and offers Stop; the workers reach the
-// step's controls only through queued calls, and the step ends them by the reader's stop flag and
+// step's controls only through queued calls (RunOnUiThread), and the step ends them by the reader's stop flag and
 // waits for them before it goes.
 #include "MigrationWorker.h"
 #include "QuenlyCommonBaseView.h"
@@ -77,9 +77,6 @@ private:
     void EnumerateFoldersThread();
     void FillFolderTree();
     void ListItemsThread();
-    // Runs `call` on the user-interface thread after the calls posted before it; dropped when the
-    // step is gone by then.
-    void Post(std::function<void()> call);
     // Waits for a finished or stopping worker and forgets it.
     void ForgetThread(QThread*& thread);
     void StartThread(QThread*& slot, std::function<void()> body);

@@ -5,6 +5,7 @@
 #include "MigrationCompleteDlg.h"
 #include "OsMessageBox.h"
 #include "PercentProgressCtrl.h"
+#include "UiThread.h"
 #include "WizardSeams.h"
 
 #include <QHeaderView>
@@ -100,12 +101,14 @@ void C3QuenlySaveNsfToPst::resizeEvent(QResizeEvent* event) {
 }
 
 void C3QuenlySaveNsfToPst::SetBarsVisible(bool visible) {
+    ASSERT_UI_THREAD();
     m_folderProgress->setVisible(visible);
     m_overallProgress->setVisible(visible);
     m_itemProgress->setVisible(visible);
 }
 
 bool C3QuenlySaveNsfToPst::OnStepActivate() {
+    ASSERT_UI_THREAD();
     SetBarsVisible(false);
     for (CPercentProgressCtrl* bar : {m_folderProgress, m_overallProgress, m_itemProgress})
         bar->SetWindowText(QString());
@@ -166,6 +169,7 @@ bool C3QuenlySaveNsfToPst::OnStepActivate() {
 }
 
 void C3QuenlySaveNsfToPst::StartWorker() {
+    ASSERT_UI_THREAD();
     CMainFrame* frame = GetMainFrame();
     if (!frame || !m_pWorker)
         return;
@@ -184,10 +188,12 @@ void C3QuenlySaveNsfToPst::StartWorker() {
 }
 
 bool C3QuenlySaveNsfToPst::IsRunning() const {
+    ASSERT_UI_THREAD();
     return m_startTimer.isActive() || (m_hThread && !m_hThread->isFinished());
 }
 
 void C3QuenlySaveNsfToPst::OnStepStop() {
+    ASSERT_UI_THREAD();
     if (!m_pWorker || !IsRunning())
         return;
     // The worker waits at its next check while the question is open.
@@ -251,14 +257,10 @@ void C3QuenlySaveNsfToPst::OnStepExit() {
         frame->close();
 }
 
-void C3QuenlySaveNsfToPst::Post(std::function<void()> call) {
-    QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
-}
-
 void C3QuenlySaveNsfToPst::RunStarting() {
     // The bars stay as the activation showed them: hiding them until the worker shows them again
     // would only blank the page for a moment.
-    Post([this] {
+    RunOnUiThread(this, [this] {
         HideNextButton();
         HideBackButton();
         HideExitButton();
@@ -270,18 +272,19 @@ void C3QuenlySaveNsfToPst::RunStarting() {
 }
 
 void C3QuenlySaveNsfToPst::ShowProgressBars() {
-    Post([this] { SetBarsVisible(true); });
+    RunOnUiThread(this, [this] { SetBarsVisible(true); });
 }
 
 void C3QuenlySaveNsfToPst::ShowStatusList(bool show) {
-    Post([this, show] { m_statusList->setVisible(show); });
+    RunOnUiThread(this, [this, show] { m_statusList->setVisible(show); });
 }
 
 void C3QuenlySaveNsfToPst::FillStatusList(const QList<FileGroup>& groups) {
-    Post([this, groups] { FillRows(groups); });
+    RunOnUiThread(this, [this, groups] { FillRows(groups); });
 }
 
 void C3QuenlySaveNsfToPst::FillRows(const QList<FileGroup>& groups) {
+    ASSERT_UI_THREAD();
     m_statusList->clear();
     int colour = 1;
     for (const FileGroup& group : groups) {
@@ -300,7 +303,7 @@ void C3QuenlySaveNsfToPst::FillRows(const QList<FileGroup>& groups) {
 }
 
 void C3QuenlySaveNsfToPst::SetRowStatus(int row, const QString& status, const QString& detail) {
-    Post([this, row, status, detail] {
+    RunOnUiThread(this, [this, row, status, detail] {
         QTreeWidgetItem* item = m_statusList->topLevelItem(row);
         if (!item)
             return;
@@ -312,11 +315,11 @@ void C3QuenlySaveNsfToPst::SetRowStatus(int row, const QString& status, const QS
 }
 
 void C3QuenlySaveNsfToPst::SetCaption(const QString& text) {
-    Post([this, text] { m_statusCaption->setText(text); });
+    RunOnUiThread(this, [this, text] { m_statusCaption->setText(text); });
 }
 
 void C3QuenlySaveNsfToPst::RunFinished(MigrationResult result, const RunAccount& account) {
-    Post([this, result, account] { ShowResult(result, account); });
+    RunOnUiThread(this, [this, result, account] { ShowResult(result, account); });
 }
 
 QString RunOutcomeText(const RunAccount& account) {
@@ -331,6 +334,7 @@ QString RunOutcomeText(const RunAccount& account) {
 }
 
 void C3QuenlySaveNsfToPst::ShowResult(MigrationResult result, const RunAccount& account) {
+    ASSERT_UI_THREAD();
     m_lastResult = result;
     m_lastAccount = account;
     // A run that did not carry everything says so beside the fixed texts, which stay as they are for

@@ -94,10 +94,9 @@ protected:
 
 private:
     void StartWorker();
-    // Runs `call` on this page's thread, after the calls before it.
-    void Post(std::function<void()> call);
 
-    // IMigrationProgress, called on the worker's thread.
+    // IMigrationProgress, called on the worker's thread; each passes its work on through
+    // RunOnUiThread.
     void RunStarting() override;
     void ShowProgressBars() override;
     void ShowStatusList(bool show) override;

@@ -5,6 +5,7 @@
 #include "MailboxNameCombo.h"
 #include "MainFrame.h"
 #include "NotesThreadScope.h"
+#include "UiThread.h"
 #include "WizardTypes.h"
 
 #include "LotusNotesReaderDomino.h"
@@ -294,6 +295,7 @@ void CDlgDominoServerFiles::StartWorker(Work work) {
 }
 
 void CDlgDominoServerFiles::OnWorkerFinished() {
+    ASSERT_UI_THREAD();
     const Work work = m_work;
     m_animation->setRange(0, 1);
     if (work == Work::Search) {

@@ -1,5 +1,6 @@
 #include "DlgLargeItemPrompt.h"
 
+#include "UiThread.h"
 #include "WizardSeams.h"
 
 #include <QCheckBox>
@@ -47,6 +48,7 @@ CDlgLargeItemPrompt::CDlgLargeItemPrompt(QWidget* parent)
 }
 
 bool CDlgLargeItemPrompt::DoModal() {
+    ASSERT_UI_THREAD();
     m_checkDontShow->setChecked(false);
     m_bDontShowAgain = false;
     m_buttonOk->setFocus();

@@ -2,11 +2,11 @@
 
 #include "MainFrame.h"
 #include "PercentProgressCtrl.h"
+#include "UiThread.h"
 
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPixmap>
-#include <QThread>
 #include <QTimerEvent>
 #include <QVBoxLayout>
 
@@ -56,25 +56,29 @@ CDlgPleaseWait::~CDlgPleaseWait() {
     m_bAlive = false;
 }
 
-void CDlgPleaseWait::RunOnOwnThread(std::function<void()> call) {
-    if (QThread::currentThread() == thread())
-        call();
-    else
-        QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
-}
-
 void CDlgPleaseWait::SetProgressPos(int position) {
-    RunOnOwnThread([this, position] { m_pProgress->SetPos(position); });
+    RunOnUiThread(this, [this, position] { m_pProgress->SetPos(position); });
 }
 
 void CDlgPleaseWait::UpdateScanStatus(int folders, int items, const QString& lastFolder) {
-    RunOnOwnThread([this, folders, items, lastFolder] {
+    RunOnUiThread(this, [this, folders, items, lastFolder] {
         m_pLabel->setText(FormatScanStatus(folders, items, lastFolder));
         m_pLabel->repaint();
     });
 }
 
+void CDlgPleaseWait::SetMessage(const QString& text) {
+    ASSERT_UI_THREAD();
+    m_strMessage = text;
+}
+
+QString CDlgPleaseWait::GetMessage() const {
+    ASSERT_UI_THREAD();
+    return m_strMessage;
+}
+
 void CDlgPleaseWait::OnStop() {
+    ASSERT_UI_THREAD();
     if (m_pTargetWindow)
         m_pTargetWindow->OnStopProcess();
 }

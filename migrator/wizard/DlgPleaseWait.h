@@ -10,7 +10,6 @@
 #include <QPushButton>
 
 #include <atomic>
-#include <functional>
 
 class CMainFrame;
 class CPercentProgressCtrl;
@@ -41,11 +40,12 @@ public:
     void SetProgressPos(int position) override;
     void UpdateScanStatus(int folders, int items, const QString& lastFolder) override;
 
-    void SetMessage(const QString& text) { m_strMessage = text; }
-    QString GetMessage() const { return m_strMessage; }
+    // The rest on the user-interface thread but where said.
+    void SetMessage(const QString& text);
+    QString GetMessage() const;
     void SetTargetWindow(CMainFrame* frame) { m_pTargetWindow = frame; }
 
-    // Busy flag: set and cleared by the main frame for the worker that uses the dialog.
+    // Busy flag: set and cleared by the main frame for the worker that uses the dialog; any thread.
     void SetBusy(bool busy) { m_bBusy = busy; }
     bool IsBusy() const { return m_bBusy.load(); }
 
@@ -65,7 +65,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void RunOnOwnThread(std::function<void()> call);
     void ResetLabel();
 
     CWaitLabel* m_pLabel = nullptr;

@@ -4,6 +4,7 @@
 #include "MigrationWorker.h"
 #include "QuenlyCommonBaseView.h"
 #include "SystemFolders.h"
+#include "UiThread.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -12,7 +13,6 @@
 #include <QPainter>
 #include <QProxyStyle>
 #include <QStyledItemDelegate>
-#include <QThread>
 
 namespace {
 constexpr int ROLE_NODE = Qt::UserRole;
@@ -160,7 +160,7 @@ FolderTreeNode CFolderTreeCtrl::AddNode(FolderTreeNode parent, const QString& te
 }
 
 FolderTreeNode CFolderTreeCtrl::InsertFolderPath(const QString& path, int image, quintptr itemData) {
-    if (m_pGate && QThread::currentThread() != thread())
+    if (m_pGate && !IsUiThread())
         m_pGate->Pass();
     const QString full = FOLDER_TREE_ROOT_TEXT + QLatin1Char('\\') + path;
     // Only levels ended by "\" count: the text after the last one is not a level.
@@ -235,20 +235,20 @@ void CFolderTreeCtrl::Queue(Op op) {
 }
 
 void CFolderTreeCtrl::ScheduleFlush() {
-    if (QThread::currentThread() == thread())
-        return FlushPending();
-    bool post = false;
+    // On the user-interface thread the queue is worked off at once. From a worker one flush is in
+    // flight at a time: it takes everything queued until it runs.
+    bool flush = IsUiThread();
     {
         QMutexLocker lock(&m_nodesLock);
-        post = !m_bFlushPosted;
+        flush = flush || !m_bFlushPosted;
         m_bFlushPosted = true;
     }
-    // One flush in flight at a time: it takes everything queued until it runs.
-    if (post)
-        QMetaObject::invokeMethod(this, &CFolderTreeCtrl::FlushPending, Qt::QueuedConnection);
+    if (flush)
+        RunOnUiThread(this, [this] { FlushPending(); });
 }
 
 void CFolderTreeCtrl::FlushPending() {
+    ASSERT_UI_THREAD();
     std::vector<Op> ops;
     {
         QMutexLocker lock(&m_nodesLock);
@@ -314,6 +314,7 @@ void CFolderTreeCtrl::Apply(const Op& op) {
 // --- User-interface thread -------------------------------------------------------------------------
 
 void CFolderTreeCtrl::SetImageList(const CImageList* images) {
+    ASSERT_UI_THREAD();
     m_pImages = images;
     if (!images)
         return;
@@ -322,12 +323,14 @@ void CFolderTreeCtrl::SetImageList(const CImageList* images) {
 }
 
 QTreeWidgetItem* CFolderTreeCtrl::GetItem(FolderTreeNode node) {
+    ASSERT_UI_THREAD();
     FlushPending();
     const auto found = m_items.find(node);
     return found == m_items.end() ? nullptr : found->second;
 }
 
 QTreeWidgetItem* CFolderTreeCtrl::GetRootItem() {
+    ASSERT_UI_THREAD();
     FlushPending();
     return topLevelItemCount() > 0 ? topLevelItem(0) : nullptr;
 }
@@ -341,6 +344,7 @@ bool CFolderTreeCtrl::IsChecked(const QTreeWidgetItem* item) {
 }
 
 QString CFolderTreeCtrl::GetItemPath(QTreeWidgetItem* item) {
+    ASSERT_UI_THREAD();
     // Only the root's own level goes: a real folder named like the root keeps its level.
     QString path;
     for (; item && item->parent(); item = item->parent())
@@ -349,6 +353,7 @@ QString CFolderTreeCtrl::GetItemPath(QTreeWidgetItem* item) {
 }
 
 void CFolderTreeCtrl::GetCheckedFolders(QStringList* folders) {
+    ASSERT_UI_THREAD();
     FlushPending();
     std::function<void(QTreeWidgetItem*)> visit = [&](QTreeWidgetItem* item) {
         if (IsChecked(item))
@@ -369,6 +374,7 @@ void CFolderTreeCtrl::CheckDescendants(QTreeWidgetItem* item, bool checked) {
 }
 
 void CFolderTreeCtrl::OnUnselectAll() {
+    ASSERT_UI_THREAD();
     if (m_pRightClicked)
         CheckDescendants(m_pRightClicked, false);
 }
@@ -381,6 +387,7 @@ QStyleOptionViewItem CFolderTreeCtrl::NodeOption(const QModelIndex& index) const
 }
 
 QRect CFolderTreeCtrl::CheckBoxRect(QTreeWidgetItem* item) {
+    ASSERT_UI_THREAD();
     const QModelIndex index = indexFromItem(item);
     if (!index.isValid())
         return {};
@@ -389,6 +396,7 @@ QRect CFolderTreeCtrl::CheckBoxRect(QTreeWidgetItem* item) {
 }
 
 QRect CFolderTreeCtrl::LabelRect(QTreeWidgetItem* item) {
+    ASSERT_UI_THREAD();
     const QModelIndex index = indexFromItem(item);
     if (!index.isValid())
         return {};

@@ -71,7 +71,7 @@ public:
     QRect CheckBoxRect(QTreeWidgetItem* item);
     QRect LabelRect(QTreeWidgetItem* item);
 
-    // Works off the queue now.
+    // Works off the queue now; what a worker's calls queue runs here.
     void FlushPending();
 
 protected:

@@ -3,12 +3,12 @@
 #include "ImageList.h"
 #include "MigrationWorker.h"
 #include "QuenlyCommonBaseView.h"
+#include "UiThread.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QResizeEvent>
 #include <QStyle>
-#include <QThread>
 
 #include <algorithm>
 
@@ -175,6 +175,7 @@ CItemListWnd::CItemListWnd(QWidget* parent) : QWidget(parent) {
 CItemListWnd::~CItemListWnd() = default;
 
 void CItemListWnd::InitColumns() {
+    ASSERT_UI_THREAD();
     // The header and the cells are bold; the first column's text is set in the normal font.
     QFont bold = font();
     bold.setBold(true);
@@ -187,6 +188,7 @@ void CItemListWnd::InitColumns() {
 }
 
 void CItemListWnd::FitColumns() {
+    ASSERT_UI_THREAD();
     // The dates the reader writes are as long as this one; the cell's margins come on top.
     const int dateWidth = m_pGrid->fontMetrics().horizontalAdvance(QStringLiteral("12/31/2026 12:59:59 PM")) +
                           2 * m_pGrid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_pGrid) + 8;
@@ -196,6 +198,7 @@ void CItemListWnd::FitColumns() {
 }
 
 void CItemListWnd::SetImageList(const CImageList* images) {
+    ASSERT_UI_THREAD();
     m_pModel->SetImageList(images);
 }
 
@@ -207,7 +210,7 @@ void CItemListWnd::resizeEvent(QResizeEvent* event) {
 // --- Filling, from any thread ----------------------------------------------------------------------
 
 void CItemListWnd::AddItemRow(const QString& text, int image) {
-    if (m_pGate && QThread::currentThread() != thread())
+    if (m_pGate && !IsUiThread())
         m_pGate->Pass();
     ++m_nRowCount;
     Op op{Op::Add};
@@ -237,20 +240,21 @@ void CItemListWnd::Reset() {
 }
 
 void CItemListWnd::Queue(Op op) {
-    bool post = false;
+    // On the user-interface thread the queue is worked off at once. From a worker one flush is in
+    // flight at a time: it takes every row queued until it runs.
+    bool flush = IsUiThread();
     {
         QMutexLocker lock(&m_pendingLock);
         m_pending.push_back(std::move(op));
-        post = !m_bFlushPosted;
+        flush = flush || !m_bFlushPosted;
         m_bFlushPosted = true;
     }
-    if (QThread::currentThread() == thread())
-        FlushPending();
-    else if (post)
-        QMetaObject::invokeMethod(this, &CItemListWnd::FlushPending, Qt::QueuedConnection);
+    if (flush)
+        RunOnUiThread(this, [this] { FlushPending(); });
 }
 
 void CItemListWnd::FlushPending() {
+    ASSERT_UI_THREAD();
     std::vector<Op> ops;
     {
         QMutexLocker lock(&m_pendingLock);
@@ -311,6 +315,7 @@ void CItemListWnd::FlushPending() {
 // --- User-interface thread -------------------------------------------------------------------------
 
 QString CItemListWnd::GetItemText(int row, int column) {
+    ASSERT_UI_THREAD();
     FlushPending();
     if (row < 1 || row > m_pModel->rowCount() || column < 0 || column >= ITEM_GRID_COLUMNS)
         return {};
@@ -318,6 +323,7 @@ QString CItemListWnd::GetItemText(int row, int column) {
 }
 
 quint32 CItemListWnd::GetItemData(int row) {
+    ASSERT_UI_THREAD();
     FlushPending();
     if (row < 1 || row > m_pModel->rowCount())
         return 0;
@@ -325,6 +331,7 @@ quint32 CItemListWnd::GetItemData(int row) {
 }
 
 int CItemListWnd::GetRowHeight(int row) {
+    ASSERT_UI_THREAD();
     FlushPending();
     if (row == 0)
         return m_pGrid->horizontalHeader()->height();
@@ -332,6 +339,7 @@ int CItemListWnd::GetRowHeight(int row) {
 }
 
 QColor CItemListWnd::GetRowColor(int row) {
+    ASSERT_UI_THREAD();
     FlushPending();
     if (row < 1 || row > m_pModel->rowCount())
         return {};
@@ -350,6 +358,7 @@ void CItemListWnd::SendItemSelected(int gridRow) {
 }
 
 void CItemListWnd::OnGridClick(const QModelIndex& index) {
+    ASSERT_UI_THREAD();
     if (index.isValid() && index.column() >= 0 && index.column() < ITEM_GRID_COLUMNS)
         SendItemSelected(index.row() + 1);
 }

@@ -105,7 +105,7 @@ public:
     QColor GetRowColor(int row);
     QTableView* GetGrid() const { return m_pGrid; }
     CItemListModel* GetModel() const { return m_pModel; }
-    // Works off the queue now.
+    // Works off the queue now; what a worker's calls queue runs here.
     void FlushPending();
     // Gives the columns their share of the grid's width.
     void FitColumns();

@@ -2,14 +2,12 @@
 
 #include "DlgRichTextPreview.h"
 #include "SystemImageList.h"
+#include "UiThread.h"
 
 #include <QFontMetrics>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QThread>
-
-#include <utility>
 
 namespace {
 const QColor FROM_COLOUR(226, 98, 0);
@@ -57,48 +55,40 @@ CItemPreviewPane::CItemPreviewPane(QWidget* parent) : QWidget(parent) {
 
 CItemPreviewPane::~CItemPreviewPane() = default;
 
-template <class Call> bool CItemPreviewPane::PassToOwnThread(Call&& call) {
-    if (QThread::currentThread() == thread())
-        return false;
-    QMetaObject::invokeMethod(this, std::forward<Call>(call), Qt::QueuedConnection);
-    return true;
-}
-
 void CItemPreviewPane::SetFrom(const QString& text) {
-    if (PassToOwnThread([this, text] { SetFrom(text); }))
-        return;
-    m_strFrom = text;
-    update();
+    RunOnUiThread(this, [this, text] {
+        m_strFrom = text;
+        update();
+    });
 }
 
 void CItemPreviewPane::SetSubject(const QString& text) {
-    if (PassToOwnThread([this, text] { SetSubject(text); }))
-        return;
-    m_strSubject = text;
-    update();
+    RunOnUiThread(this, [this, text] {
+        m_strSubject = text;
+        update();
+    });
 }
 
 void CItemPreviewPane::SetDate(const QString& text) {
-    if (PassToOwnThread([this, text] { SetDate(text); }))
-        return;
-    m_strDate = text;
-    update();
+    RunOnUiThread(this, [this, text] {
+        m_strDate = text;
+        update();
+    });
 }
 
 void CItemPreviewPane::SetAttachments(const QString& text) {
-    if (PassToOwnThread([this, text] { SetAttachments(text); }))
-        return;
-    m_strAttachments = text;
-    update();
+    RunOnUiThread(this, [this, text] {
+        m_strAttachments = text;
+        update();
+    });
 }
 
 void CItemPreviewPane::SetBodyText(const QString& text) {
-    if (PassToOwnThread([this, text] { SetBodyText(text); }))
-        return;
-    m_strBody = text;
+    RunOnUiThread(this, [this, text] { m_strBody = text; });
 }
 
 QString CItemPreviewPane::GetBodyText() const {
+    ASSERT_UI_THREAD();
     return m_strBody;
 }
 
@@ -107,12 +97,15 @@ void CItemPreviewPane::ShowItem(const QString& previewText, const QStringList* n
     Q_UNUSED(previewText);
     const QStringList nameList = names ? *names : QStringList();
     const QStringList sizeList = sizes ? *sizes : QStringList();
-    if (PassToOwnThread([this, nameList, sizeList] { ShowItem(QString(), &nameList, &sizeList); }))
-        return;
+    RunOnUiThread(this, [this, nameList, sizeList] { ShowItemNow(nameList, sizeList); });
+}
+
+void CItemPreviewPane::ShowItemNow(const QStringList& nameList, const QStringList& sizeList) {
+    ASSERT_UI_THREAD();
     m_attachmentNames = nameList;
     m_attachmentSizes = sizeList;
     if (m_strBody.isEmpty())
-        ShowStatus(PREVIEW_STATUS_NO_BODY);
+        ShowStatusNow(PREVIEW_STATUS_NO_BODY);
     else if (m_kind == PREVIEW_KIND_MAIL || m_kind == PREVIEW_KIND_CONTACT)
         m_bodyDialog->ShowPlainText(m_strBody);
     else
@@ -131,8 +124,11 @@ void CItemPreviewPane::ShowItem(const QString& previewText, const QStringList* n
 }
 
 void CItemPreviewPane::ShowStatus(int code) {
-    if (PassToOwnThread([this, code] { ShowStatus(code); }))
-        return;
+    RunOnUiThread(this, [this, code] { ShowStatusNow(code); });
+}
+
+void CItemPreviewPane::ShowStatusNow(int code) {
+    ASSERT_UI_THREAD();
     const QString text = PreviewStatusRtf(code);
     switch (code) {
     case PREVIEW_STATUS_ENUMERATING:
@@ -164,6 +160,7 @@ QPixmap CItemPreviewPane::HeaderPicture(int kind) {
 }
 
 void CItemPreviewPane::Layout() {
+    ASSERT_UI_THREAD();
     const int cx = width();
     const int cy = height();
     if (m_bHasAttachments) {

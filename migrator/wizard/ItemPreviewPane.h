@@ -9,9 +9,9 @@
 // at once what the item carries.
 //
 // The step calls the pane from its worker threads as well as from the user-interface thread. Every
-// operation that changes the pane may be called from any thread: off the pane's own thread it is
-// passed on queued, in order, and runs there. GetBodyText and the members belong to the
-// user-interface thread.
+// operation that changes the pane may be called from any thread: off the user-interface thread it is
+// passed on queued (RunOnUiThread), in order, and runs there. GetBodyText and the members belong to
+// the user-interface thread.
 #include "ItemPreview.h"
 
 #include <QPixmap>
@@ -107,7 +107,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
-    // True when the call was passed on to the pane's own thread; the caller then returns.
-    template <class Call> bool PassToOwnThread(Call&& call);
+    // ShowItem and ShowStatus on the user-interface thread.
+    void ShowItemNow(const QStringList& names, const QStringList& sizes);
+    void ShowStatusNow(int code);
     void Layout();
 };

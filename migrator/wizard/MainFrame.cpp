@@ -13,6 +13,7 @@
 #include "PercentProgressCtrl.h"
 #include "ProfileKeys.h"
 #include "QuenlyCommonBaseView.h"
+#include "UiThread.h"
 #include "WizardSeams.h"
 
 #include <QCloseEvent>
@@ -48,13 +49,6 @@ const char* const IMAGE_LIST_FILES[] = {
     "img10_sent",  "img11_mail",         "img12_drafts", "img13_junk"};
 const char* const IMAGE_STRIP_FILE = "strip135_items";
 const QString COMMAND_BARS_KEY = QStringLiteral("/State");
-
-template <class F> void OnUiThread(QObject* receiver, F&& call) {
-    if (QThread::currentThread() == receiver->thread())
-        call();
-    else
-        QMetaObject::invokeMethod(receiver, std::forward<F>(call), Qt::QueuedConnection);
-}
 
 int AskBox(const QString& text, unsigned flags) {
     return OsMessageBox(text, APP_TITLE, flags);
@@ -256,17 +250,17 @@ QAction* CMainFrame::GetCommand(int id) const {
 }
 
 void CMainFrame::UpdateCommandUI() {
-    if (QThread::currentThread() != thread())
-        return OnUiThread(this, [this] { UpdateCommandUI(); });
-    if (m_commands.isEmpty())
-        return;
-    const int step = m_nWizardStep.load();
-    const bool fileCommands = m_bFileCommandsEnabled.load();
-    GetCommand(ID_ADD_FILES)->setEnabled(step != STEP_SELECT_FOLDERS && step != STEP_MIGRATE);
-    GetCommand(ID_ADD_DOMINO_FILES)->setEnabled(step != STEP_SELECT_FOLDERS && step != STEP_MIGRATE);
-    GetCommand(ID_EXPORT)->setEnabled(step != STEP_MIGRATE);
-    GetCommand(ID_FILE_OPEN)->setEnabled(fileCommands);
-    GetCommand(ID_ADVANCE_SETTINGS)->setEnabled(fileCommands);
+    RunOnUiThread(this, [this] {
+        if (m_commands.isEmpty())
+            return;
+        const int step = m_nWizardStep.load();
+        const bool fileCommands = m_bFileCommandsEnabled.load();
+        GetCommand(ID_ADD_FILES)->setEnabled(step != STEP_SELECT_FOLDERS && step != STEP_MIGRATE);
+        GetCommand(ID_ADD_DOMINO_FILES)->setEnabled(step != STEP_SELECT_FOLDERS && step != STEP_MIGRATE);
+        GetCommand(ID_EXPORT)->setEnabled(step != STEP_MIGRATE);
+        GetCommand(ID_FILE_OPEN)->setEnabled(fileCommands);
+        GetCommand(ID_ADVANCE_SETTINGS)->setEnabled(fileCommands);
+    });
 }
 
 void CMainFrame::EnableFileCommands() {
@@ -280,6 +274,7 @@ void CMainFrame::DisableFileCommands() {
 }
 
 int CMainFrame::GoToNextStep(int currentTab) {
+    ASSERT_UI_THREAD();
     const qint64 result =
         m_pMainView ? m_pMainView->SendMessage(WM_GOTO_STEP, quint64(qint64(currentTab + 1))) : 0;
     currentTab + 1 == TAB_SELECT_FILES ? EnableFileCommands() : DisableFileCommands();
@@ -287,6 +282,7 @@ int CMainFrame::GoToNextStep(int currentTab) {
 }
 
 int CMainFrame::GoToPreviousStep(int currentTab) {
+    ASSERT_UI_THREAD();
     const qint64 result =
         m_pMainView ? m_pMainView->SendMessage(WM_GOTO_STEP, quint64(qint64(currentTab - 1))) : 0;
     currentTab - 1 == TAB_SELECT_FILES ? EnableFileCommands() : DisableFileCommands();
@@ -294,6 +290,7 @@ int CMainFrame::GoToPreviousStep(int currentTab) {
 }
 
 bool CMainFrame::RunOptionsSheet() {
+    ASSERT_UI_THREAD();
     delete m_pOptionsSheet;
     m_pOptionsSheet = nullptr;
     auto* sheet = new CFilterAndMigrationPropertySheet(this);
@@ -491,7 +488,7 @@ void CMainFrame::StopEngine() {
 }
 
 void CMainFrame::ShowWaitDialog(const QString& text) {
-    OnUiThread(this, [this, text] {
+    RunOnUiThread(this, [this, text] {
         if (!m_pWaitDialog)
             return;
         m_pWaitDialog->GetProgressCtrl()->SetPos(0);
@@ -503,7 +500,7 @@ void CMainFrame::ShowWaitDialog(const QString& text) {
 }
 
 void CMainFrame::HideWaitDialog() {
-    OnUiThread(this, [this] {
+    RunOnUiThread(this, [this] {
         if (!m_pWaitDialog)
             return;
         m_pWaitDialog->GetProgressCtrl()->SetPos(100);
@@ -519,6 +516,7 @@ void CMainFrame::RegisterWorker(QThread* thread) {
 }
 
 void CMainFrame::StopAllWork() {
+    ASSERT_UI_THREAD();
     m_bShuttingDown = true;
     StopReaderWork();
     // Work on the reader that holds no stop of its own (WithReader) ends at the flag itself.
@@ -533,6 +531,7 @@ void CMainFrame::StopAllWork() {
 }
 
 void CMainFrame::WaitForWorkers() {
+    ASSERT_UI_THREAD();
     for (;;) {
         QPointer<QThread> running;
         {
@@ -578,11 +577,13 @@ void CMainFrame::RestoreCommandBars() {
 }
 
 void CMainFrame::OnStopProcess() {
+    ASSERT_UI_THREAD();
     if (m_pMainView)
         m_pMainView->SendMessage(WM_STOP_PROCESS);
 }
 
 void CMainFrame::OnHelp() {
+    ASSERT_UI_THREAD();
     const QString path = g_strAppFolder + HELP_FILE_NAME;
     const QFileInfo file(path);
     if (!file.isFile() || !file.isReadable()) {
@@ -603,6 +604,7 @@ void CMainFrame::ReadAdvancedSettingsFlag() {
 }
 
 void CMainFrame::OnAdvanceSettings() {
+    ASSERT_UI_THREAD();
     if (QDialog* dialog = CreateAdvanceSettingsDialog(this)) {
         RunModalDialog(dialog);
         delete dialog;
@@ -612,6 +614,7 @@ void CMainFrame::OnAdvanceSettings() {
 }
 
 void CMainFrame::OnAbout() {
+    ASSERT_UI_THREAD();
     CAboutDlg dialog(this);
     RunModalDialog(&dialog);
 }

@@ -1,11 +1,12 @@
 #include "PercentProgressCtrl.h"
 
+#include "UiThread.h"
+
 #include <QAccessibleValueInterface>
 #include <QAccessibleWidget>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPixmap>
-#include <QThread>
 
 namespace {
 class CPercentProgressAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
@@ -61,15 +62,8 @@ CPercentProgressCtrl::~CPercentProgressCtrl() {
     m_bAlive = false;
 }
 
-void CPercentProgressCtrl::RunOnOwnThread(std::function<void()> call) {
-    if (QThread::currentThread() == thread())
-        call();
-    else
-        QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
-}
-
 void CPercentProgressCtrl::SetPos(int position) {
-    RunOnOwnThread([this, position] {
+    RunOnUiThread(this, [this, position] {
         m_nPos = position;
         update();
         NotifyValueChanged();
@@ -77,7 +71,7 @@ void CPercentProgressCtrl::SetPos(int position) {
 }
 
 void CPercentProgressCtrl::SetWindowText(const QString& text) {
-    RunOnOwnThread([this, text] {
+    RunOnUiThread(this, [this, text] {
         m_strText = text;
         update();
         NotifyNameChanged();
@@ -85,6 +79,7 @@ void CPercentProgressCtrl::SetWindowText(const QString& text) {
 }
 
 void CPercentProgressCtrl::SetRange(int lower, int upper) {
+    ASSERT_UI_THREAD();
     m_nLower = lower;
     m_nUpper = upper;
     update();
@@ -106,6 +101,7 @@ void CPercentProgressCtrl::NotifyNameChanged() {
 }
 
 int CPercentProgressCtrl::Percent() const {
+    ASSERT_UI_THREAD();
     if (m_nUpper < 1)
         return 0;
     return int(qint64(m_nPos) * 100 / m_nUpper);
@@ -121,6 +117,7 @@ int CPercentProgressCtrl::FillRight(int clientWidth, int percent) {
 }
 
 QString CPercentProgressCtrl::CaptionText() const {
+    ASSERT_UI_THREAD();
     return QString::number(Percent()) + QStringLiteral("% ") + m_strText;
 }
 

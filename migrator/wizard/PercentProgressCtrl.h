@@ -8,7 +8,6 @@
 #include <QWidget>
 
 #include <atomic>
-#include <functional>
 
 // What a screen reader calls a bar that has neither a caption nor a name of its own.
 inline const QString PROGRESS_ACCESSIBLE_NAME = QStringLiteral("Progress");
@@ -24,7 +23,7 @@ public:
     void SetPos(int position) override;
     void SetWindowText(const QString& text) override;
 
-    // On the user-interface thread.
+    // The rest on the user-interface thread.
     void SetRange(int lower, int upper);
     int GetPos() const { return m_nPos; }
     int GetLower() const { return m_nLower; }
@@ -42,7 +41,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void RunOnOwnThread(std::function<void()> call);
     // Tells accessibility clients that the value or the name changed.
     void NotifyValueChanged();
     void NotifyNameChanged();

@@ -2,6 +2,7 @@
 
 #include "MainFrame.h"
 #include "PaintedAccessible.h"
+#include "UiThread.h"
 
 #include <QAccessibleWidget>
 #include <QLinearGradient>
@@ -177,6 +178,7 @@ void CQuenlyCommonBaseView::SetTabOrder(std::initializer_list<QWidget*> widgets)
 }
 
 void CQuenlyCommonBaseView::FocusFirstControl() {
+    ASSERT_UI_THREAD();
     QWidget* widget = m_pFirstInTabOrder;
     for (int steps = 0; widget && widget != this && isAncestorOf(widget) && steps < 1000;
          widget = widget->nextInFocusChain(), ++steps)
@@ -225,34 +227,42 @@ CMainFrame* CQuenlyCommonBaseView::GetMainFrame() const {
 }
 
 void CQuenlyCommonBaseView::ShowNextButton() {
+    ASSERT_UI_THREAD();
     if (m_pNextButton)
         m_pNextButton->show();
 }
 void CQuenlyCommonBaseView::HideNextButton() {
+    ASSERT_UI_THREAD();
     if (m_pNextButton)
         m_pNextButton->hide();
 }
 void CQuenlyCommonBaseView::ShowBackButton() {
+    ASSERT_UI_THREAD();
     if (m_pBackButton)
         m_pBackButton->show();
 }
 void CQuenlyCommonBaseView::HideBackButton() {
+    ASSERT_UI_THREAD();
     if (m_pBackButton)
         m_pBackButton->hide();
 }
 void CQuenlyCommonBaseView::ShowExitButton() {
+    ASSERT_UI_THREAD();
     if (m_pExitButton)
         m_pExitButton->show();
 }
 void CQuenlyCommonBaseView::HideExitButton() {
+    ASSERT_UI_THREAD();
     if (m_pExitButton)
         m_pExitButton->hide();
 }
 void CQuenlyCommonBaseView::ShowStopButton() {
+    ASSERT_UI_THREAD();
     if (m_pStopButton)
         m_pStopButton->show();
 }
 void CQuenlyCommonBaseView::HideStopButton() {
+    ASSERT_UI_THREAD();
     if (m_pStopButton)
         m_pStopButton->hide();
 }

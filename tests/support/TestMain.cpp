@@ -16,6 +16,19 @@
 #include <unistd.h>
 #include <string>
 
+namespace {
+QString g_testRoot;
+QtMessageHandler g_defaultMessageHandler = nullptr;
+
+// A process that a fatal message ends (the child of a death test, a widget method that ran off the
+// user-interface thread) removes its folder first, as a process that ends normally does.
+void RemoveFolderOnFatalMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtFatalMsg && !g_testRoot.isEmpty())
+        QDir(g_testRoot).removeRecursively();
+    g_defaultMessageHandler(type, context, message);
+}
+} // namespace
+
 int main(int argc, char** argv) {
     char pattern[] = "/tmp/pvt-XXXXXX";
     const char* root = ::mkdtemp(pattern);
@@ -33,6 +46,8 @@ int main(int argc, char** argv) {
         ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
         ::setenv("TMPDIR", tmp.c_str(), 1);
         ::setenv("PAVREL_RUNTIME_DIR", run.c_str(), 1);
+        g_testRoot = QString::fromStdString(base);
+        g_defaultMessageHandler = qInstallMessageHandler(RemoveFolderOnFatalMessage);
     }
     if (!std::getenv("QT_QPA_PLATFORM"))
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -1,0 +1,109 @@
+// The wizard's thread rules: the one queued-call helper (order kept, at once on the user-interface
+// thread, dropped for a receiver that is gone) and the check that ends the program when a widget
+// method runs on a worker.
+#include "UiThread.h"
+#include "DlgPleaseWait.h"
+#include "FolderTreeCtrl.h"
+#include "ItemListWnd.h"
+#include "ItemPreviewPane.h"
+#include "MainFrame.h"
+#include "PercentProgressCtrl.h"
+#include "QuenlyCommonBaseView.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <thread>
+#include <vector>
+
+TEST(RunOnUiThread, CallsFromAWorkerRunOnTheUserInterfaceThreadInTheirOrder) {
+    QObject receiver;
+    std::vector<int> seen;
+    bool allOnUiThread = true;
+    constexpr int calls = 500;
+    std::thread worker([&] {
+        for (int i = 0; i < calls; ++i)
+            RunOnUiThread(&receiver, [&, i] {
+                allOnUiThread = allOnUiThread && IsUiThread();
+                seen.push_back(i);
+            });
+    });
+    worker.join(); // the worker never waited for this thread
+    EXPECT_TRUE(seen.empty()) << "nothing runs before this thread handles its events";
+    ASSERT_TRUE(WaitFor([&] { return seen.size() == size_t(calls); }));
+    EXPECT_TRUE(allOnUiThread);
+    for (int i = 0; i < calls; ++i)
+        ASSERT_EQ(seen[size_t(i)], i);
+}
+
+TEST(RunOnUiThread, RunsAtOnceOnTheUserInterfaceThread) {
+    QObject receiver;
+    int runs = 0;
+    RunOnUiThread(&receiver, [&] { ++runs; });
+    EXPECT_EQ(runs, 1);
+}
+
+TEST(RunOnUiThread, DropsCallsQueuedToAReceiverThatIsGone) {
+    auto* gone = new QObject;
+    QObject kept;
+    int goneRuns = 0;
+    int keptRuns = 0;
+    std::thread worker([&] {
+        RunOnUiThread(gone, [&] { ++goneRuns; });
+        RunOnUiThread(&kept, [&] { ++keptRuns; });
+        RunOnUiThread(gone, [&] { ++goneRuns; });
+    });
+    worker.join();
+    delete gone;
+    ASSERT_TRUE(WaitFor([&] { return keptRuns == 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(goneRuns, 0);
+}
+
+namespace {
+// Makes the widget on this (the user-interface) thread and calls `method` on it from a worker.
+template <class Widget> void CallFromWorker(const std::function<void(Widget&)>& method) {
+    Widget widget;
+    std::thread worker([&] { method(widget); });
+    worker.join();
+}
+} // namespace
+
+// What a worker would do if it reached a widget without RunOnUiThread: each such method ends the
+// program with its name rather than touch the window from the wrong thread.
+TEST(UiThreadCheck, AWidgetMethodCalledFromAWorkerEndsTheProgramNamingIt) {
+    if (!UiThreadChecksEnabled())
+        GTEST_SKIP() << "built without PAVREL_UI_THREAD_CHECKS";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct {
+        const char* method;
+        std::function<void()> call;
+    } cases[] = {
+        {"CPercentProgressCtrl::SetRange",
+         [] { CallFromWorker<CPercentProgressCtrl>([](auto& bar) { bar.SetRange(0, 10); }); }},
+        {"CDlgPleaseWait::SetMessage",
+         [] { CallFromWorker<CDlgPleaseWait>([](auto& dialog) { dialog.SetMessage("Scanning"); }); }},
+        {"CFolderTreeCtrl::GetCheckedFolders",
+         [] {
+             CallFromWorker<CFolderTreeCtrl>([](auto& tree) {
+                 QStringList folders;
+                 tree.GetCheckedFolders(&folders);
+             });
+         }},
+        {"CFolderTreeCtrl::FlushPending",
+         [] { CallFromWorker<CFolderTreeCtrl>([](auto& tree) { tree.FlushPending(); }); }},
+        {"CItemListWnd::FlushPending",
+         [] { CallFromWorker<CItemListWnd>([](auto& list) { list.FlushPending(); }); }},
+        {"CItemListWnd::GetItemText",
+         [] { CallFromWorker<CItemListWnd>([](auto& list) { list.GetItemText(1, 0); }); }},
+        {"CItemPreviewPane::GetBodyText",
+         [] { CallFromWorker<CItemPreviewPane>([](auto& pane) { pane.GetBodyText(); }); }},
+        {"CQuenlyCommonBaseView::HideNextButton",
+         [] { CallFromWorker<CQuenlyCommonBaseView>([](auto& step) { step.HideNextButton(); }); }},
+        {"CMainFrame::GoToNextStep",
+         [] { CallFromWorker<CMainFrame>([](auto& frame) { frame.GoToNextStep(TAB_SELECT_FILES); }); }},
+    };
+    for (const auto& c : cases)
+        EXPECT_DEATH(c.call(), std::string(c.method) + ".*ran off the user-interface thread") << c.method;
+}
