@@ -8,6 +8,13 @@
 #include <QStringList>
 #include <QtGlobal>
 
+// The item list's columns by their headings; the preview pane's header reads its texts by the same
+// names.
+constexpr int ITEM_GRID_COLUMNS = 5;
+inline const QString ITEM_GRID_HEADERS[ITEM_GRID_COLUMNS] = {
+    QStringLiteral("From"), QStringLiteral("Subject"), QStringLiteral("Date"),
+    QStringLiteral("Size in Bytes"), QStringLiteral("Attachment")};
+
 // The mailbox name of the default group. Compared without regard to case wherever it is tested.
 inline const QString DEFAULT_GROUP_NAME = QStringLiteral("PAVREL_GROUP");
 inline const QString FILE_KIND_LOCAL = QStringLiteral("Local");

@@ -1,6 +1,5 @@
 #include "DlgPleaseWait.h"
 
-#include "MainFrame.h"
 #include "PercentProgressCtrl.h"
 #include "UiThread.h"
 

@@ -11,7 +11,12 @@
 
 #include <atomic>
 
-class CMainFrame;
+// Where the wait dialog's Stop goes: the window whose current step stops its work.
+class IStopProcessTarget {
+public:
+    virtual ~IStopProcessTarget() = default;
+    virtual void OnStopProcess() = 0;
+};
 class CPercentProgressCtrl;
 
 inline const QString WAIT_DIALOG_CAPTION = QStringLiteral("Please wait while current process finish....");
@@ -43,7 +48,7 @@ public:
     // The rest on the user-interface thread but where said.
     void SetMessage(const QString& text);
     QString GetMessage() const;
-    void SetTargetWindow(CMainFrame* frame) { m_pTargetWindow = frame; }
+    void SetTargetWindow(IStopProcessTarget* target) { m_pTargetWindow = target; }
 
     // Busy flag: set and cleared by the main frame for the worker that uses the dialog; any thread.
     void SetBusy(bool busy) { m_bBusy = busy; }
@@ -71,7 +76,7 @@ private:
     CPercentProgressCtrl* m_pProgress = nullptr;
     QPushButton* m_pStopButton = nullptr;
     QString m_strMessage;
-    CMainFrame* m_pTargetWindow = nullptr;
+    IStopProcessTarget* m_pTargetWindow = nullptr;
     std::atomic<bool> m_bBusy{false};
     std::atomic<bool> m_bAlive{true};
     int m_nTimerId = 0;

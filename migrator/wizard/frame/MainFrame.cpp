@@ -5,6 +5,7 @@
 #include "3QuenlySaveNsfToPst.h"
 #include "AboutDlg.h"
 #include "CommandBarTheme.h"
+#include "DlgAdvanceSettings.h"
 #include "DlgLargeItemPrompt.h"
 #include "DlgPleaseWait.h"
 #include "FilterAndMigrationPropertySheet.h"
@@ -605,7 +606,8 @@ void CMainFrame::ReadAdvancedSettingsFlag() {
 
 void CMainFrame::OnAdvanceSettings() {
     ASSERT_UI_THREAD();
-    if (QDialog* dialog = CreateAdvanceSettingsDialog(this)) {
+    const DialogFactory factory = AdvanceSettingsDialogFactory();
+    if (QDialog* dialog = factory ? factory(this) : new CDlgAdvanceSettings(this)) {
         RunModalDialog(dialog);
         delete dialog;
     }

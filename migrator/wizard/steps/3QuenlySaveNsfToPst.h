@@ -46,9 +46,6 @@ inline const QString ITEM_PROGRESS_ACCESSIBLE_NAME = QStringLiteral("Item progre
 inline const QString OVERALL_PROGRESS_ACCESSIBLE_NAME = QStringLiteral("Overall progress");
 inline const QString FOLDER_PROGRESS_ACCESSIBLE_NAME = QStringLiteral("Folder progress");
 
-// The pause between the warning and the start of the worker, in which other Notes work that honours
-// the reader's stop flag ends.
-constexpr int MIGRATION_START_PAUSE_MS = 2000;
 
 // Row colours of the status list, by the row's item data: alternate groups alternate.
 inline const QColor STATUS_ROW_COLOR_1 = Qt::white;

@@ -1,7 +1,5 @@
 #include "WizardSeams.h"
 
-#include "3QuenlySaveNsfToPst.h"
-#include "DlgAdvanceSettings.h"
 
 #include <QDesktopServices>
 #include <QDialog>
@@ -49,10 +47,8 @@ ModalDialogRunner SetModalDialogRunner(ModalDialogRunner runner) {
     return Swap(g_modalRunner, std::move(runner));
 }
 
-QDialog* CreateAdvanceSettingsDialog(QWidget* parent) {
-    if (const DialogFactory factory = Get(g_advanceSettingsFactory))
-        return factory(parent);
-    return new CDlgAdvanceSettings(parent);
+DialogFactory AdvanceSettingsDialogFactory() {
+    return Get(g_advanceSettingsFactory);
 }
 
 DialogFactory SetAdvanceSettingsDialogFactory(DialogFactory factory) {

@@ -10,6 +10,7 @@
 // user-interface thread waits on it only as long as the current Notes operation takes. The stop
 // flags are atomic and never need the lock.
 #include "DlgDominoServerFiles.h"
+#include "DlgPleaseWait.h"
 #include "EngineLink.h"
 #include "FolderMapper.h"
 #include "ImageList.h"
@@ -79,7 +80,10 @@ extern std::atomic<CMainFrame*> g_pDominoDialogFrame;
 extern QString g_strAppFolder;
 
 // The frame is the facade of the migration worker and the server listing of the Domino dialog.
-class CMainFrame : public QMainWindow, public IMigrationFacade, public IDominoServerListing {
+class CMainFrame : public QMainWindow,
+                   public IMigrationFacade,
+                   public IDominoServerListing,
+                   public IStopProcessTarget {
     Q_OBJECT
 public:
     explicit CMainFrame(std::vector<StepViewFactory> stepFactories = DefaultStepViewFactories(),
@@ -170,7 +174,7 @@ public:
     void WaitForWorkers();
 
     // Relayed from the wait dialog's Stop: reaches the current step's stop hook.
-    void OnStopProcess();
+    void OnStopProcess() override;
     void OnHelp();
     void OnAdvanceSettings();
     void OnAbout();

@@ -1,8 +1,8 @@
 #include "ItemPreviewPaneAccessible.h"
 
-#include "ItemListWnd.h"
 #include "ItemPreviewPane.h"
 #include "PaintedAccessible.h"
+#include "WizardTypes.h"
 
 #include <QFontMetrics>
 

@@ -20,13 +20,16 @@ using ModalDialogRunner = std::function<int(QDialog* dialog)>;
 int RunModalDialog(QDialog* dialog);
 ModalDialogRunner SetModalDialogRunner(ModalDialogRunner runner);
 
-// Makes the advanced settings dialog for the Tools command (CDlgAdvanceSettings unless a test set a
-// factory); a factory may give null for no dialog.
+// The maker of the advanced settings dialog for the Tools command that a test set (empty: the main
+// frame makes CDlgAdvanceSettings); a factory may give null for no dialog.
 using DialogFactory = std::function<QDialog*(QWidget* parent)>;
-QDialog* CreateAdvanceSettingsDialog(QWidget* parent);
+DialogFactory AdvanceSettingsDialogFactory();
 DialogFactory SetAdvanceSettingsDialogFactory(DialogFactory factory);
 
-// The pause between the migration step's warning and its worker's start, in milliseconds
-// (MIGRATION_START_PAUSE_MS unless a test set another); returns the previous one.
+// The pause between the migration step's warning and its worker's start, in which other Notes work
+// that honours its stop ends.
+constexpr int MIGRATION_START_PAUSE_MS = 2000;
+// The pause in milliseconds (MIGRATION_START_PAUSE_MS unless a test set another); returns the
+// previous one.
 int MigrationStartPause();
 int SetMigrationStartPause(int milliseconds);

@@ -5,6 +5,7 @@
 // thread works off in order and in batches, so a large folder never waits on the screen row by row.
 // Clicking a data row, or releasing Up or Down in the grid, selects that item for the preview.
 #include "ReaderControls.h"
+#include "WizardTypes.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -19,7 +20,6 @@ class CImageList;
 class CPauseGate;
 
 constexpr int ITEM_GRID_CONTROL_ID = 100;
-constexpr int ITEM_GRID_COLUMNS = 5;
 // The columns share the grid's width in these parts (of 100), the subject widest. A grid narrower
 // than the minimum width shares that and scrolls, rather than showing slivers of columns.
 constexpr int ITEM_GRID_COLUMN_SHARES[5] = {21, 33, 20, 11, 15};
@@ -32,9 +32,6 @@ constexpr int ITEM_GRID_HEADER_HEIGHT = 20;
 constexpr int ITEM_GRID_TALL_ROW_HEIGHT = 50;
 // The image of an Attachment cell that is not empty.
 constexpr int ITEM_GRID_ATTACHMENT_IMAGE = 15;
-inline const QString ITEM_GRID_HEADERS[ITEM_GRID_COLUMNS] = {
-    QStringLiteral("From"), QStringLiteral("Subject"), QStringLiteral("Date"),
-    QStringLiteral("Size in Bytes"), QStringLiteral("Attachment")};
 inline const QColor ITEM_GRID_HEADER_BACK = QColor(198, 226, 255);
 // The name a screen reader gives the grid.
 inline const QString ITEM_GRID_ACCESSIBLE_NAME = QStringLiteral("Items");
