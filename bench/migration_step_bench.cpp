@@ -102,7 +102,7 @@ double RunWorker(const QString& out, int items) {
     frame.SetDestination(out);
     std::atomic<bool> abort{false};
     CMigrationWorker worker(&abort, &frame, &progress, &folderBar, &overallBar, &itemBar);
-    MigrationRunSetup setup;
+    MigrationRequest setup;
     setup.mode = MIGRATION_MODE_ALL_FILES;
     FileGroup group;
     group.GroupName = QStringLiteral("Bench");

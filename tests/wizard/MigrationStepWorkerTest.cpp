@@ -99,7 +99,7 @@ protected:
         facade->SetDestination(destination);
         worker =
             std::make_unique<CMigrationWorker>(&abort.raised, facade.get(), &log, nullptr, nullptr, nullptr);
-        MigrationRunSetup setup;
+        MigrationRequest setup;
         setup.mode = MIGRATION_MODE_ALL_FILES;
         setup.fileGroups = groups;
         setup.destination = destination;
@@ -172,7 +172,7 @@ TEST_F(MigrationStepWorker, ADatabaseWhoseItemsTheEngineCouldNotWriteFailsToSave
 
 TEST_F(MigrationStepWorker, AnEngineStartedForARunStoppedBeforeItsFoldersIsStopped) {
     Prepare({});
-    MigrationRunSetup setup;
+    MigrationRequest setup;
     setup.mode = MIGRATION_MODE_CHOSEN_FOLDERS;
     setup.chosenFolders = {"($Inbox)\\"};
     worker->SetRun(setup);
@@ -213,7 +213,7 @@ TEST_F(MigrationStepWorker, AContactsFolderBeforeTheMailLeavesNoFolderOut) {
     } bar;
     Prepare({Group(DEFAULT_GROUP_NAME, {"mail/book.nsf"})});
     worker = std::make_unique<CMigrationWorker>(&abort.raised, facade.get(), &log, &bar, nullptr, nullptr);
-    MigrationRunSetup setup;
+    MigrationRequest setup;
     setup.fileGroups = {Group(DEFAULT_GROUP_NAME, {"mail/book.nsf"})};
     worker->SetRun(setup);
     worker->MigrationThread();
@@ -276,7 +276,7 @@ protected:
         worker =
             std::make_unique<CMigrationWorker>(&abort.raised, facade.get(), &log, nullptr, &bar, nullptr);
         bar.m_pGate = &worker->m_pauseGate;
-        MigrationRunSetup setup;
+        MigrationRequest setup;
         setup.fileGroups = {Group(DEFAULT_GROUP_NAME, DefaultDatabases())};
         setup.destination = destination;
         worker->SetRun(setup);

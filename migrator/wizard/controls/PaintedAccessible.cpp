@@ -14,15 +14,17 @@ CPaintedAccessible::~CPaintedAccessible() {
         QAccessible::deleteAccessibleInterface(id);
 }
 
-QAccessible::Id CPaintedAccessible::Make(QWidget* widget, QAccessibleInterface* parent, QAccessible::Role role,
-                                         TextSource texts, RectSource rect, StateSource state) {
+QAccessible::Id CPaintedAccessible::Make(QWidget* widget, QAccessibleInterface* parent,
+                                         QAccessible::Role role, TextSource texts, RectSource rect,
+                                         StateSource state) {
     return QAccessible::registerAccessibleInterface(
         new CPaintedAccessible(widget, parent, role, std::move(texts), std::move(rect), std::move(state)));
 }
 
 CPaintedAccessible* CPaintedAccessible::AddChild(QAccessible::Role role, TextSource texts, RectSource rect,
                                                  StateSource state) {
-    const QAccessible::Id id = Make(m_widget, this, role, std::move(texts), std::move(rect), std::move(state));
+    const QAccessible::Id id =
+        Make(m_widget, this, role, std::move(texts), std::move(rect), std::move(state));
     m_children.push_back(id);
     return static_cast<CPaintedAccessible*>(QAccessible::accessibleInterface(id));
 }

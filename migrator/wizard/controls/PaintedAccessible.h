@@ -21,8 +21,8 @@ public:
     using StateSource = std::function<QAccessible::State()>;
 
     // A part of `widget`; `parent` is the interface that lists it among its children.
-    CPaintedAccessible(QWidget* widget, QAccessibleInterface* parent, QAccessible::Role role, TextSource texts,
-                       RectSource rect, StateSource state = {});
+    CPaintedAccessible(QWidget* widget, QAccessibleInterface* parent, QAccessible::Role role,
+                       TextSource texts, RectSource rect, StateSource state = {});
     CPaintedAccessible(const CPaintedAccessible&) = delete;
     CPaintedAccessible& operator=(const CPaintedAccessible&) = delete;
 

@@ -290,7 +290,7 @@ int CMainFrame::GoToPreviousStep(int currentTab) {
     return int(result);
 }
 
-bool CMainFrame::RunOptionsSheet() {
+bool CMainFrame::RunOptionsSheet(MigrationMode mode, const QStringList& folders) {
     ASSERT_UI_THREAD();
     delete m_pOptionsSheet;
     m_pOptionsSheet = nullptr;
@@ -299,7 +299,22 @@ bool CMainFrame::RunOptionsSheet() {
     m_pOptionsSheet = sheet;
     if (RunModalDialog(sheet) != QDialog::Accepted)
         return false;
-    SetDestination(sheet->GetMailboxDestination());
+    MigrationRequest request;
+    request.mode = mode;
+    if (mode == MIGRATION_MODE_ALL_FILES && m_pFileGroups)
+        for (const FileGroup* group : *m_pFileGroups)
+            request.fileGroups.append(*group);
+    if (mode == MIGRATION_MODE_CHOSEN_FOLDERS) {
+        request.chosenFolders = folders;
+        request.chosenServer = GetServerName();
+    }
+    request.options = sheet->GetMigrationOptions();
+    request.destination = sheet->GetMailboxDestination();
+    m_runRequest = request;
+    m_nMigrationMode = mode;
+    if (mode == MIGRATION_MODE_CHOSEN_FOLDERS)
+        m_arrFolders = folders;
+    SetDestination(request.destination);
     return true;
 }
 

@@ -97,9 +97,13 @@ public:
     // Step changes. The new step's activation hook has run when these return.
     int GoToNextStep(int currentTab);
     int GoToPreviousStep(int currentTab);
-    // The options sheet of an Export: replaces the last one (m_pOptionsSheet) with a new one and runs
-    // it. True when it was finished; its mailbox destination is then the run's destination.
-    bool RunOptionsSheet();
+    // The options sheet of an Export of `mode` (for chosen folders, of `folders` of the database the
+    // folder selection step opened): replaces the last sheet (m_pOptionsSheet) with a new one and runs
+    // it. True when it was finished: the run's request is then made from it once (GetRunRequest), and
+    // the members the steps read (mode, folders, destination) are filled from that request.
+    bool RunOptionsSheet(MigrationMode mode, const QStringList& folders = QStringList());
+    // The request of the last Export whose options sheet was finished.
+    const MigrationRequest& GetRunRequest() const { return m_runRequest; }
 
     // Run state; callable from any thread.
     void SetNsfPath(const QString& path) override;
@@ -225,6 +229,7 @@ private:
     CMigrationSession m_session{m_reader, m_folderMapper, m_pEngineLink};
     QMutex m_engineLock; // replacing and stopping the link
     StopToken m_runStop; // the migration run's, while it runs
+    MigrationRequest m_runRequest;
     QMutex m_stopsLock;
     std::vector<std::weak_ptr<CStopToken>> m_readerStops;
 

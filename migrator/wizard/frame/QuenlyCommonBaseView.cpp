@@ -39,10 +39,13 @@ public:
     explicit CStepPageAccessible(CQuenlyCommonBaseView* page) : QAccessibleWidget(page) {
         m_stepList = CPaintedAccessible::Make(
             page, this, QAccessible::List,
-            [](QAccessible::Text t) { return t == QAccessible::Name ? STEP_LIST_ACCESSIBLE_NAME : QString(); },
+            [](QAccessible::Text t) {
+                return t == QAccessible::Name ? STEP_LIST_ACCESSIBLE_NAME : QString();
+            },
             [page] {
                 return QRect(0, 0, CQuenlyCommonBaseView::LEFT_PANEL_WIDTH,
-                             CQuenlyCommonBaseView::StepDescriptionRect(page->GetStepCount() - 1).bottom() + 1);
+                             CQuenlyCommonBaseView::StepDescriptionRect(page->GetStepCount() - 1).bottom() +
+                                 1);
             });
         auto* list = static_cast<CPaintedAccessible*>(QAccessible::accessibleInterface(m_stepList));
         for (int i = 0; i < TAB_COUNT; ++i) {
@@ -73,7 +76,8 @@ public:
 
     int childCount() const override { return QAccessibleWidget::childCount() + 1; }
     QAccessibleInterface* child(int index) const override {
-        return index == 0 ? QAccessible::accessibleInterface(m_stepList) : QAccessibleWidget::child(index - 1);
+        return index == 0 ? QAccessible::accessibleInterface(m_stepList)
+                          : QAccessibleWidget::child(index - 1);
     }
     int indexOfChild(const QAccessibleInterface* child) const override {
         if (child == QAccessible::accessibleInterface(m_stepList))

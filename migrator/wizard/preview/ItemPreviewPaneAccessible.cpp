@@ -44,7 +44,8 @@ QRect HeaderRect(const CItemPreviewPane* pane, int text) {
 
 CItemPreviewPaneAccessible::CItemPreviewPaneAccessible(CItemPreviewPane* pane) : QAccessibleWidget(pane) {
     // Each text is described by the heading of its column in the item list.
-    const QString descriptions[HEADER_TEXTS] = {ITEM_GRID_HEADERS[1], ITEM_GRID_HEADERS[0], ITEM_GRID_HEADERS[2]};
+    const QString descriptions[HEADER_TEXTS] = {ITEM_GRID_HEADERS[1], ITEM_GRID_HEADERS[0],
+                                                ITEM_GRID_HEADERS[2]};
     for (int i = 0; i < HEADER_TEXTS; ++i)
         m_header[i] = CPaintedAccessible::Make(
             pane, this, QAccessible::StaticText,

@@ -25,7 +25,8 @@ struct CommandSpec {
 const CommandSpec COMMANDS[] = {
     {IDC_ADD_FILES, "&Add File(s)", "Add Local File. (Ctrl + A)", Qt::Key_A, "icon281_add_local"},
     {IDC_REMOVE_FILE, "&Remove File", "Remove selected file. (Ctrl + R)", Qt::Key_R, "icon284_remove_file"},
-    {IDC_REMOVE_ALL_FILES, "Remove A&ll Files", "Remove all files. (Ctrl + L)", Qt::Key_L, "icon285_remove_all"},
+    {IDC_REMOVE_ALL_FILES, "Remove A&ll Files", "Remove all files. (Ctrl + L)", Qt::Key_L,
+     "icon285_remove_all"},
     {IDC_ADD_DOMINO_FILES, "Add &Domino File(s)", "Add files from domino server. (Ctrl + D)", Qt::Key_D,
      "icon282_add_domino"},
     {IDC_EXPAND_ALL, "&Expand All", "Expand all groups of grid control. (Ctrl + E)", Qt::Key_E,
@@ -165,7 +166,7 @@ void C1QuenlyWelcomeView::resizeEvent(QResizeEvent* event) {
 void C1QuenlyWelcomeView::LayOut() {
     // Each command button gets the width its caption and icon need.
     std::array<int, 6> needed;
-    const QPushButton* buttons[] = {m_pCollapseAll, m_pExpandAll,  m_pAddFiles,
+    const QPushButton* buttons[] = {m_pCollapseAll,    m_pExpandAll,  m_pAddFiles,
                                     m_pAddDominoFiles, m_pRemoveFile, m_pRemoveAllFiles};
     for (size_t i = 0; i < needed.size(); ++i)
         needed[i] = buttons[i]->sizeHint().width();
@@ -303,7 +304,7 @@ void C1QuenlyWelcomeView::OnExport() {
         BuildFileGroups();
     frame->m_pFileGroups = &m_fileGroups;
 
-    if (!frame->RunOptionsSheet())
+    if (!frame->RunOptionsSheet(MIGRATION_MODE_ALL_FILES))
         return;
 
     frame->m_pSystemImageList = CSystemImageList::GetSystemImageList(true);
@@ -311,7 +312,6 @@ void C1QuenlyWelcomeView::OnExport() {
         OsMessageBox(MSG_ADD_FILE_TO_EXPORT);
         return;
     }
-    frame->m_nMigrationMode = MIGRATION_MODE_ALL_FILES;
     frame->GoToNextStep(TAB_SELECT_FOLDERS);
 }
 

@@ -340,9 +340,8 @@ void C2QuenlyFolderTreeView::OnStepNext() {
         OsMessageBox(MSG_SELECT_ONE_FOLDER);
         return;
     }
-    if (!frame->RunOptionsSheet())
+    if (!frame->RunOptionsSheet(MIGRATION_MODE_CHOSEN_FOLDERS, folders))
         return;
-    frame->m_arrFolders = folders;
     frame->GoToNextStep(TAB_SELECT_FOLDERS);
 }
 

@@ -3,8 +3,8 @@
 // folder and the preview of the clicked item. The checked folders are what Export hands to the
 // migration. The Notes work runs on two worker threads of the step (folder enumeration, item
 // listing) while the main frame's wait dialog shows progress and offers Stop; the workers reach the
-// step's controls only through queued calls (RunOnUiThread), and the step ends them by the reader's stop flag and
-// waits for them before it goes.
+// step's controls only through queued calls (RunOnUiThread), and the step ends them by the reader's stop flag
+// and waits for them before it goes.
 #include "MigrationWorker.h"
 #include "QuenlyCommonBaseView.h"
 #include "StopToken.h"

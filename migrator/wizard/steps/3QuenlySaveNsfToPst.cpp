@@ -1,6 +1,5 @@
 #include "3QuenlySaveNsfToPst.h"
 
-#include "FilterAndMigrationPropertySheet.h"
 #include "MainFrame.h"
 #include "MigrationCompleteDlg.h"
 #include "OsMessageBox.h"
@@ -131,17 +130,8 @@ bool C3QuenlySaveNsfToPst::OnStepActivate() {
     if (m_hThread)
         m_hThread->wait();
 
-    // The run works on copies: nothing it reads can change under it once it has started.
-    MigrationRunSetup setup;
-    setup.mode = MigrationMode(frame->m_nMigrationMode.load());
-    if (frame->m_pFileGroups)
-        for (const FileGroup* group : *frame->m_pFileGroups)
-            setup.fileGroups.append(*group);
-    setup.chosenFolders = frame->m_arrFolders;
-    setup.chosenServer = frame->GetServerName();
-    if (frame->m_pOptionsSheet)
-        setup.options = frame->m_pOptionsSheet->GetMigrationOptions();
-    setup.destination = frame->GetDestination();
+    // The request the options sheet made, as a copy: nothing the run reads changes under it.
+    const MigrationRequest setup = frame->GetRunRequest();
 
     // Other Notes work (a folder listing, a Domino dialog's listing) is stopped and ends in the pause;
     // the run's own stop, made with its worker below, is not among it.

@@ -46,7 +46,6 @@ inline const QString ITEM_PROGRESS_ACCESSIBLE_NAME = QStringLiteral("Item progre
 inline const QString OVERALL_PROGRESS_ACCESSIBLE_NAME = QStringLiteral("Overall progress");
 inline const QString FOLDER_PROGRESS_ACCESSIBLE_NAME = QStringLiteral("Folder progress");
 
-
 // Row colours of the status list, by the row's item data: alternate groups alternate.
 inline const QColor STATUS_ROW_COLOR_1 = Qt::white;
 inline const QColor STATUS_ROW_COLOR_2 = QColor(200, 200, 200);

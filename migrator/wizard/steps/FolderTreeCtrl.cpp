@@ -479,6 +479,7 @@ void CFolderTreeCtrl::contextMenuEvent(QContextMenuEvent* event) {
     if (!item)
         return;
     m_pRightClicked = item;
-    const QPoint at = fromKeyboard ? viewport()->mapToGlobal(LabelRect(item).bottomLeft()) : event->globalPos();
+    const QPoint at =
+        fromKeyboard ? viewport()->mapToGlobal(LabelRect(item).bottomLeft()) : event->globalPos();
     m_pContextMenu->exec(at);
 }

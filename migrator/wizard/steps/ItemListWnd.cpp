@@ -191,7 +191,8 @@ void CItemListWnd::FitColumns() {
     ASSERT_UI_THREAD();
     // The dates the reader writes are as long as this one; the cell's margins come on top.
     const int dateWidth = m_pGrid->fontMetrics().horizontalAdvance(QStringLiteral("12/31/2026 12:59:59 PM")) +
-                          2 * m_pGrid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_pGrid) + 8;
+                          2 * m_pGrid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_pGrid) +
+                          8;
     const std::vector<int> widths = ItemColumnWidths(m_pGrid->viewport()->width(), dateWidth);
     for (int column = 0; column < ITEM_GRID_COLUMNS; ++column)
         m_pGrid->setColumnWidth(column, widths[size_t(column)]);

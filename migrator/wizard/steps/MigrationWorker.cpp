@@ -156,7 +156,7 @@ void CMigrationWorker::ShowDatabaseRow(bool opened) {
                               database.IsWhole() ? QString() : DatabaseShortfallText(database));
 }
 
-QList<FileGroup> RunRows(const MigrationRunSetup& setup, const QString& nsfPath) {
+QList<FileGroup> RunRows(const MigrationRequest& setup, const QString& nsfPath) {
     if (setup.mode == MIGRATION_MODE_ALL_FILES)
         return setup.fileGroups;
     FileGroup group;

@@ -130,8 +130,10 @@ private:
     std::atomic<int> m_nTo{100};
 };
 
-// What one run works on, copied when the run is set up.
-struct MigrationRunSetup {
+// A run's request: what one run works on, made once when the options sheet of an Export finishes
+// (CMainFrame::RunOptionsSheet) and handed to the worker as a copy, so nothing it reads can change
+// under it.
+struct MigrationRequest {
     MigrationMode mode = MIGRATION_MODE_ALL_FILES;
     QList<FileGroup> fileGroups; // mode 2: every database of the file list
     QStringList chosenFolders;   // mode 1: the folders chosen in the folder selection step
@@ -142,7 +144,7 @@ struct MigrationRunSetup {
 
 // The databases of a run as its status list shows them: every file of the list, or for chosen folders
 // the one database `nsfPath` that the folder selection step opened.
-QList<FileGroup> RunRows(const MigrationRunSetup& setup, const QString& nsfPath);
+QList<FileGroup> RunRows(const MigrationRequest& setup, const QString& nsfPath);
 
 class CMigrationWorker {
 public:
@@ -152,7 +154,7 @@ public:
                      IPercentProgressCtrl* folderBar, IPercentProgressCtrl* overallBar,
                      IPercentProgressCtrl* itemBar);
 
-    void SetRun(const MigrationRunSetup& setup) { m_setup = setup; }
+    void SetRun(const MigrationRequest& setup) { m_setup = setup; }
 
     // The worker's entry: runs the whole migration and reports its end. Returns 1.
     int MigrationThread();
@@ -192,7 +194,7 @@ private:
     CGatedProgressCtrl m_overallProgress;
     CGatedProgressCtrl m_itemProgress;
 
-    MigrationRunSetup m_setup;
+    MigrationRequest m_setup;
     QStringList m_arrFolders;
     QString m_strFolderStatus;
     int m_nRow = 0;

@@ -1,6 +1,5 @@
 #include "WizardSeams.h"
 
-
 #include <QDesktopServices>
 #include <QDialog>
 #include <QUrl>
