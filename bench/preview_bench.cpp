@@ -78,6 +78,19 @@ double LongestWait(CItemPreviewPane& pane, const QString& body, PreviewKind kind
     return double(longest) / 1e6;
 }
 
+// Shows `body` in a pane of its own at every turn of the benchmark: the slowest first showing and the
+// longest the window had to wait go into the counters.
+void MeasureShowing(benchmark::State& state, const QString& body, PreviewKind kind) {
+    CItemPreviewPane pane;
+    pane.resize(900, 500);
+    pane.show();
+    double firstShown = 0;
+    for (auto _ : state)
+        firstShown = std::max(firstShown, ShowAndPaint(pane, body, kind));
+    state.counters["first_shown_ms"] = firstShown;
+    state.counters["longest_wait_ms"] = LongestWait(pane, body, kind);
+}
+
 QByteArray Sentence(int i) {
     return "Item " + QByteArray::number(i) +
            ": the quarterly figures are attached, please check the totals before Friday. ";
@@ -160,15 +173,8 @@ void BM_ShowRtfOf1MBBody(benchmark::State& state) {
         paragraphs.push_back(paragraph);
     }
     const QString rtf = QString::fromLatin1(LNWriteRtf(paragraphs, 0, 1 << 30, true));
-    CItemPreviewPane pane;
-    pane.resize(900, 500);
-    pane.show();
     // Mail previews are plain text; the field lists of calendar entries are the RTF previews.
-    double firstShown = 0;
-    for (auto _ : state)
-        firstShown = std::max(firstShown, ShowAndPaint(pane, rtf, PREVIEW_KIND_CALENDAR));
-    state.counters["first_shown_ms"] = firstShown;
-    state.counters["longest_wait_ms"] = LongestWait(pane, rtf, PREVIEW_KIND_CALENDAR);
+    MeasureShowing(state, rtf, PREVIEW_KIND_CALENDAR);
     state.counters["rtf_bytes"] = double(rtf.size());
     state.counters["runs"] = double(words);
 }
@@ -190,14 +196,7 @@ void BM_ShowRtfOf1_5MBParagraph(benchmark::State& state) {
             rtf += QStringLiteral("\r\n");
     }
     rtf += QStringLiteral("\\par}");
-    CItemPreviewPane pane;
-    pane.resize(900, 500);
-    pane.show();
-    double firstShown = 0;
-    for (auto _ : state)
-        firstShown = std::max(firstShown, ShowAndPaint(pane, rtf, PREVIEW_KIND_JOURNAL));
-    state.counters["first_shown_ms"] = firstShown;
-    state.counters["longest_wait_ms"] = LongestWait(pane, rtf, PREVIEW_KIND_JOURNAL);
+    MeasureShowing(state, rtf, PREVIEW_KIND_JOURNAL);
     state.counters["rtf_bytes"] = double(rtf.size());
     state.counters["runs"] = double(words);
 }
@@ -207,14 +206,7 @@ BENCHMARK(BM_ShowRtfOf1_5MBParagraph)->Unit(benchmark::kMillisecond)->MinTime(2.
 // end, as a word processor does, without the layout searching the whole word for each line.
 void BM_ShowUnbroken1MBBody(benchmark::State& state) {
     const QString body(BODY_BYTES, QLatin1Char('L'));
-    CItemPreviewPane pane;
-    pane.resize(900, 500);
-    pane.show();
-    double firstShown = 0;
-    for (auto _ : state)
-        firstShown = std::max(firstShown, ShowAndPaint(pane, body, PREVIEW_KIND_MAIL));
-    state.counters["first_shown_ms"] = firstShown;
-    state.counters["longest_wait_ms"] = LongestWait(pane, body, PREVIEW_KIND_MAIL);
+    MeasureShowing(state, body, PREVIEW_KIND_MAIL);
 }
 BENCHMARK(BM_ShowUnbroken1MBBody)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
