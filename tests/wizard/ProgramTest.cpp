@@ -136,4 +136,11 @@ TEST_F(ProgramTest, ScreenshotToolPicturesTheMainWindow) {
     for (int y = image.height() - 1; y > image.height() / 2 && !band; --y)
         band = image.pixel(image.width() / 2, y) == qRgb(251, 211, 10);
     EXPECT_TRUE(band);
+
+    // At a size of its own, the picture is the window at that size.
+    const QString small = m_dir.filePath("small.png");
+    QProcess* sized = Start("pavrel-screenshot", {"--size", "600x450", small}, m_dir.filePath("small.log"));
+    ASSERT_TRUE(sized->waitForFinished(60000));
+    EXPECT_EQ(sized->exitCode(), 0) << sized->readAllStandardError().toStdString();
+    EXPECT_EQ(QImage(small).size(), QSize(600, 450));
 }

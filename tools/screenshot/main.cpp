@@ -1,7 +1,7 @@
-// pavrel-screenshot [--folder-step DATABASE] OUTPUT.png
+// pavrel-screenshot [--size WIDTHxHEIGHT] [--folder-step DATABASE] OUTPUT.png
 //
 // Opens the main window as the program does at start (on the Notes installation the environment
-// names), lets it settle and saves a picture of it. With --folder-step it first opens the local
+// names), maximised or, with --size, at that size, lets it settle and saves a picture of it. With --folder-step it first opens the local
 // DATABASE in the folder selection step as Preview does, clicks its inbox (or its first folder) and
 // the first item, and pictures the step with that item's preview. Under a real or virtual display the picture
 // is the whole screen, window frame included; on Qt's offscreen platform it is the window's own pixels. Exit
@@ -70,23 +70,47 @@ bool ShowFolderStep(CMainFrame& frame, const QString& database) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const bool folderStep = argc == 4 && QLatin1String(argv[1]) == QLatin1String("--folder-step");
-    if (argc != 2 && !folderStep) {
-        std::fprintf(stderr, "usage: pavrel-screenshot [--folder-step DATABASE] OUTPUT.png\n");
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    QString database;
+    QSize size;
+    while (args.size() > 1 && args.first().startsWith(QLatin1String("--"))) {
+        const QString option = args.takeFirst();
+        const QString value = args.takeFirst();
+        if (option == QLatin1String("--folder-step")) {
+            database = value;
+        } else if (option == QLatin1String("--size")) {
+            const QStringList sides = value.split(QLatin1Char('x'));
+            size = sides.size() == 2 ? QSize(sides[0].toInt(), sides[1].toInt()) : QSize();
+            if (size.isEmpty())
+                args.clear();
+        } else {
+            args.clear();
+        }
+    }
+    if (args.size() != 1) {
+        std::fprintf(stderr, "usage: pavrel-screenshot [--size WIDTHxHEIGHT] [--folder-step DATABASE] OUTPUT.png\n");
         return 2;
     }
+    const bool folderStep = !database.isEmpty();
     QApplication app(argc, argv);
     QApplication::setApplicationName(APP_TITLE);
-    const QString output = QString::fromLocal8Bit(argv[argc - 1]);
+    const QString output = args.first();
     CMainFrame frame;
     if (!frame.Create())
         return 1;
-    frame.showMaximized();
+    if (size.isEmpty()) {
+        frame.showMaximized();
+    } else {
+        frame.resize(size);
+        frame.show();
+    }
     // Give the window manager time to place and maximise the window and the window time to paint.
     Settle(1500);
     if (folderStep) {
-        if (!ShowFolderStep(frame, QString::fromLocal8Bit(argv[2]))) {
-            std::fprintf(stderr, "pavrel-screenshot: cannot show the folder step of %s\n", argv[2]);
+        if (!ShowFolderStep(frame, database)) {
+            std::fprintf(stderr, "pavrel-screenshot: cannot show the folder step of %s\n", qPrintable(database));
             return 1;
         }
         Settle(500);
@@ -97,7 +121,7 @@ int main(int argc, char** argv) {
     else if (QScreen* screen = QApplication::primaryScreen())
         picture = screen->grabWindow(0);
     if (picture.isNull() || !picture.save(output, "PNG")) {
-        std::fprintf(stderr, "pavrel-screenshot: cannot write %s\n", argv[argc - 1]);
+        std::fprintf(stderr, "pavrel-screenshot: cannot write %s\n", qPrintable(output));
         return 1;
     }
     return 0;
