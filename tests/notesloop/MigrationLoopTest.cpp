@@ -6,6 +6,7 @@
 #include "FolderMapper.h"
 #include "MigrationOptions.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 
 #include <gtest/gtest.h>
@@ -131,8 +132,20 @@ TEST_F(MigrationLoop, ARecordTheEngineRefusesEndsTheFolder) {
     for (int i = 1; i <= 5; ++i)
         Add(QString("item %1").arg(i));
     engine.onItem = [this](const CapturedItem&) { return engine.items.size() == 2 ? 0 : 1; };
+    FolderAccount account;
+    m_reader.m_pFolderAccount = &account;
     EXPECT_FALSE(Run("Work"));
+    m_reader.m_pFolderAccount = nullptr;
     EXPECT_EQ(Subjects(engine.items), QStringList({"item 1", "item 2"})) << "nothing after the refused item";
+    // Every entry is counted: the refused one named, the ones after it not tried.
+    EXPECT_EQ(account.listed, 5);
+    EXPECT_EQ(account.written, 1);
+    ASSERT_EQ(account.notMigrated.size(), 1);
+    EXPECT_EQ(account.notMigrated[0].entry, 2);
+    EXPECT_EQ(account.notMigrated[0].subject, "item 2");
+    EXPECT_EQ(account.notMigrated[0].reason, REASON_ENGINE_REFUSED);
+    EXPECT_EQ(account.notReached, 3);
+    EXPECT_EQ(account.notReachedReason, REASON_FOLDER_ENDED);
     ASSERT_FALSE(overall.texts.empty());
     EXPECT_EQ(overall.texts.back(), "Migrating Item 5 of 5 ...");
     EXPECT_EQ(overall.positions.back(), 100);
@@ -224,4 +237,25 @@ TEST_F(MigrationLoop, APreviewKeepsItsWorkFileOutOfTheRunsExchangeFolder) {
     QFile workFile(m_reader.GetPreviewFolder() + RTF_WORK_FILE);
     ASSERT_TRUE(workFile.open(QIODevice::ReadOnly)) << "the work file lies in the reader's preview folder";
     EXPECT_TRUE(workFile.readAll().contains("previewed text"));
+}
+
+// A body file that cannot be made lets the item go without its body, and the account says so.
+TEST_F(MigrationLoop, AnItemWhoseBodyFileCannotBeMadeGoesWithoutItAndIsNamed) {
+    Add("blocked");
+    // A folder where the mail's plain-text body file goes.
+    const QString blocker = m_reader.m_strTempFolder + ChooseMailBodyFile(0).fileName;
+    ASSERT_TRUE(QDir().mkpath(blocker));
+    FolderAccount account;
+    m_reader.m_pFolderAccount = &account;
+    EXPECT_TRUE(Run("Work"));
+    m_reader.m_pFolderAccount = nullptr;
+    QDir(blocker).removeRecursively();
+    EXPECT_EQ(Subjects(engine.items), QStringList{"blocked"});
+    EXPECT_EQ(account.written, 1);
+    ASSERT_EQ(account.incomplete.size(), 1);
+    EXPECT_EQ(account.incomplete[0].subject, "blocked");
+    EXPECT_TRUE(account.incomplete[0].reason.startsWith("its body file ")) << account.incomplete[0].reason;
+    EXPECT_TRUE(account.incomplete[0].reason.contains("could not be created"))
+        << account.incomplete[0].reason;
+    EXPECT_FALSE(account.IsWhole());
 }
