@@ -200,6 +200,10 @@ QString RunFolderPrefix() {
     return QStringLiteral("pavrel-%1-").arg(::geteuid());
 }
 
+QString PreviewFolderPrefix() {
+    return QStringLiteral("pavrel-preview-%1-").arg(::geteuid());
+}
+
 // The owner a run folder is marked with, as written: "<pid>:<start time>"; empty when the folder has
 // no mark that is a regular file in that form.
 QString ReadRunFolderOwner(const QString& folder) {
@@ -238,23 +242,25 @@ void MarkRunFolderOwner(const QString& folder) {
 
 int RemoveAbandonedRunFolders() {
     const QString temp = QDir::tempPath();
-    const QString prefix = RunFolderPrefix();
-    const QStringList names =
-        QDir(temp).entryList({prefix + QStringLiteral("??????")},
-                             QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     int removed = 0;
-    for (const QString& name : names) {
-        const QString folder = temp + QLatin1Char('/') + name;
-        // Only our own private folders, judged without following a link.
-        if (!IsPrivateExchangeFolder(folder, nullptr))
-            continue;
-        const QString owner = ReadRunFolderOwner(folder);
-        if (owner.isEmpty())
-            continue;
-        if (ProcessIdentity(owner.section(QLatin1Char(':'), 0, 0).toLongLong()) == owner)
-            continue; // its run is still going
-        if (QDir(folder).removeRecursively())
-            ++removed;
+    // A run's exchange folders and a program's preview folders are marked alike.
+    for (const QString& prefix : {RunFolderPrefix(), PreviewFolderPrefix()}) {
+        const QStringList names =
+            QDir(temp).entryList({prefix + QStringLiteral("??????")},
+                                 QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QString& name : names) {
+            const QString folder = temp + QLatin1Char('/') + name;
+            // Only our own private folders, judged without following a link.
+            if (!IsPrivateExchangeFolder(folder, nullptr))
+                continue;
+            const QString owner = ReadRunFolderOwner(folder);
+            if (owner.isEmpty())
+                continue;
+            if (ProcessIdentity(owner.section(QLatin1Char(':'), 0, 0).toLongLong()) == owner)
+                continue; // its program is still going
+            if (QDir(folder).removeRecursively())
+                ++removed;
+        }
     }
     return removed;
 }
@@ -319,8 +325,7 @@ QString CreatePreviewFolder(QString* error) {
 
 void RemovePreviewFolder(const QString& path) {
     const QString name = QDir(path).dirName();
-    if (!name.startsWith(QStringLiteral("pavrel-preview-%1-").arg(::geteuid())) ||
-        !IsPrivateExchangeFolder(path, nullptr))
+    if (!name.startsWith(PreviewFolderPrefix()) || !IsPrivateExchangeFolder(path, nullptr))
         return;
     QDir(path).removeRecursively();
 }

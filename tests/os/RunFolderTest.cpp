@@ -58,6 +58,10 @@ TEST(RunFolders, ANewRunRemovesOnlyFoldersOfGoneOwners) {
         {"not a run folder's name", MakeFolder(RunFolder("short"), gone), false},
         {"the previews' folder", MakeFolder(QDir::tempPath() + QString("/pavrel-%1").arg(::getuid()), gone),
          false},
+        {"a preview folder, owner gone",
+         MakeFolder(QDir::tempPath() + QString("/pavrel-preview-%1-gone02").arg(::geteuid()), gone), true},
+        {"a preview folder, owner alive",
+         MakeFolder(QDir::tempPath() + QString("/pavrel-preview-%1-alive2").arg(::geteuid()), self), false},
     };
     const QString link = RunFolder("link01");
     ASSERT_TRUE(QFile::link(linkTarget, link));
