@@ -214,7 +214,7 @@ public:
     BodyFormat m_bodyFormat = BODY_FORMAT_TEXT;
     bool m_bAskBeforeLargePreview = true;
     bool m_bPreviewLargeBodies = true;
-    QString m_strTempFolder; // the private exchange folder, with one trailing separator
+    QString m_strTempFolder;    // the private exchange folder, with one trailing separator
     QString m_strPreviewFolder; // see GetPreviewFolder
     CEngineLink* m_pEngineLink = nullptr;
     const DateFilterSettings* m_pDateFilter = nullptr;
@@ -262,8 +262,7 @@ private:
     // Reads a text or raw body into `plainText`; true when the body is rich text, read into `richText`.
     bool ReadBodyItem(const LNDocument& document, LNRichText* richText, QString* plainText, bool exportOnly);
     // The whole text's range, when the body format or a preview wants the RTF; false otherwise.
-    bool GetBodyExportRange(const LNRichText& richText, bool exportOnly, LNRTCursor* start,
-                            LNRTCursor* end) const;
+    bool GetBodyExportRange(const LNRichText& richText, bool exportOnly, LNRTCursor* start, LNRTCursor* end);
     void ExportBodyRtf(const LNRichText& richText, const LNRTCursor& start, const LNRTCursor& end,
                        const QString& workFile, bool exportOnly, bool* isRtf, QString* rtfText);
     void ReadExportedRtf(const QString& workFile, bool* isRtf, QString* rtfText);

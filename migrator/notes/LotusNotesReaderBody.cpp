@@ -123,8 +123,9 @@ LNITEMTYPE CLotusNotesReader::GetBodyItemType(const LNDocument& document, bool e
     try {
         return document.GetItemType(bodyName);
     } catch (LNSTATUS status) {
-        // A document without a body has none to lose; any other failure loses it.
-        bool hasBody = false;
+        // A document without a body has none to lose; any other failure loses it, and so does one
+        // where even that cannot be told.
+        bool hasBody = true;
         try {
             hasBody = document.HasItem(bodyName);
         } catch (...) {
@@ -132,6 +133,7 @@ LNITEMTYPE CLotusNotesReader::GetBodyItemType(const LNDocument& document, bool e
         if (hasBody)
             NoteBodyMissing(NotesErrorMessage(status), exportOnly);
     } catch (...) {
+        NoteBodyMissing(QStringLiteral("an unknown failure"), exportOnly);
     }
     return LNITEMTYPE_NONE;
 }
@@ -141,8 +143,13 @@ bool CLotusNotesReader::ReadBodyItem(const LNDocument& document, LNRichText* ric
     const LNString bodyName = ToLNString(BODY_ITEM);
     try {
         switch (GetBodyItemType(document, exportOnly)) {
-        case LNITEMTYPE_RICHTEXT:
-            return document.GetItem(bodyName, richText) == LNNOERROR;
+        case LNITEMTYPE_RICHTEXT: {
+            const LNSTATUS status = document.GetItem(bodyName, richText);
+            if (status == LNNOERROR)
+                return true;
+            NoteBodyMissing(NotesErrorMessage(status), exportOnly);
+            return false;
+        }
         case LNITEMTYPE_TEXT:
             *plainText = TextItemValue(document, bodyName);
             break;
@@ -159,19 +166,21 @@ bool CLotusNotesReader::ReadBodyItem(const LNDocument& document, LNRichText* ric
 }
 
 bool CLotusNotesReader::GetBodyExportRange(const LNRichText& richText, bool exportOnly, LNRTCursor* start,
-                                           LNRTCursor* end) const {
-    try {
-        richText.GetCursor(start);
-    } catch (...) {
-        return false;
-    }
+                                           LNRTCursor* end) {
     const bool rtfWanted =
         m_bodyFormat == BODY_FORMAT_RTF || m_bodyFormat == BODY_FORMAT_RTF_BEST || exportOnly;
     if (!rtfWanted)
         return false;
+    // Without its range the rich text cannot be exported: the item goes with its plain text, and the
+    // user who chose rich text is told.
     try {
+        richText.GetCursor(start);
         richText.GetEndCursor(end);
+    } catch (LNSTATUS status) {
+        NoteBodyAsPlainText(NotesErrorMessage(status), exportOnly);
+        return false;
     } catch (...) {
+        NoteBodyAsPlainText(QStringLiteral("an unknown failure"), exportOnly);
         return false;
     }
     return true;
