@@ -99,16 +99,14 @@ double RunWorker(const QString& out, int items) {
     CMainFrame frame;
     if (!frame.Create())
         return 0;
-    frame.SetDestination(out);
-    std::atomic<bool> abort{false};
-    CMigrationWorker worker(&abort, &frame, &progress, &folderBar, &overallBar, &itemBar);
+    CMigrationWorker worker(&frame, &progress, &folderBar, &overallBar, &itemBar);
     MigrationRequest setup;
     setup.mode = MIGRATION_MODE_ALL_FILES;
     FileGroup group;
     group.GroupName = QStringLiteral("Bench");
     group.AddFile(QStringLiteral("bench.nsf"), QString(), FILE_KIND_LOCAL);
-    setup.fileGroups = {group};
-    setup.destination = out;
+    setup.run.mailboxes = MailboxesOfFileGroups({group});
+    setup.run.destination = out;
     worker.SetRun(setup);
 
     QElapsedTimer timer;

@@ -189,8 +189,14 @@ qint32 CEngineDlg::OnSettingsReceived() {
         return 0;
     }
     CreateRemoteMailbox(m_strRemoteMailboxPath);
-    if (Login())
+    if (Login()) {
+        // The starter names the mailbox this run wrote, which may carry a number the engine added.
+        EngineReportEntry made;
+        made.kind = EngineReportEntry::MailboxMade;
+        made.madePath = m_strRemoteMailboxPath;
+        ReportToStarter(made);
         return 1;
+    }
     // A mailbox that could not be made is why its login failed: the starter is told which folder
     // or file could not be written, and why.
     if (!m_strMailboxFault.isEmpty())

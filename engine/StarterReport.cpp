@@ -19,6 +19,8 @@ bool ReportToStarter(const EngineReportEntry& entry) {
             << "folder" << entry.askedPath << "not made, its items go to"
             << (entry.placedIn.isEmpty() ? QStringLiteral("the root") : entry.placedIn) << "-"
             << entry.reason;
+    else if (entry.kind == EngineReportEntry::MailboxMade)
+        qCDebug(lcEngine).noquote() << "mailbox made at" << entry.madePath;
     else
         qCWarning(lcEngine).noquote() << entry.reason;
     if (qEnvironmentVariableIsEmpty(EXCHANGE_FOLDER_ENV))

@@ -60,6 +60,8 @@ QByteArray FormatEngineReportLine(const EngineReportEntry& entry) {
     if (entry.kind == EngineReportEntry::FolderNotMade)
         line = ENGINE_REPORT_KIND_FOLDER + '\t' + EscapeField(entry.askedPath) + '\t' +
                EscapeField(entry.placedIn) + '\t' + EscapeField(entry.reason);
+    else if (entry.kind == EngineReportEntry::MailboxMade)
+        line = ENGINE_REPORT_KIND_MAILBOX + '\t' + EscapeField(entry.madePath);
     else
         line = ENGINE_REPORT_KIND_REFUSED + '\t' + EscapeField(entry.reason);
     return line + '\n';
@@ -78,6 +80,9 @@ std::vector<EngineReportEntry> ParseEngineReport(const QByteArray& bytes) {
             entry.askedPath = UnescapeField(fields[1]);
             entry.placedIn = UnescapeField(fields[2]);
             entry.reason = UnescapeField(fields[3]);
+        } else if (fields[0] == ENGINE_REPORT_KIND_MAILBOX && fields.size() >= 2) {
+            entry.kind = EngineReportEntry::MailboxMade;
+            entry.madePath = UnescapeField(fields[1]);
         } else {
             continue;
         }

@@ -17,6 +17,9 @@
 //       a folder of the folder record's path could not be made; its items go into "placed in", the
 //       folder the walk stopped at ("\"-separated as in folder records, empty for the mailbox
 //       root), and reason is the store's error
+//   mailbox <TAB> path
+//       the settings record was answered with a login: the mailbox folder the engine made, which
+//       may carry a number after the name asked for (a folder of that name was there already)
 #include <QByteArray>
 #include <QString>
 
@@ -25,13 +28,15 @@
 inline const QString ENGINE_REPORT_FILE = QStringLiteral("EngineReport.txt");
 inline const QByteArray ENGINE_REPORT_KIND_REFUSED = QByteArrayLiteral("refused");
 inline const QByteArray ENGINE_REPORT_KIND_FOLDER = QByteArrayLiteral("folder");
+inline const QByteArray ENGINE_REPORT_KIND_MAILBOX = QByteArrayLiteral("mailbox");
 
 struct EngineReportEntry {
-    enum Kind { Refused, FolderNotMade };
+    enum Kind { Refused, FolderNotMade, MailboxMade };
     Kind kind = Refused;
     QString reason;
     QString askedPath; // FolderNotMade only
     QString placedIn;  // FolderNotMade only
+    QString madePath;  // MailboxMade only
 };
 
 // One line of the report, with its LF.

@@ -19,8 +19,6 @@
 Q_LOGGING_CATEGORY(lcLink, "pavrel.link")
 
 std::atomic<int> g_bEngineReachable{1};
-std::atomic<int> g_bContactSent{0};
-std::atomic<ISaveStepStop*> g_pSaveStepFrame{nullptr};
 std::atomic<quint64> g_mainFrameWindow{0};
 
 namespace {
@@ -131,8 +129,18 @@ bool CEngineLink::LaunchEngine(const QString& enginePath) {
 }
 
 bool CEngineLink::SendSettings(const CEngineSettingsRecord& settings) {
-    if (Send(ENGINE_RECORD_SETTINGS, ENGINE_RECORD_SETTINGS_SIZE, &settings))
+    if (Send(ENGINE_RECORD_SETTINGS, ENGINE_RECORD_SETTINGS_SIZE, &settings)) {
+        // The engine names the mailbox folder it made; without its word the path asked for stands.
+        m_strMailboxFolder = settings.RemoteMailboxPath.Get();
+        std::vector<EngineReportEntry> entries;
+        TakeEngineReport(m_strExchangeFolder, &entries);
+        for (const EngineReportEntry& entry : entries)
+            if (entry.kind == EngineReportEntry::MailboxMade)
+                m_strMailboxFolder = entry.madePath;
+        while (m_strMailboxFolder.size() > 1 && m_strMailboxFolder.endsWith(QLatin1Char('/')))
+            m_strMailboxFolder.chop(1);
         return true;
+    }
     // The engine names what it refused (a mailbox path it will not use, a mailbox folder it cannot
     // make) in its report. A login that failed without a reason leaves the error text as it was; the
     // caller shows its own message.
@@ -187,7 +195,6 @@ QString CEngineLink::WindowFailureReason() {
 }
 
 bool CEngineLink::SendRecord(CEngineRecord* record, quint16 type) {
-    g_bContactSent = 0;
     if (!record)
         return false;
     const int32_t size = record->Size;
@@ -200,8 +207,6 @@ bool CEngineLink::SendRecord(CEngineRecord* record, quint16 type) {
         if (uint32_t(size) != EngineRecordSize(type))
             return false;
         record->Format = int16_t(ENGINE_RECORD_FORMAT);
-        if (type == ENGINE_RECORD_CONTACT)
-            g_bContactSent = 1;
         if (!Send(type, size, record))
             return false;
         ++m_nItemRecordsDelivered;
@@ -252,13 +257,15 @@ bool CEngineLink::Send(int type, int size, const void* record) {
     if (m_bEngineGone) {
         m_strErrorText = ENGINE_ERROR_NO_WINDOW;
         g_bEngineReachable = 0;
-        if (ISaveStepStop* step = g_pSaveStepFrame.load())
-            step->RaiseStopFlag();
         return false;
     }
     const bool sent = SendToEngine(m_strWindowTitle, &m_window, type, size, record, &m_strErrorText);
-    if (!sent && !g_bEngineReachable)
+    if (!sent && !g_bEngineReachable) {
         m_bEngineGone = true;
+        // The run ends at its next check: nothing more can be written.
+        if (m_runStop)
+            m_runStop->Stop();
+    }
     return sent;
 }
 
@@ -312,8 +319,6 @@ bool SendToEngine(const QString& title, OsWindowHandle* window, int type, int si
     if (errorText)
         *errorText = ENGINE_ERROR_NO_WINDOW;
     g_bEngineReachable = 0;
-    if (ISaveStepStop* step = g_pSaveStepFrame.load())
-        step->RaiseStopFlag();
     return false;
 }
 

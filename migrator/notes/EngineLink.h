@@ -5,6 +5,7 @@
 #include "EngineRecords.h"
 #include "EngineReport.h"
 #include "OsWindow.h"
+#include "StopToken.h"
 
 #include <QLoggingCategory>
 #include <QString>
@@ -33,17 +34,6 @@ constexpr int ENGINE_EXIT_WAIT_MS = 5000;
 
 // 1 whenever the engine window was found by the last send, 0 when it was not. Reset by the worker.
 extern std::atomic<int> g_bEngineReachable;
-// 1 when the last CEngineLink::SendRecord call carried a contact record (whatever its outcome).
-extern std::atomic<int> g_bContactSent;
-
-// The migration step that must stop when the engine cannot be reached. The step registers itself
-// here while it exists; the link raises its stop flag.
-class ISaveStepStop {
-public:
-    virtual ~ISaveStepStop() = default;
-    virtual void RaiseStopFlag() = 0;
-};
-extern std::atomic<ISaveStepStop*> g_pSaveStepFrame;
 
 // The main frame's window handle, sent as wParam with every record (the engine owns its prompts by it).
 extern std::atomic<quint64> g_mainFrameWindow;
@@ -79,6 +69,14 @@ public:
     QString GetErrorText() const { return m_strErrorText; }
 
     QString GetWindowTitle() const { return m_strWindowTitle; }
+    // The run's stop: raised when a send finds the engine gone, so every loop of the run ends at its
+    // next check (IsEngineGone tells the cause from the user's stop).
+    void SetRunStop(const StopToken& stop) { m_runStop = stop; }
+    // True once a send found this link's engine gone; it does not come back.
+    bool IsEngineGone() const { return m_bEngineGone; }
+    // The mailbox folder the engine made at its start (it may have added a number to the name asked
+    // for); empty before a start that logged in.
+    QString GetMailboxFolder() const { return m_strMailboxFolder; }
     // How many item records (mail to note) this link delivered and the engine answered.
     int GetItemRecordsDelivered() const { return m_nItemRecordsDelivered; }
     // True when the last StartEngine failed for a reason that the error text names, which is not a
@@ -117,7 +115,9 @@ private:
     QString m_strEnginePath;
     QString m_strExchangeFolder;
     qint64 m_nEnginePid = 0;
-    bool m_bEngineGone = false; // a send found no window: no later send or stop looks for it
+    std::atomic<bool> m_bEngineGone{false}; // a send found no window: no later send or stop looks for it
+    StopToken m_runStop;
+    QString m_strMailboxFolder;
     // The engine's window, found once when the engine starts and again only after a failed send.
     OsWindowHandle m_window;
     int m_nItemRecordsDelivered = 0;
@@ -136,7 +136,7 @@ OsWindowHandle FindEngineWindow(const QString& title);
 // holds the engine's window as last found: it is looked up (by the title) only when it is not known
 // yet or a send to it failed; a window that is then found is kept for the next send, and the failed
 // send is not repeated, since the engine may have handled it. A window that cannot be found sets
-// *errorText, clears g_bEngineReachable and raises the migration step's stop flag.
+// *errorText and clears g_bEngineReachable.
 bool SendToEngine(const QString& title, OsWindowHandle* window, int type, int size, const void* record,
                   QString* errorText);
 // The same for a caller that keeps no window: it is looked up for this send.

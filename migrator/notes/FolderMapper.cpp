@@ -69,13 +69,13 @@ bool CFolderMapper::MigrateFolder(const QString& notesFolderPath, FolderAccount*
     folder.target = target;
     // An engine found gone stays gone for this run: no folder is tried after it, each would cost
     // seconds of look-ups for nothing.
-    if (!g_bEngineReachable) {
+    if (m_pEngineLink->IsEngineGone()) {
         folder.notRead = REASON_ENGINE_GONE;
         return false;
     }
     if (!m_pEngineLink->SendFolderName(target)) {
         folder.notRead =
-            g_bEngineReachable ? QStringLiteral("the engine did not take the folder") : REASON_ENGINE_GONE;
+            m_pEngineLink->IsEngineGone() ? REASON_ENGINE_GONE : QStringLiteral("the engine did not take the folder");
         return false;
     }
     // A folder the engine could not make takes its items where its walk stopped: the account says so.

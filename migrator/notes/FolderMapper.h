@@ -21,7 +21,7 @@ public:
     // The GroupWise target path (folder names each followed by "\") for a Notes folder path.
     QString MapTargetFolder(const QString& notesFolderPath) const;
     // Sends the target folder, then migrates the folder's items into the link's exchange folder;
-    // false on any failure, and at once when the engine was found gone (g_bEngineReachable 0). With
+    // false on any failure, and at once when the engine was found gone. With
     // `account`, the folder's target, where the engine put it and every item are counted there.
     bool MigrateFolder(const QString& notesFolderPath, FolderAccount* account = nullptr);
     // Tells the engine of the current run that the run is finished, which also stops it and removes

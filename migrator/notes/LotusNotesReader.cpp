@@ -140,6 +140,8 @@ bool CLotusNotesReader::OpenDatabase(const QString& path, const QString& server,
     CloseDatabase();
     // What the run knows of the database before goes with it.
     m_sentContacts.clear();
+    m_documentOutcomes.clear();
+    m_namedStubs.clear();
     m_unlistedFolders.clear();
     const std::function<void()> steps[] = {
         [&] { m_session.GetDatabase(ToLNString(path), &m_database, ToLNString(server)); },

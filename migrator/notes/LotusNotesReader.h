@@ -30,6 +30,7 @@
 #include "RunAccount.h"
 
 #include <QLoggingCategory>
+#include <QHash>
 #include <QSet>
 
 Q_DECLARE_LOGGING_CATEGORY(lcNotes)
@@ -60,19 +61,12 @@ inline const QStringList LISTED_VIEW_NAME_PARTS = {
     QStringLiteral("My Contacts"),   QStringLiteral("By Diary Date"), QStringLiteral("By Category"),
     QStringLiteral("All Documents"), QStringLiteral("$All")};
 inline const QString LISTED_VIEW_EXACT_NAME = QStringLiteral("($Meetings)");
-// A view or folder whose name holds this is listed unchecked: "($All)" lists every document of the
-// database, so a run that took it as well as the folders would write every item twice. A run of
-// every database (and pavrel-migrate) migrates the folders that are checked by default.
+// A view or folder whose name holds this is listed unchecked in the folder selection step: "($All)"
+// lists every document of the database again.
 inline const QString UNCHECKED_VIEW_NAME_PART = QStringLiteral("$All");
 inline bool IsFolderCheckedByDefault(const QString& folderPath) {
     return !folderPath.contains(UNCHECKED_VIEW_NAME_PART);
 }
-
-// The folders that a run of whole databases migrates: those the folder selection step checks by
-// default, in the database's order. Each other listed folder, and each view or folder the reader
-// could not open (`unlisted`, with its reason), goes into `database` as a folder not read.
-QStringList ChooseDefaultRunFolders(const QStringList& listed, const QList<QPair<QString, QString>>& unlisted,
-                                    DatabaseAccount* database);
 
 // Conversions between the library's text and ours (character set 0 of LNStringTranslate).
 // ToLNString gives an empty text when the translation fails. FromLNString handles texts of any
@@ -91,6 +85,13 @@ enum ItemOutcome : int {
     ITEM_OUTCOME_ALREADY_WRITTEN, // a contact an earlier folder of this database wrote
     ITEM_OUTCOME_NOT_MIGRATED,    // with a reason
     ITEM_OUTCOME_STOPPED,         // not sent because the run was stopped
+};
+
+// How a document of the open database has fared in the run so far, whichever folders listed it.
+enum DocumentOutcome : int {
+    DOCUMENT_NOT_MIGRATED = 1,
+    DOCUMENT_LEFT_OUT = 2, // by the user's kinds or dates
+    DOCUMENT_WRITTEN = 3,  // from at least one folder
 };
 
 struct ItemReckoning {
@@ -174,6 +175,14 @@ public:
     // delivered. With m_pFolderAccount set, every entry is counted there.
     bool OpenAndMigrateFolder(const QString& folderPath);
     bool MigrateItems();
+    // The note IDs of the entries of the named view or folder of the open database (one trailing
+    // "\" is ignored), in order; false with the library's message as error text.
+    bool ReadFolderNoteIds(const QString& folderPath, std::vector<LNNOTEID>* noteIds);
+    // The note IDs of the open database's documents (deletion stubs are none); false with the
+    // library's message as error text.
+    bool ReadDocumentNoteIds(std::vector<LNNOTEID>* noteIds);
+    // True when the run's engine is known to be gone (its link found no window).
+    bool IsEngineGone() const;
     bool IsDateInFilter(const QDateTime& date) const;
     int GetDaysSinceStart(const QDateTime& date) const;
 
@@ -230,6 +239,14 @@ public:
     // Contacts of the open database already written: a contact listed in several folders is written
     // once. Emptied when a database is opened.
     QSet<LNNOTEID> m_sentContacts;
+    // How each document of the open database has fared in this run, and the deletion stubs named so
+    // far (each is named once, in the first folder that lists it). Emptied when a database is opened.
+    QHash<LNNOTEID, DocumentOutcome> m_documentOutcomes;
+    QSet<LNNOTEID> m_namedStubs;
+    // Set while the view that lists every document is migrated in a run of the whole database: an
+    // entry whose document another folder of the run wrote or left out already is counted so and not
+    // sent again.
+    bool m_bOnlyDocumentsNotYetHandled = false;
     // Views and folders of the open database that OpenDatabase could not open, each with the reason;
     // they are not in its folder list.
     QList<QPair<QString, QString>> m_unlistedFolders;
@@ -276,8 +293,12 @@ private:
     // Opens, reads, migrates, counts and closes the entry at `index`; false when its record was not
     // delivered.
     bool MigrateEntry(int index, FolderAccount& account, ItemTypeMask mask);
-    // False, with the entry counted as not migrated, when its document cannot be opened.
-    bool OpenEntryDocument(int index, FolderAccount& account, LNDocument* document, LNNOTEID* noteId);
+    // False, with the entry counted as not migrated (or as a deletion stub), when its document cannot
+    // be opened.
+    bool OpenEntryDocument(int index, LNNOTEID noteId, FolderAccount& account, LNDocument* document);
+    // True, with the entry counted, when another folder of the run already wrote or left out its
+    // document and the folder takes only documents not yet handled.
+    bool CountHandledElsewhere(LNNOTEID noteId, FolderAccount& account);
     void ReadItemBody(const LNDocument& document, bool* isRtf, QString* rtfText, QString* plainText);
     // The kind's migrator, with whatever fails inside it counted as the item's reason.
     bool MigrateDocument(const LNDocument& document, LNNOTEID noteId, ItemTypeMask mask, bool isRtf,
@@ -287,7 +308,7 @@ private:
     bool MigrateContactOnce(const LNDocument& document, LNNOTEID noteId, int rtf, const QString& rtfText,
                             const QString& plainText);
     // Counts the item that m_item describes into `account`.
-    void CountItem(FolderAccount& account, int entry, const LNDocument& document);
+    void CountItem(FolderAccount& account, int entry, const LNDocument& document, LNNOTEID noteId);
 
     // Steps of GetItemPreview; each may throw, which the entry point turns into an item without preview.
     // The body by its type: rich or plain text into `bodyText`, a raw value into `rawBody`, a large

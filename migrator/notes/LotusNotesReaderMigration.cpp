@@ -78,6 +78,15 @@ AccountItem DescribeItem(int entry, const LNDocument& document, const QString& r
     return item;
 }
 
+// An entry whose document could not be opened, named with its note ID and the library's words.
+void NameUnopenedEntry(int index, LNNOTEID noteId, FolderAccount& account, const QString& why) {
+    AccountItem item;
+    item.entry = index + 1;
+    item.reason = QStringLiteral("the document (note ID %1) could not be opened: %2").arg(noteId).arg(why);
+    account.notMigrated.append(item);
+    qCDebug(lcNotes) << "entry" << index + 1 << ":" << item.reason;
+}
+
 void CountNotReached(FolderAccount& account, int count, const QString& reason) {
     if (count <= 0)
         return;
@@ -86,20 +95,6 @@ void CountNotReached(FolderAccount& account, int count, const QString& reason) {
         account.notReachedReason = reason;
 }
 } // namespace
-
-QStringList ChooseDefaultRunFolders(const QStringList& listed, const QList<QPair<QString, QString>>& unlisted,
-                                    DatabaseAccount* database) {
-    QStringList chosen;
-    for (const QString& folder : listed) {
-        if (IsFolderCheckedByDefault(folder))
-            chosen << folder;
-        else
-            database->AddFolder(folder).notRead = REASON_NOT_CHOSEN_ALL;
-    }
-    for (const auto& [folder, reason] : unlisted)
-        database->AddFolder(folder).notRead = QStringLiteral("it could not be opened: ") + reason;
-    return chosen;
-}
 
 void CLotusNotesReader::SetEngineLink(CEngineLink* link) {
     m_pEngineLink = link;
@@ -163,20 +158,19 @@ bool CLotusNotesReader::MigrateItems() {
     m_folderStartTime = CurrentWallClockReading();
 
     for (int i = 0; i < count; ++i) {
-        if (!result || m_bCancel || !g_bEngineReachable) {
-            // A record that was not delivered ends the folder: the entries after it are not tried.
-            CountNotReached(account, count - i,
-                            m_bCancel             ? REASON_RUN_STOPPED
-                            : !g_bEngineReachable ? REASON_ENGINE_GONE
-                                                  : REASON_FOLDER_ENDED);
+        // A refused item is named and the next one follows; only a stop (the user's, or the engine
+        // gone) ends the folder, with the entries after it counted as not reached.
+        if (m_bCancel || IsEngineGone()) {
+            CountNotReached(account, count - i, IsEngineGone() ? REASON_ENGINE_GONE : REASON_RUN_STOPPED);
             break;
         }
         ShowItemCount(m_pOverallProgress, i + 1, count, (i + 1) * 100 / count);
         SetBarPos(m_pItemProgress, 0);
-        result = MigrateEntry(i, account, mask);
+        if (!MigrateEntry(i, account, mask))
+            result = false;
     }
 
-    if (!g_bEngineReachable)
+    if (IsEngineGone())
         result = false;
     if (!result)
         ShowItemCount(m_pOverallProgress, count, count, 100);
@@ -198,8 +192,8 @@ bool CLotusNotesReader::ReadFolderEntryCount(FolderAccount& account, int* count)
 
 bool CLotusNotesReader::CanMigrateFolder(FolderAccount& account, int count) {
     // An engine found gone takes no more items: the folder fails at once.
-    if (m_bCancel || !g_bEngineReachable) {
-        CountNotReached(account, count, m_bCancel ? REASON_RUN_STOPPED : REASON_ENGINE_GONE);
+    if (m_bCancel || IsEngineGone()) {
+        CountNotReached(account, count, IsEngineGone() ? REASON_ENGINE_GONE : REASON_RUN_STOPPED);
         return false;
     }
     // Without the exchange folder every body, attachment and contact text would be dropped.
@@ -213,9 +207,16 @@ bool CLotusNotesReader::CanMigrateFolder(FolderAccount& account, int count) {
 
 bool CLotusNotesReader::MigrateEntry(int index, FolderAccount& account, ItemTypeMask mask) {
     m_item = ItemReckoning();
-    LNDocument document;
     LNNOTEID noteId = 0;
-    if (!OpenEntryDocument(index, account, &document, &noteId))
+    try {
+        noteId = m_currentFolder[index].GetNoteID();
+    } catch (...) {
+        // Left as 0: opening the entry's document below fails and names the entry.
+    }
+    if (CountHandledElsewhere(noteId, account))
+        return true;
+    LNDocument document;
+    if (!OpenEntryDocument(index, noteId, account, &document))
         return true;
 
     bool isRtf = false;
@@ -229,7 +230,7 @@ bool CLotusNotesReader::MigrateEntry(int index, FolderAccount& account, ItemType
         m_item.outcome = ITEM_OUTCOME_STOPPED;
     else
         delivered = MigrateDocument(document, noteId, mask, isRtf, rtfText, plainText);
-    CountItem(account, index + 1, document);
+    CountItem(account, index + 1, document, noteId);
 
     try {
         document.Close();
@@ -239,24 +240,48 @@ bool CLotusNotesReader::MigrateEntry(int index, FolderAccount& account, ItemType
     return delivered;
 }
 
-bool CLotusNotesReader::OpenEntryDocument(int index, FolderAccount& account, LNDocument* document,
-                                          LNNOTEID* noteId) {
+bool CLotusNotesReader::CountHandledElsewhere(LNNOTEID noteId, FolderAccount& account) {
+    if (!m_bOnlyDocumentsNotYetHandled || noteId == 0)
+        return false;
+    switch (m_documentOutcomes.value(noteId, DOCUMENT_NOT_MIGRATED)) {
+    case DOCUMENT_WRITTEN:
+        ++account.alreadyWritten;
+        return true;
+    case DOCUMENT_LEFT_OUT:
+        ++account.leftOut;
+        return true;
+    case DOCUMENT_NOT_MIGRATED:
+        // Not handled yet, or it failed in its own folder: this view gives it another try.
+        return false;
+    }
+    return false;
+}
+
+bool CLotusNotesReader::OpenEntryDocument(int index, LNNOTEID noteId, FolderAccount& account,
+                                          LNDocument* document) {
     try {
-        const LNVFEntry entry = m_currentFolder[index];
-        *noteId = entry.GetNoteID();
-        entry.GetDocument(document);
+        m_currentFolder[index].GetDocument(document);
         document->Open(0);
         return true;
+    } catch (LNSTATUS status) {
+        if (status == LNERR_NOTE_DELETED) {
+            // Deleted in Notes: its stub has nothing to migrate and nothing is lost. It is named once
+            // for the database, where it is first listed.
+            ++account.deleted;
+            if (!m_namedStubs.contains(noteId)) {
+                m_namedStubs.insert(noteId);
+                AccountItem stub;
+                stub.entry = index + 1;
+                stub.reason = REASON_DELETED_IN_NOTES.arg(noteId);
+                account.deletedStubs.append(stub);
+            }
+            return false;
+        }
+        NameUnopenedEntry(index, noteId, account, NotesErrorMessage(status));
+        return false;
     } catch (...) {
         // Passed over, and counted with its reason: the next document may well open.
-        AccountItem item;
-        item.entry = index + 1;
-        item.reason = QStringLiteral("the document (note ID %1) could not be opened: %2")
-                          .arg(*noteId)
-                          .arg(FailureText(std::current_exception()));
-        account.notMigrated.append(item);
-        qCDebug(lcNotes) << "entry" << index + 1 << "of" << FromLNString(m_currentFolder.GetName()) << ":"
-                         << item.reason;
+        NameUnopenedEntry(index, noteId, account, FailureText(std::current_exception()));
         return false;
     }
 }
@@ -318,26 +343,34 @@ bool CLotusNotesReader::MigrateContactOnce(const LNDocument& document, LNNOTEID 
     return delivered;
 }
 
-void CLotusNotesReader::CountItem(FolderAccount& account, int entry, const LNDocument& document) {
+void CLotusNotesReader::CountItem(FolderAccount& account, int entry, const LNDocument& document,
+                                  LNNOTEID noteId) {
+    DocumentOutcome outcome = DOCUMENT_NOT_MIGRATED;
     switch (m_item.outcome) {
-    case ITEM_OUTCOME_WRITTEN:
+    case ITEM_OUTCOME_WRITTEN: {
+        outcome = DOCUMENT_WRITTEN;
         ++account.written;
-        for (const QString& part : std::as_const(m_item.missingParts))
-            account.incomplete.append(DescribeItem(entry, document, part));
+        // One item without its parts is one entry, naming every part it lost.
+        if (!m_item.missingParts.isEmpty())
+            account.incomplete.append(
+                DescribeItem(entry, document, m_item.missingParts.join(QStringLiteral("; "))));
         for (const QString& remark : std::as_const(m_item.remarks)) {
             const AccountItem item = DescribeItem(entry, document, remark);
             account.remarks << QStringLiteral("entry %1 \"%2\": %3").arg(entry).arg(item.subject, remark);
         }
-        return;
+        break;
+    }
     case ITEM_OUTCOME_LEFT_OUT:
+        outcome = DOCUMENT_LEFT_OUT;
         ++account.leftOut;
-        return;
+        break;
     case ITEM_OUTCOME_ALREADY_WRITTEN:
+        outcome = DOCUMENT_WRITTEN;
         ++account.alreadyWritten;
-        return;
+        break;
     case ITEM_OUTCOME_STOPPED:
         CountNotReached(account, 1, REASON_RUN_STOPPED);
-        return;
+        break;
     case ITEM_OUTCOME_NOT_MIGRATED:
     case ITEM_OUTCOME_NONE: {
         const QString reason = m_item.reason.isEmpty() ? GetErrorText() : m_item.reason;
@@ -345,9 +378,47 @@ void CLotusNotesReader::CountItem(FolderAccount& account, int entry, const LNDoc
             DescribeItem(entry, document, reason.isEmpty() ? QStringLiteral("it was not migrated") : reason);
         account.notMigrated.append(item);
         qCDebug(lcNotes) << "entry" << entry << item.subject << "not migrated:" << item.reason;
-        return;
+        break;
     }
     }
+    // A document keeps the best it has had from any folder: written, else left out, else not migrated.
+    if (noteId != 0 && outcome > m_documentOutcomes.value(noteId, DocumentOutcome(0)))
+        m_documentOutcomes.insert(noteId, outcome);
+}
+
+bool CLotusNotesReader::ReadFolderNoteIds(const QString& folderPath, std::vector<LNNOTEID>* noteIds) {
+    noteIds->clear();
+    QString name = folderPath;
+    if (name.endsWith('\\'))
+        name.chop(1);
+    try {
+        LNViewFolder folder;
+        m_database.GetViewFolder(ToLNString(name), &folder);
+        folder.Open(0);
+        const LNINT count = folder.GetEntryCount();
+        noteIds->reserve(size_t(count));
+        for (LNINT i = 0; i < count; ++i)
+            noteIds->push_back(folder[i].GetNoteID());
+        folder.Close();
+        return true;
+    } catch (...) {
+        SetErrorText(FailureText(std::current_exception()));
+        return false;
+    }
+}
+
+bool CLotusNotesReader::ReadDocumentNoteIds(std::vector<LNNOTEID>* noteIds) {
+    try {
+        m_database.GetDocumentNoteIDs(noteIds);
+        return true;
+    } catch (...) {
+        SetErrorText(FailureText(std::current_exception()));
+        return false;
+    }
+}
+
+bool CLotusNotesReader::IsEngineGone() const {
+    return m_pEngineLink && m_pEngineLink->IsEngineGone();
 }
 
 bool CLotusNotesReader::IsDateInFilter(const QDateTime& date) const {

@@ -102,7 +102,7 @@ template <typename Record> bool SendItem(CLotusNotesReader& reader, Record* reco
         return false;
     }
     if (!reader.m_pEngineLink->SendRecord(&record->Header, type)) {
-        item.reason = g_bEngineReachable ? REASON_ENGINE_REFUSED : REASON_ENGINE_GONE;
+        item.reason = reader.IsEngineGone() ? REASON_ENGINE_GONE : REASON_ENGINE_REFUSED;
         return false;
     }
     item.outcome = ITEM_OUTCOME_WRITTEN;

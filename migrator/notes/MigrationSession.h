@@ -1,20 +1,30 @@
 #pragma once
 // How the reader, the folder mapper and the engine link of a run work together, in one place: a new
 // link for each engine start handed to the mapper and the reader, the engine started for a mailbox,
-// a folder migrated through the mapper into its account, the finish record, the run's bars and
-// options handed to the reader. The main frame's facade works through one (over its own reader,
-// mapper and link, under its locks), and so does pavrel-migrate (over its own).
+// a database opened, a folder migrated through the mapper into its account, the finish record, the
+// run's bars and options handed to the reader. A run goes through one (RunMailbox): the main frame's
+// over its own reader, mapper and link, pavrel-migrate's over its own.
 //
-// Threads: none of its own and no lock; the owner calls it from one thread at a time, as it calls the
-// reader.
+// Threads: none of its own. The owner may share the reader and the link with other threads: with
+// `readerLock`, every operation that uses the reader or the mapper holds it for its length; with
+// `engineLock`, replacing and stopping the link hold it (never the reader lock, so an engine can be
+// stopped while a folder is being migrated). Without them the owner calls from one thread at a time.
+#include "LotusNotesReader.h"
+#include "StopToken.h"
+
+#include <QHash>
+#include <QList>
+#include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
+#include <vector>
 
 class CEngineLink;
 class CFolderMapper;
-class CLotusNotesReader;
 class IPercentProgressCtrl;
+class QMutex;
 struct FolderAccount;
 struct MigrationOptions;
 
@@ -22,23 +32,43 @@ class CMigrationSession {
 public:
     // `link` is the owner's pointer to the current engine link. The session deletes the link it
     // replaces, and the last one when it goes.
-    CMigrationSession(CLotusNotesReader& reader, CFolderMapper& mapper, std::atomic<CEngineLink*>& link);
+    CMigrationSession(CLotusNotesReader& reader, CFolderMapper& mapper, std::atomic<CEngineLink*>& link,
+                      QMutex* readerLock = nullptr, QMutex* engineLock = nullptr);
     ~CMigrationSession();
     CMigrationSession(const CMigrationSession&) = delete;
     CMigrationSession& operator=(const CMigrationSession&) = delete;
 
-    // A new link in place of the old one, which goes without stopping its engine (a finished run has
-    // stopped it already); the mapper and the reader never keep a pointer to a deleted link.
-    CEngineLink* ReplaceEngineLink();
-    // Starts the current link's engine for a new remote mailbox at `remoteMailboxPath` (login mode 4,
-    // every other setting empty); false when it did not start or log in (the link says why).
-    bool StartEngine(const QString& remoteMailboxPath);
+    // Engine. StartEngine puts a new link in place of the old one (which goes without stopping its
+    // engine: a finished run has stopped it already) and starts its engine for a new remote mailbox
+    // at `remoteMailboxPath` (login mode 4, every other setting empty); the link raises `stop` when it
+    // finds its engine gone. False when it did not start or log in: StartError says why.
+    bool StartEngine(const QString& remoteMailboxPath, const StopToken& stop);
+    QString StartError() const;
+    // True when the last start failed for a cause its error names (not a missing GroupWise).
+    bool WasStartRefused() const;
+    // The mailbox folder the current engine made; empty when none.
+    QString MailboxFolder() const;
+    bool IsEngineGone() const;
     // Stops the current link's engine, if one was started.
     void StopEngine();
-    // The folder through the mapper with the current link, counted into `account`.
-    bool MigrateFolder(const QString& notesFolderPath, FolderAccount* account);
     // The finish record through the current link, which then stops its engine.
     void NotifyMigrationFinished();
+
+    // Notes. Each holds the reader lock; those that take `stop` end when it is raised.
+    // Opens the database silently: its listed views and folders, and those it could not open with
+    // the reason. False with the reason in *error when it cannot be opened.
+    bool OpenDatabase(const QString& path, const QString& server, QStringList* folders,
+                      QList<QPair<QString, QString>>* unlisted, QString* error, const StopToken& stop);
+    // Of the open database: the note IDs a view or folder lists, and those of its documents.
+    bool ReadFolderNoteIds(const QString& folder, std::vector<LNNOTEID>* noteIds, QString* error);
+    bool ReadDocumentNoteIds(std::vector<LNNOTEID>* noteIds, QString* error);
+    // How each document of the open database has fared in this run.
+    QHash<LNNOTEID, DocumentOutcome> DocumentOutcomes();
+    void LoadUserFolderMap();
+    // The folder through the mapper with the current link, counted into `account`. With
+    // `onlyNotYetHandled`, documents that an earlier folder wrote or left out are not sent again.
+    bool MigrateFolder(const QString& notesFolderPath, FolderAccount* account, bool onlyNotYetHandled,
+                       const StopToken& stop);
     // The run's bars and options for the reader (null pointers take them back).
     void SetRunControls(IPercentProgressCtrl* overall, IPercentProgressCtrl* item,
                         const MigrationOptions* options);
@@ -46,7 +76,12 @@ public:
     CEngineLink* Link() const { return m_link.load(); }
 
 private:
+    // Replaces the link; the caller holds the engine lock.
+    CEngineLink* ReplaceEngineLink();
+
     CLotusNotesReader& m_reader;
     CFolderMapper& m_mapper;
     std::atomic<CEngineLink*>& m_link;
+    QMutex* m_pReaderLock;
+    QMutex* m_pEngineLock;
 };

@@ -15,6 +15,10 @@ QString Items(int count) {
 QString Was(int count) {
     return count == 1 ? QStringLiteral("was") : QStringLiteral("were");
 }
+
+QString Folders(int count) {
+    return count == 1 ? QStringLiteral("1 folder") : QStringLiteral("%1 folders").arg(count);
+}
 } // namespace
 
 bool FolderAccount::IsWhole() const {
@@ -26,6 +30,7 @@ AccountTotals& AccountTotals::operator+=(const AccountTotals& other) {
     written += other.written;
     leftOut += other.leftOut;
     alreadyWritten += other.alreadyWritten;
+    deleted += other.deleted;
     notMigrated += other.notMigrated;
     incomplete += other.incomplete;
     return *this;
@@ -37,6 +42,7 @@ AccountTotals FolderAccount::Totals() const {
     totals.written = written;
     totals.leftOut = leftOut;
     totals.alreadyWritten = alreadyWritten;
+    totals.deleted = deleted;
     totals.notMigrated = NotMigratedCount();
     totals.incomplete = int(incomplete.size());
     return totals;
@@ -46,6 +52,11 @@ AccountTotals DatabaseAccount::Totals() const {
     AccountTotals totals;
     for (const FolderAccount& folder : folders)
         totals += folder.Totals();
+    // Documents no folder lists, and the items of a database the run never reached, are items the run
+    // had to carry and did not.
+    const int missing = int(inNoFolder.size()) + notReached;
+    totals.listed += missing;
+    totals.notMigrated += missing;
     return totals;
 }
 
@@ -54,11 +65,10 @@ int DatabaseAccount::FoldersRead() const {
 }
 
 bool DatabaseAccount::IsWhole() const {
-    if (!error.isEmpty() || !stopped.isEmpty())
+    if (!error.isEmpty() || !stopped.isEmpty() || !inNoFolder.isEmpty() || notReached > 0)
         return false;
-    // A folder left out on purpose (not chosen) takes nothing from the database's being whole.
     for (const FolderAccount& folder : folders)
-        if (folder.notRead != REASON_NOT_CHOSEN_ALL && !folder.IsWhole())
+        if (!folder.IsWhole())
             return false;
     return true;
 }
@@ -95,39 +105,44 @@ DatabaseAccount& RunAccount::AddDatabase(const QString& path, const QString& ser
 }
 
 namespace {
-// The sentences shared by a run and a database: items not migrated, items without a part, folders
-// placed elsewhere or not read.
-QStringList ItemShortfalls(int listed, int notMigrated, int incomplete, int placedElsewhere, int notRead) {
-    QStringList parts;
-    if (notMigrated > 0)
-        parts << QStringLiteral("%1 of %2 could not be migrated").arg(notMigrated).arg(Items(listed));
-    if (incomplete > 0)
-        parts << QStringLiteral("%1 %2 migrated without a part (a body or an attachment)")
-                     .arg(Items(incomplete), Was(incomplete));
-    if (placedElsewhere > 0)
-        parts << QStringLiteral("%1 could not be made in the mailbox; %2 items went to another folder")
-                     .arg(placedElsewhere == 1 ? QStringLiteral("1 folder")
-                                               : QStringLiteral("%1 folders").arg(placedElsewhere),
-                          placedElsewhere == 1 ? QStringLiteral("its") : QStringLiteral("their"));
-    if (notRead > 0)
-        parts << QStringLiteral("%1 could not be read")
-                     .arg(notRead == 1 ? QStringLiteral("1 folder")
-                                       : QStringLiteral("%1 folders").arg(notRead));
-    return parts;
-}
-
 int PlacedElsewhere(const DatabaseAccount& database) {
     return Sum(database.folders, [](const FolderAccount& f) { return f.placedElsewhere ? 1 : 0; });
 }
 
-// Folders that were meant to be read and were not (neither left out by choice nor cut off by a stop,
-// which the database's own line tells).
+// The items that did reach the mailbox, in a folder other than their own.
+int WrittenElsewhere(const DatabaseAccount& database) {
+    return Sum(database.folders, [](const FolderAccount& f) { return f.placedElsewhere ? f.written : 0; });
+}
+
+// Folders that were meant to be read and could not be (a folder the run did not reach is counted
+// with its items, and the database's own line tells why).
 int FoldersNotRead(const DatabaseAccount& database) {
-    if (!database.stopped.isEmpty())
-        return 0;
     return Sum(database.folders, [](const FolderAccount& f) {
-        return !f.notRead.isEmpty() && f.notRead != REASON_NOT_CHOSEN_ALL ? 1 : 0;
+        return !f.notRead.isEmpty() && !f.notRead.startsWith(REASON_NOT_REACHED_PREFIX) ? 1 : 0;
     });
+}
+
+// The sentences shared by a run and a database: items not migrated, items without a part, folders
+// placed elsewhere or not read.
+QStringList ItemShortfalls(const AccountTotals& totals, int placedElsewhere, int writtenElsewhere,
+                           int notRead) {
+    QStringList parts;
+    if (totals.notMigrated > 0)
+        parts << QStringLiteral("%1 of %2 could not be migrated")
+                     .arg(totals.notMigrated)
+                     .arg(Items(totals.ToCarry()));
+    if (totals.incomplete > 0)
+        parts << QStringLiteral("%1 %2 migrated without a part (a body, an attachment or a value)")
+                     .arg(Items(totals.incomplete), Was(totals.incomplete));
+    if (placedElsewhere > 0) {
+        QString text = QStringLiteral("%1 could not be made in the mailbox").arg(Folders(placedElsewhere));
+        if (writtenElsewhere > 0)
+            text += QStringLiteral("; %1 of their items went to another folder").arg(writtenElsewhere);
+        parts << text;
+    }
+    if (notRead > 0)
+        parts << QStringLiteral("%1 could not be read").arg(Folders(notRead));
+    return parts;
 }
 
 QString Sentence(const QStringList& parts) {
@@ -137,25 +152,35 @@ QString Sentence(const QStringList& parts) {
     text[0] = text[0].toUpper();
     return text;
 }
+
+// A database none of whose items arrived: it could not be opened, its engine did not start, the run
+// never reached it, or the engine refused everything it was given.
+bool NothingArrived(const DatabaseAccount& database) {
+    if (!database.error.isEmpty())
+        return true;
+    const AccountTotals totals = database.Totals();
+    return totals.written == 0 && totals.notMigrated > 0;
+}
 } // namespace
 
 QString RunShortfallText(const RunAccount& account) {
     int placed = 0;
+    int writtenElsewhere = 0;
     int notRead = 0;
-    int notOpened = 0;
+    int nothingArrived = 0;
     int stopped = 0;
     for (const DatabaseAccount& database : account.databases) {
         placed += PlacedElsewhere(database);
+        writtenElsewhere += WrittenElsewhere(database);
         notRead += FoldersNotRead(database);
-        notOpened += database.error.isEmpty() ? 0 : 1;
+        nothingArrived += NothingArrived(database) ? 1 : 0;
         stopped += database.stopped.isEmpty() ? 0 : 1;
     }
-    const AccountTotals totals = account.Totals();
-    QStringList parts = ItemShortfalls(totals.listed, totals.notMigrated, totals.incomplete, placed, notRead);
+    QStringList parts = ItemShortfalls(account.Totals(), placed, writtenElsewhere, notRead);
     const int databases = int(account.databases.size());
-    if (notOpened > 0)
+    if (nothingArrived > 0)
         parts << QStringLiteral("%1 of %2 %3 could not be migrated")
-                     .arg(notOpened)
+                     .arg(nothingArrived)
                      .arg(databases)
                      .arg(databases == 1 ? QStringLiteral("database") : QStringLiteral("databases"));
     if (stopped > 0 && parts.isEmpty())
@@ -166,9 +191,8 @@ QString RunShortfallText(const RunAccount& account) {
 QString DatabaseShortfallText(const DatabaseAccount& database) {
     QStringList parts;
     if (!database.error.isEmpty())
-        parts << database.error;
-    const AccountTotals totals = database.Totals();
-    parts << ItemShortfalls(totals.listed, totals.notMigrated, totals.incomplete, PlacedElsewhere(database),
+        parts << PrintableText(database.error);
+    parts << ItemShortfalls(database.Totals(), PlacedElsewhere(database), WrittenElsewhere(database),
                             FoldersNotRead(database));
     if (!database.stopped.isEmpty())
         parts << DatabaseProgressText(database);
@@ -179,7 +203,49 @@ QString DatabaseProgressText(const DatabaseAccount& database) {
     const AccountTotals totals = database.Totals();
     return QStringLiteral("%1 of %2 written, folder %3 of %4")
         .arg(totals.written)
-        .arg(Items(totals.listed))
+        .arg(Items(totals.ToCarry()))
         .arg(database.FoldersRead())
         .arg(database.foldersListed);
+}
+
+QString PlacementText(const FolderAccount& folder) {
+    QString placedIn = folder.placedIn;
+    while (placedIn.endsWith(QLatin1Char('\\')))
+        placedIn.chop(1);
+    const QString where = placedIn.isEmpty() ? QStringLiteral("the mailbox root")
+                                             : QLatin1Char('"') + PrintableText(placedIn) + QLatin1Char('"');
+    QString text =
+        QStringLiteral("the folder could not be made (%1)").arg(PrintableText(folder.placementReason));
+    // Only what the store took went anywhere: items it refused as well were written nowhere.
+    if (folder.written == 0)
+        return text + QStringLiteral("; none of its items could be written");
+    return text + QStringLiteral("; %1 %2 written into %3 instead")
+                      .arg(Items(folder.written), Was(folder.written), where);
+}
+
+QString PrintableText(const QString& text) {
+    QString printable;
+    printable.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t code = c.unicode();
+        if (code == '\\' || (code >= 0x20 && code != 0x7F && !(code >= 0x80 && code < 0xA0) &&
+                             code != 0x2028 && code != 0x2029)) {
+            printable += c;
+            continue;
+        }
+        switch (code) {
+        case '\n':
+            printable += QStringLiteral("\\n");
+            break;
+        case '\r':
+            printable += QStringLiteral("\\r");
+            break;
+        case '\t':
+            printable += QStringLiteral("\\t");
+            break;
+        default:
+            printable += QStringLiteral("\\x%1").arg(int(code), code > 0xFF ? 4 : 2, 16, QLatin1Char('0'));
+        }
+    }
+    return printable;
 }

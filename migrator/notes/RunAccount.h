@@ -1,15 +1,22 @@
 #pragma once
 // The account of one migration run: for every database and folder, how many entries the folder
-// listed, how many items the engine wrote (answered 1), how many the user's own choices left out
-// (kind, date range), how many contacts were already written from an earlier folder of the same
-// database, and every item that was not migrated, with its reason in plain words. Items that were
-// written without a part (a body, an attachment) are named too, and so are folders the engine could
-// not make where their items asked to go.
+// listed, how many items the engine wrote (answered 1: the item is in the store), how many the user's
+// own choices left out (kind, date range), how many were written already from another folder of the
+// same database (a contact listed twice, a document that the view of every document lists again),
+// how many were deletion stubs (deleted in Notes: nothing to migrate), and every item that was not
+// migrated, with its reason in plain words. Items that were written without a part (a body, an
+// attachment, a value cut to fit) are named too, and so are folders the engine could not make where
+// their items asked to go.
 //
 // A plain value. The item loop fills the folder it is handed (CLotusNotesReader::m_pFolderAccount),
-// the folder mapper and the run's driver (the wizard's migration worker, pavrel-migrate) fill the
-// rest, and the whole value is handed on, by copy, to the window, the run log and the driver's output.
-// For every folder that was read: listed = written + alreadyWritten + leftOut + NotMigratedCount().
+// the folder mapper and RunMailbox fill the rest, and the whole value is handed on, by copy, to the
+// window, the run log and the driver's output.
+//
+// For every folder that was read:
+//   listed = written + alreadyWritten + leftOut + deleted + NotMigratedCount();
+// a folder the run did not reach lists what it would have carried, all of it not reached.
+// For a database run whole, each of its documents counts once, whichever folders list it:
+//   documents = documentsWritten + documentsLeftOut + documentsNotMigrated.
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -20,15 +27,18 @@ struct AccountTotals {
     int listed = 0;
     int written = 0;
     int leftOut = 0;        // by the user's choice of kinds and dates
-    int alreadyWritten = 0; // contacts that an earlier folder of the same database wrote already
+    int alreadyWritten = 0; // written already from another folder of the same database
+    int deleted = 0;        // deletion stubs: deleted in Notes, nothing to migrate
     int notMigrated = 0;
-    int incomplete = 0; // written without a part
+    int incomplete = 0; // items written without a part
+    // The items the run had to carry: each written, left out or not migrated.
+    int ToCarry() const { return written + leftOut + notMigrated; }
     AccountTotals& operator+=(const AccountTotals& other);
 };
 
-// One item named in the account: one not migrated, or one written without a part.
+// One item named in the account: one not migrated, one written without a part, one deletion stub.
 struct AccountItem {
-    int entry = 0;   // its position in the folder, from 1
+    int entry = 0;   // its position in the folder, from 1; 0 when no folder lists it
     QString subject; // empty when the document could not be read
     QDateTime date;  // invalid when it has none or it could not be read
     QString reason;  // why, in plain words
@@ -41,20 +51,25 @@ struct FolderAccount {
     bool placedElsewhere = false;
     QString placedIn;
     QString placementReason;
-    // Not read at all (not chosen, not reached, could not be opened): why. Such a folder lists nothing.
+    // Not read at all (not reached, could not be opened): why. Such a folder lists nothing, but the
+    // entries a run did not reach are counted in notReached.
     QString notRead;
     bool read = false; // its entries were gone through (maybe cut short)
+    // The view that lists every document of the database: in a run of the whole database it comes
+    // last and gives only what no other folder listed.
+    bool everyDocumentView = false;
 
     int listed = 0;
     int written = 0;
-    int leftOut = 0;        // by the user's choice of kinds and dates
-    int alreadyWritten = 0; // contacts that an earlier folder of this database wrote already
+    int leftOut = 0;                 // by the user's choice of kinds and dates
+    int alreadyWritten = 0;          // written already from another folder of this database
+    int deleted = 0;                 // deletion stubs the folder lists
+    QList<AccountItem> deletedStubs; // named once per database, where first listed
     QList<AccountItem> notMigrated;
-    // Entries the loop did not reach (a stop, an engine that went away or refused an item): counted,
-    // not named one by one.
+    // Entries the run did not reach (a stop, an engine that went away): counted, not named one by one.
     int notReached = 0;
     QString notReachedReason;
-    QList<AccountItem> incomplete; // written, without the part the reason names
+    QList<AccountItem> incomplete; // written, without the parts the reason names; one per item
     QStringList remarks;           // nothing lost, but the user may want to know
 
     int NotMigratedCount() const { return int(notMigrated.size()) + notReached; }
@@ -65,11 +80,27 @@ struct FolderAccount {
 struct DatabaseAccount {
     QString path;
     QString server;      // empty for a local database
+    QString group;       // the group the database is listed under
     QString mailboxName; // the mailbox name asked for (the group's, or the file's)
-    QString error;       // the database could not be opened, or its engine did not start
-    QString stopped;     // why the run ended inside this database (a stop, the engine gone); else empty
-    int foldersListed = 0;
+    // The mailbox folder the engine made for it (it may have added a number to the name); empty when
+    // no engine wrote it.
+    QString mailboxFolder;
+    QString error;   // the database could not be opened, its engine did not start, or it was not reached
+    QString stopped; // why the run ended inside this database (a stop, the engine gone); else empty
+    int foldersListed = 0; // the folders the run was to migrate
     QList<FolderAccount> folders;
+
+    // A run of the whole database: every document counts once (below). A run of chosen folders
+    // counts what those folders list.
+    bool wholeDatabase = false;
+    int documents = -1; // its documents (deletion stubs not counted); -1 when they could not be counted
+    int documentsWritten = 0;
+    int documentsLeftOut = 0;
+    int documentsNotMigrated = 0;
+    // Documents that no folder the run migrates lists: not migrated, named.
+    QList<AccountItem> inNoFolder;
+    // A database the run never reached: how many items that left out, and why (in `error`).
+    int notReached = 0;
 
     AccountTotals Totals() const;
     int FoldersRead() const;
@@ -83,8 +114,9 @@ struct RunAccount {
     QDateTime started;
     QDateTime ended;
     QString destination; // the folder the mailboxes (and the run log) went into
+    QStringList options; // the run's options as the log states them ("Item kinds: ...")
     QString logPath;     // the run log, once written
-    QString logError;    // why it could not be written
+    QString logError;    // why it could not be written where it belongs (it may be written elsewhere)
 
     AccountTotals Totals() const;
     int DatabasesNotWhole() const;
@@ -100,12 +132,19 @@ QString RunShortfallText(const RunAccount& account);
 QString DatabaseShortfallText(const DatabaseAccount& database);
 // How far a database cut short got ("9358 of 20000 items written, folder 3 of 5").
 QString DatabaseProgressText(const DatabaseAccount& database);
+// Where the items of a folder the engine could not make went, in one sentence without its end.
+QString PlacementText(const FolderAccount& folder);
+// A text from a database or the engine as one line that is safe to print: line breaks, tabs and
+// other control characters become visible escapes ("\n", "\t", "\x1b"), so a name can neither start
+// a line of its own nor reach a terminal as a control sequence.
+QString PrintableText(const QString& text);
 
 // Reasons that the account gives in more than one place.
 inline const QString REASON_RUN_STOPPED = QStringLiteral("the run was stopped");
 inline const QString REASON_ENGINE_GONE = QStringLiteral("the engine went away");
 inline const QString REASON_ENGINE_REFUSED = QStringLiteral("the engine refused it");
-inline const QString REASON_NOT_CHOSEN_ALL =
-    QStringLiteral("not chosen: it lists every document of the database again (check it in the folder "
-                   "selection step to migrate it)");
-inline const QString REASON_FOLDER_ENDED = QStringLiteral("not tried: the folder ended at the item before");
+inline const QString REASON_NO_ENGINE = QStringLiteral("an engine did not start");
+inline const QString REASON_NOT_REACHED_PREFIX = QStringLiteral("not reached: ");
+inline const QString REASON_DELETED_IN_NOTES = QStringLiteral("deleted in Notes (note ID %1)");
+inline const QString REASON_IN_NO_FOLDER =
+    QStringLiteral("no folder or view of the database that the run migrates lists it");

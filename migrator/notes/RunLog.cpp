@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTextStream>
 
 namespace {
@@ -11,8 +12,9 @@ const QString DATE_FORMAT = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 const QString ITEM_DATE_FORMAT = QStringLiteral("yyyy-MM-dd HH:mm");
 const QString FILE_DATE_FORMAT = QStringLiteral("yyyy-MM-dd HH.mm.ss");
 
+// Names from a database or the engine are printed so that none can start a line of its own.
 QString Quoted(const QString& text) {
-    return QLatin1Char('"') + text + QLatin1Char('"');
+    return QLatin1Char('"') + PrintableText(text) + QLatin1Char('"');
 }
 } // namespace
 
@@ -22,7 +24,7 @@ QString AccountItemText(const AccountItem& item) {
         line += QStringLiteral(", ") + Quoted(item.subject);
     if (item.date.isValid())
         line += QStringLiteral(", ") + item.date.toLocalTime().toString(ITEM_DATE_FORMAT);
-    return line + QStringLiteral(": ") + item.reason;
+    return line + QStringLiteral(": ") + PrintableText(item.reason);
 }
 
 namespace {
@@ -41,55 +43,103 @@ QString TargetText(const QString& target) {
     return target.isEmpty() ? QStringLiteral("the mailbox root") : Quoted(DisplayPath(target));
 }
 
-// "listed L, written W, left out by the options O[, already written from an earlier folder A], not
-// migrated N": the counts of a folder, a database or the run.
+// "listed L, written W, left out by the options O[, already written from another folder A][, deleted
+// in Notes D], not migrated N": the counts of a folder, a database or the run.
 QString CountsText(const AccountTotals& totals) {
     QString text = QStringLiteral("listed %1, written %2, left out by the options %3")
                        .arg(totals.listed)
                        .arg(totals.written)
                        .arg(totals.leftOut);
     if (totals.alreadyWritten > 0)
-        text += QStringLiteral(", already written from an earlier folder %1").arg(totals.alreadyWritten);
+        text += QStringLiteral(", already written from another folder %1").arg(totals.alreadyWritten);
+    if (totals.deleted > 0)
+        text += QStringLiteral(", deleted in Notes %1").arg(totals.deleted);
     return text + QStringLiteral(", not migrated %1").arg(totals.notMigrated);
 }
 
 void WriteFolder(QTextStream& out, const FolderAccount& folder) {
     out << "  Folder " << Quoted(DisplayPath(folder.notesFolder));
+    if (folder.everyDocumentView)
+        out << " (lists every document: only those no other folder wrote or left out)";
     if (!folder.notRead.isEmpty()) {
-        out << ": not migrated, " << folder.notRead << '\n';
+        out << ": not migrated, " << PrintableText(folder.notRead);
+        if (folder.notReached > 0)
+            out << " (" << folder.notReached << (folder.notReached == 1 ? " entry)" : " entries)");
+        out << '\n';
         return;
     }
     if (DisplayPath(folder.target) != DisplayPath(folder.notesFolder))
         out << " -> " << TargetText(folder.target);
     out << ": " << CountsText(folder.Totals()) << '\n';
     if (folder.placedElsewhere)
-        out << "    The folder could not be made in the mailbox (" << folder.placementReason
-            << "); its items went to " << TargetText(folder.placedIn) << ".\n";
+        out << "    " << PlacementText(folder) << ".\n";
     for (const AccountItem& item : folder.notMigrated)
         out << "    Not migrated: " << AccountItemText(item) << '\n';
     if (folder.notReached > 0)
         out << "    Not migrated: " << folder.notReached << (folder.notReached == 1 ? " entry" : " entries")
-            << " after these, " << folder.notReachedReason << '\n';
+            << " after these, " << PrintableText(folder.notReachedReason) << '\n';
     for (const AccountItem& item : folder.incomplete)
         out << "    Migrated without a part: " << AccountItemText(item) << '\n';
+    for (const AccountItem& item : folder.deletedStubs)
+        out << "    Deleted in Notes: " << AccountItemText(item) << '\n';
     for (const QString& remark : folder.remarks)
-        out << "    Note: " << remark << '\n';
+        out << "    Note: " << PrintableText(remark) << '\n';
 }
 
 void WriteDatabase(QTextStream& out, const DatabaseAccount& database) {
     out << "Database " << Quoted(database.path);
     if (!database.server.isEmpty())
-        out << " on " << database.server;
-    out << ", mailbox " << Quoted(database.mailboxName) << '\n';
+        out << " on " << PrintableText(database.server);
+    if (!database.group.isEmpty())
+        out << ", group " << Quoted(database.group);
+    out << ", mailbox ";
+    if (database.mailboxFolder.isEmpty())
+        out << Quoted(database.mailboxName) << " (not made for it)\n";
+    else
+        out << Quoted(database.mailboxFolder) << '\n';
     out << "  " << CountsText(database.Totals()) << '\n';
+    if (database.wholeDatabase && database.documents >= 0)
+        out << "  Documents " << database.documents << ": written " << database.documentsWritten
+            << ", left out by the options " << database.documentsLeftOut << ", not migrated "
+            << database.documentsNotMigrated << '\n';
     out << "  "
         << (database.IsWhole() ? QStringLiteral("Every item was migrated.") : DatabaseShortfallText(database))
         << '\n';
     if (!database.stopped.isEmpty())
         out << "  The run ended in this database: " << database.stopped << ".\n";
+    for (const AccountItem& item : database.inNoFolder)
+        out << "  Not migrated: " << PrintableText(item.reason) << '\n';
     for (const FolderAccount& folder : database.folders)
         WriteFolder(out, folder);
     out << '\n';
+}
+
+// Writes `text` as a new log file in `folder`: the log of an earlier run of the same second is never
+// written over. The file's path, or an empty one with the reason in *error.
+QString WriteNewLog(const QString& folder, const QDateTime& started, const QByteArray& text, QString* error) {
+    const QString stem =
+        folder + QLatin1Char('/') + RUN_LOG_NAME_PREFIX + started.toLocalTime().toString(FILE_DATE_FORMAT);
+    for (int number = 1; number < 100; ++number) {
+        const QString path =
+            stem + (number == 1 ? QString() : QStringLiteral(" (%1)").arg(number)) + RUN_LOG_EXTENSION;
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            if (file.exists())
+                continue;
+            *error = QStringLiteral("The run log %1 could not be written: %2").arg(path, file.errorString());
+            return QString();
+        }
+        if (file.write(text) != text.size() || !file.flush()) {
+            *error = QStringLiteral("The run log %1 could not be written: %2").arg(path, file.errorString());
+            file.close();
+            file.remove();
+            return QString();
+        }
+        file.close();
+        return path;
+    }
+    *error = QStringLiteral("The run log could not be written: too many logs named %1").arg(stem);
+    return QString();
 }
 } // namespace
 
@@ -99,7 +149,10 @@ QString RunLogText(const RunAccount& account) {
     out << "Pavrel Migrator run log\n";
     out << "Started " << account.started.toLocalTime().toString(DATE_FORMAT) << ", ended "
         << account.ended.toLocalTime().toString(DATE_FORMAT) << '\n';
-    out << "Destination " << Quoted(account.destination) << "\n\n";
+    out << "Destination " << Quoted(account.destination) << '\n';
+    for (const QString& option : account.options)
+        out << option << '\n';
+    out << '\n';
     out << "Items " << CountsText(account.Totals()) << ".\n";
     out << (account.IsWhole() ? QStringLiteral("Every item was migrated.") : RunShortfallText(account))
         << "\n\n";
@@ -109,38 +162,31 @@ QString RunLogText(const RunAccount& account) {
     return text;
 }
 
+QString RunLogFallbackFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + RUN_LOG_FALLBACK_SUBFOLDER;
+}
+
 bool WriteRunLog(RunAccount* account) {
     account->logPath.clear();
     account->logError.clear();
     QString folder = account->destination;
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
         folder.chop(1);
-    const QString stem = folder + QLatin1Char('/') + RUN_LOG_NAME_PREFIX +
-                         account->started.toLocalTime().toString(FILE_DATE_FORMAT);
     const QByteArray text = RunLogText(*account).toUtf8();
-    // A new file every time: the log of an earlier run of the same second is never written over.
-    for (int number = 1; number < 100; ++number) {
-        const QString path =
-            stem + (number == 1 ? QString() : QStringLiteral(" (%1)").arg(number)) + RUN_LOG_EXTENSION;
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            if (file.exists())
-                continue;
-            account->logError =
-                QStringLiteral("The run log %1 could not be written: %2").arg(path, file.errorString());
-            return false;
-        }
-        if (file.write(text) != text.size() || !file.flush()) {
-            account->logError =
-                QStringLiteral("The run log %1 could not be written: %2").arg(path, file.errorString());
-            file.close();
-            file.remove();
-            return false;
-        }
-        file.close();
-        account->logPath = path;
+    account->logPath = WriteNewLog(folder, account->started, text, &account->logError);
+    if (!account->logPath.isEmpty())
         return true;
-    }
-    account->logError = QStringLiteral("The run log could not be written: too many logs named %1").arg(stem);
-    return false;
+    // Not where the mailboxes are: the user's data folder keeps it, and the window and the driver
+    // say where it went.
+    const QString fallback = RunLogFallbackFolder();
+    QString fallbackError;
+    if (QDir().mkpath(fallback))
+        account->logPath = WriteNewLog(fallback, account->started, text, &fallbackError);
+    else
+        fallbackError = QStringLiteral("The folder %1 could not be made").arg(fallback);
+    if (account->logPath.isEmpty())
+        account->logError += QStringLiteral(" ") + fallbackError;
+    else
+        account->logError += QStringLiteral(" It was written to %1 instead.").arg(account->logPath);
+    return !account->logPath.isEmpty();
 }

@@ -17,6 +17,11 @@ QString AccountItemText(const AccountItem& item);
 // The whole text of the log.
 QString RunLogText(const RunAccount& account);
 
-// Writes the log as a new file in `account.destination` and records its path (or why it could not be
-// written) in the account. True when it was written.
+// Where a log goes that cannot be written in the destination: under the user's data folder.
+inline const QString RUN_LOG_FALLBACK_SUBFOLDER = QStringLiteral("/pavrel/run logs");
+QString RunLogFallbackFolder();
+
+// Writes the log as a new file in `account.destination` and records its path in the account; when it
+// cannot be written there, it goes to RunLogFallbackFolder and logError says why and where. True when
+// it was written somewhere.
 bool WriteRunLog(RunAccount* account);

@@ -107,6 +107,14 @@ LNSTATUS LNDatabase::GetDocument(LNNOTEID noteId, LNDocument* document) const {
     });
 }
 
+LNSTATUS LNDatabase::GetDocumentNoteIDs(std::vector<LNNOTEID>* noteIds) const {
+    return LNGuard([&] {
+        if (!noteIds)
+            LNFail(LNERR_INVALID_ARGUMENT);
+        *noteIds = Impl(m_impl).Store().LiveNotes();
+    });
+}
+
 LNString LNDatabase::GetFilename() const {
     return m_impl ? LNString(QFileInfo(m_impl->file).fileName().toUtf8()) : LNString();
 }

@@ -40,6 +40,10 @@ public:
     LNString GetServer() const;
     LNString GetTitle() const;
 
+    // The note IDs of every document of the database, whichever views and folders list it (none
+    // may), in ascending order; deletion stubs are not documents and are left out.
+    LNSTATUS GetDocumentNoteIDs(std::vector<LNNOTEID>* noteIds) const;
+
     // Writing (a database made by LNNotesSession::CreateDatabase).
     LNSTATUS SetTitle(const LNString& title);
     LNSTATUS CreateFolder(const LNString& name, LNViewFolder* folder);

@@ -54,6 +54,7 @@ enum Slot {
     S_NEXT_POSITION,
     S_MAX_NOTE_ID,
     S_ATTACHMENT_COUNT,
+    S_LIVE_NOTES,
     SLOT_COUNT
 };
 
@@ -246,6 +247,18 @@ std::vector<LNNOTEID> NotesStore::Entries(qint64 viewFolderId) {
     CSqliteStatement statement =
         Statement(S_ENTRIES, "SELECT note_id FROM entries WHERE vf_id = ? ORDER BY position");
     statement.Bind(1, int64_t(viewFolderId));
+    std::vector<LNNOTEID> ids;
+    int rc;
+    while ((rc = statement.Step()) == SQLITE_ROW)
+        ids.push_back(LNNOTEID(statement.Int(0)));
+    Check(rc);
+    return ids;
+}
+
+std::vector<LNNOTEID> NotesStore::LiveNotes() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    CSqliteStatement statement =
+        Statement(S_LIVE_NOTES, "SELECT note_id FROM notes WHERE deleted = 0 ORDER BY note_id");
     std::vector<LNNOTEID> ids;
     int rc;
     while ((rc = statement.Step()) == SQLITE_ROW)

@@ -68,6 +68,8 @@ public:
     std::vector<ViewFolderRow> ViewFolders();
     std::vector<LNNOTEID> Entries(qint64 viewFolderId);
     LNINT EntryCount(qint64 viewFolderId);
+    // The note IDs of every document that is not a deletion stub, in ascending order.
+    std::vector<LNNOTEID> LiveNotes();
 
     // Fails with LNERR_NOTE_NOT_FOUND or LNERR_NOTE_DELETED.
     void CheckNote(LNNOTEID id);

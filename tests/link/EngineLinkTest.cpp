@@ -58,10 +58,6 @@ QString LongestSubject() {
     return subject;
 }
 
-struct StopFlag : ISaveStepStop {
-    std::atomic<bool> raised{false};
-    void RaiseStopFlag() override { raised = true; }
-};
 } // namespace
 
 TEST(EngineDispatcher, RepliesAsTheRecordTableSays) {
@@ -183,11 +179,9 @@ TEST(EngineLink, AMissingEngineFileFailsAtOnceAndNothingIsSent) {
     // A record of the wrong size is refused before anything is looked up or sent.
     auto task = std::make_unique<CEngineTaskRecord>();
     task->Header.Size = int32_t(ENGINE_RECORD_TASK_SIZE - 1);
-    g_bContactSent = 1;
     timer.restart();
     EXPECT_FALSE(link.SendRecord(&task->Header, ENGINE_RECORD_TASK));
     EXPECT_LT(timer.elapsed(), 100);
-    EXPECT_EQ(g_bContactSent, 0);
     EXPECT_EQ(link.GetErrorText(), ENGINE_ERROR_NO_FILE);
     EXPECT_FALSE(link.SendRecord(&task->Header, 104));
     CEngineRecord finish{};
@@ -196,23 +190,20 @@ TEST(EngineLink, AMissingEngineFileFailsAtOnceAndNothingIsSent) {
     SetExeFolderOverride(QString());
 }
 
-TEST(EngineLink, AContactToAnEngineThatIsGoneStopsTheRun) {
+TEST(EngineLink, ARecordToAnEngineThatIsGoneStopsTheRun) {
     QTemporaryDir empty;
     SetExeFolderOverride(empty.path());
     CEngineLink link;
     link.StartEngine(4, "", "", "", "", "", "", "/tmp/x", "", "", "", 0, "", 0, 0);
-    StopFlag step;
-    g_pSaveStepFrame = &step;
-    g_bEngineReachable = 1;
+    const StopToken run = NewStopToken();
+    link.SetRunStop(run);
 
     CEngineContactRecord contact;
     contact.Header.Size = int32_t(ENGINE_RECORD_CONTACT_SIZE);
     EXPECT_FALSE(link.SendRecord(&contact.Header, ENGINE_RECORD_CONTACT));
-    EXPECT_EQ(g_bContactSent, 1) << "raised for a contact whatever the send's outcome";
-    EXPECT_EQ(g_bEngineReachable, 0);
-    EXPECT_TRUE(step.raised);
+    EXPECT_TRUE(link.IsEngineGone());
+    EXPECT_TRUE(run->IsStopped()) << "the run's one stop is raised";
     EXPECT_EQ(link.GetErrorText(), ENGINE_ERROR_NO_WINDOW);
-    g_pSaveStepFrame = nullptr;
     SetExeFolderOverride(QString());
 }
 

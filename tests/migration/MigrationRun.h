@@ -53,7 +53,10 @@ struct DriverOutcome {
     ToolResult run;
     QString mailbox;
     QMap<QString, int> perFolder;
-    int written = -1, listed = -1, leftOut = -1, alreadyWritten = -1, notMigrated = -1, incomplete = -1;
+    int written = -1, listed = -1, leftOut = -1, alreadyWritten = -1, notMigrated = -1, incomplete = -1,
+        deleted = -1;
+    // A whole database's documents, each counted once ("Documents:"); -1 when not printed.
+    int documents = -1, documentsWritten = -1, documentsLeftOut = -1, documentsNotMigrated = -1;
     QString logPath;
     QStringList notMigratedLines; // "<folder>: not migrated: <item and reason>"
     QStringList incompleteLines;  // "<folder>: migrated without a part: <item and reason>"
@@ -70,12 +73,22 @@ inline DriverOutcome ParseDriver(const ToolResult& run) {
         } else if (line.startsWith("Items listed: ")) {
             const QStringList parts = line.split(", ");
             auto number = [](const QString& part) { return part.section(": ", 1).toInt(); };
-            if (parts.size() == 5) {
+            if (parts.size() == 6) {
                 outcome.listed = number(parts[0]);
                 outcome.leftOut = number(parts[1]);
                 outcome.alreadyWritten = number(parts[2]);
                 outcome.notMigrated = number(parts[3]);
                 outcome.incomplete = number(parts[4]);
+                outcome.deleted = number(parts[5]);
+            }
+        } else if (line.startsWith("Documents: ")) {
+            const QStringList parts = line.split(", ");
+            auto number = [](const QString& part) { return part.section(": ", 1).toInt(); };
+            if (parts.size() == 4) {
+                outcome.documents = number(parts[0]);
+                outcome.documentsWritten = number(parts[1]);
+                outcome.documentsLeftOut = number(parts[2]);
+                outcome.documentsNotMigrated = number(parts[3]);
             }
         } else if (line.startsWith("Run log: ")) {
             outcome.logPath = line.mid(9);

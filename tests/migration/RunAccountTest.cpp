@@ -55,8 +55,8 @@ protected:
     }
     // The counts add up, what was written is in the store, and the log says what the output said.
     void ExpectConsistent(const DriverOutcome& outcome) {
-        EXPECT_EQ(outcome.listed,
-                  outcome.written + outcome.leftOut + outcome.alreadyWritten + outcome.notMigrated)
+        EXPECT_EQ(outcome.listed, outcome.written + outcome.leftOut + outcome.alreadyWritten +
+                                      outcome.deleted + outcome.notMigrated)
             << outcome.run.out.toStdString();
         CGWStoreView view;
         ASSERT_TRUE(view.Open(outcome.mailbox + "/")) << view.ErrorText().toStdString();
@@ -113,20 +113,31 @@ TEST_F(RunAccountTest, BodiesAndAttachmentsTheExchangeFolderCannotTakeAreNamed) 
     EXPECT_EQ(withAttachment, 1);
 }
 
-TEST_F(RunAccountTest, ADocumentThatCannotBeOpenedIsNamedAndTheRestArrive) {
+// A document deleted in Notes leaves a stub that folders may still list: nothing is lost, so it is
+// named once as deleted, wherever it is listed, and the run is whole.
+TEST_F(RunAccountTest, ADeletionStubInTwoFoldersIsNamedOnceAsDeletedAndNoFailure) {
     QJsonObject gone = Mail("Gone", "its document was deleted");
     gone.insert("deleted", true);
-    BuildNotes(Database(QJsonArray{Mail("First", "one"), gone, Mail("Third", "three")}));
+    gone["in"] = QJsonArray{"($Inbox)", "Archiv"};
+    QJsonObject description = Database(QJsonArray{Mail("First", "one"), gone, Mail("Third", "three")});
+    QJsonObject database = description["databases"].toArray()[0].toObject();
+    database["folders"] = QJsonArray{"($Inbox)", "Archiv"};
+    description["databases"] = QJsonArray{database};
+    BuildNotes(description);
     const DriverOutcome outcome = Run();
 
-    EXPECT_EQ(outcome.run.exitCode, 1) << outcome.run.err.toStdString();
-    EXPECT_EQ(outcome.listed, 3);
+    EXPECT_EQ(outcome.run.exitCode, 0) << outcome.run.err.toStdString();
+    EXPECT_EQ(outcome.listed, 4);
     EXPECT_EQ(outcome.written, 2);
-    ASSERT_EQ(outcome.notMigratedLines.size(), 1) << outcome.run.err.toStdString();
-    EXPECT_TRUE(outcome.notMigratedLines[0].contains("entry 2")) << outcome.notMigratedLines[0].toStdString();
-    EXPECT_TRUE(outcome.notMigratedLines[0].contains("could not be opened"))
-        << outcome.notMigratedLines[0].toStdString();
+    EXPECT_EQ(outcome.deleted, 2) << "listed by both folders";
+    EXPECT_EQ(outcome.notMigrated, 0);
+    EXPECT_TRUE(outcome.notMigratedLines.isEmpty()) << outcome.run.err.toStdString();
+    EXPECT_EQ(outcome.documents, 2) << "a stub is no document";
+    EXPECT_EQ(outcome.documentsWritten, 2);
     ExpectConsistent(outcome);
+    const QString log = ReadAll(outcome.logPath);
+    EXPECT_EQ(log.count("Deleted in Notes: "), 1) << log.toStdString();
+    EXPECT_TRUE(log.contains("Every item was migrated.")) << log.toStdString();
 }
 
 TEST_F(RunAccountTest, ADatabaseDamagedUnderItsFolderCountsWhatItCouldNotRead) {
@@ -171,13 +182,11 @@ TEST_F(RunAccountTest, AFolderTheEngineCannotMakeIsNamedWithWhereItsItemsWent) {
 
     EXPECT_EQ(outcome.run.exitCode, 1) << outcome.run.err.toStdString();
     EXPECT_EQ(outcome.written, 2);
-    EXPECT_TRUE(outcome.run.err.contains(odd +
-                                         "\\: the folder could not be made (A folder needs a name.); its "
-                                         "items went to \"Projekte\\\""))
-        << outcome.run.err.toStdString();
+    const QString placement =
+        "the folder could not be made (A folder needs a name.); 1 item was written into \"Projekte\" instead";
+    EXPECT_TRUE(outcome.run.err.contains(odd + "\\: " + placement)) << outcome.run.err.toStdString();
     ExpectConsistent(outcome);
-    EXPECT_TRUE(ReadAll(outcome.logPath).contains("its items went to \"Projekte\"."))
-        << outcome.logPath.toStdString();
+    EXPECT_TRUE(ReadAll(outcome.logPath).contains(placement + ".")) << outcome.logPath.toStdString();
     CGWStoreView view;
     ASSERT_TRUE(view.Open(outcome.mailbox + "/"));
     ASSERT_EQ(view.Messages("Projekte").size(), 1u);

@@ -258,13 +258,11 @@ TEST_F(MigratorsTest, ContactTextGoesInFrontOfTheLongerBody) {
     for (const Case& c : cases) {
         ClearExchangeFolder();
         m_engine.items.clear();
-        g_bContactSent = 0;
         ASSERT_TRUE(Run(&CLotusNotesReader::MigrateContact, doc, 0, c.rtf, c.plain));
         ASSERT_EQ(m_engine.items.size(), 1u);
         const CapturedItem& item = m_engine.items[0];
         EXPECT_EQ(item.type, quint64(ENGINE_RECORD_CONTACT));
         ASSERT_EQ(item.bytes.size(), qsizetype(ENGINE_RECORD_CONTACT_SIZE));
-        EXPECT_EQ(g_bContactSent, 1);
         const auto record = item.As<CEngineContactRecord>();
         EXPECT_EQ(record->Header.Size, int32_t(ENGINE_RECORD_CONTACT_SIZE));
         EXPECT_EQ(record->FullName.Get(), "Ann Example");

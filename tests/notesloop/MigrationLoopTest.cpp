@@ -128,24 +128,24 @@ TEST_F(MigrationLoop, WithoutOptionsEveryKindGoes) {
     EXPECT_EQ(Subjects(engine.items), QStringList({"mail", "journal"}));
 }
 
-TEST_F(MigrationLoop, ARecordTheEngineRefusesEndsTheFolder) {
+TEST_F(MigrationLoop, ARecordTheEngineRefusesIsNamedAndTheFolderGoesOn) {
     for (int i = 1; i <= 5; ++i)
         Add(QString("item %1").arg(i));
     engine.onItem = [this](const CapturedItem&) { return engine.items.size() == 2 ? 0 : 1; };
     FolderAccount account;
     m_reader.m_pFolderAccount = &account;
-    EXPECT_FALSE(Run("Work"));
+    EXPECT_FALSE(Run("Work")) << "an item was not delivered";
     m_reader.m_pFolderAccount = nullptr;
-    EXPECT_EQ(Subjects(engine.items), QStringList({"item 1", "item 2"})) << "nothing after the refused item";
-    // Every entry is counted: the refused one named, the ones after it not tried.
+    EXPECT_EQ(Subjects(engine.items), QStringList({"item 1", "item 2", "item 3", "item 4", "item 5"}));
+    // Every entry is counted: the refused one named, the ones after it written.
     EXPECT_EQ(account.listed, 5);
-    EXPECT_EQ(account.written, 1);
+    EXPECT_EQ(account.written, 4);
     ASSERT_EQ(account.notMigrated.size(), 1);
     EXPECT_EQ(account.notMigrated[0].entry, 2);
     EXPECT_EQ(account.notMigrated[0].subject, "item 2");
-    EXPECT_EQ(account.notMigrated[0].reason, REASON_ENGINE_REFUSED);
-    EXPECT_EQ(account.notReached, 3);
-    EXPECT_EQ(account.notReachedReason, REASON_FOLDER_ENDED);
+    EXPECT_TRUE(account.notMigrated[0].reason.startsWith(REASON_ENGINE_REFUSED))
+        << account.notMigrated[0].reason.toStdString();
+    EXPECT_EQ(account.notReached, 0);
     ASSERT_FALSE(overall.texts.empty());
     EXPECT_EQ(overall.texts.back(), "Migrating Item 5 of 5 ...");
     EXPECT_EQ(overall.positions.back(), 100);
@@ -185,12 +185,6 @@ TEST_F(MigrationLoop, FolderPathsAndFailures) {
 TEST_F(MigrationLoop, AfterTheEngineIsGoneNoFurtherFolderOrItemIsTried) {
     Add("one");
     Add("two");
-    // A send elsewhere found the engine gone: the loop sends nothing more.
-    g_bEngineReachable = 0;
-    EXPECT_FALSE(Run("Work"));
-    EXPECT_TRUE(engine.items.empty());
-    g_bEngineReachable = 1;
-
     // The driver's folders: the first one finds the engine gone (after its look-ups); the next
     // folder and the end of the run do not look for it again.
     ASSERT_TRUE(Run("Empty"));
@@ -210,9 +204,8 @@ TEST_F(MigrationLoop, AfterTheEngineIsGoneNoFurtherFolderOrItemIsTried) {
     });
     EXPECT_FALSE(first);
     EXPECT_FALSE(second);
-    EXPECT_EQ(g_bEngineReachable, 0);
+    EXPECT_TRUE(link.IsEngineGone());
     EXPECT_LT(afterFirstMs, 1000) << "each look-up for a gone engine costs three seconds";
-    g_bEngineReachable = 1;
 }
 
 TEST_F(MigrationLoop, WithoutAnExchangeFolderAFolderFailsAndNothingIsSent) {

@@ -77,7 +77,6 @@ TEST(PreviewStep, ThePaneShowsTheAttachmentsTextOfThePreviewedItem) {
     ASSERT_TRUE(frame->Create());
     frame->resize(1000, 700);
     frame->show();
-    frame->m_nMigrationMode = MIGRATION_MODE_CHOSEN_FOLDERS;
     frame->SetNsfPath("test.nsf");
     frame->SetGroupName(DEFAULT_GROUP_NAME);
     frame->SetServerName(QString());

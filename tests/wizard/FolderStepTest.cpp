@@ -72,7 +72,6 @@ protected:
         EXPECT_TRUE(m_frame->Create());
         m_frame->resize(1000, 700);
         m_frame->show();
-        m_frame->m_nMigrationMode = MIGRATION_MODE_CHOSEN_FOLDERS;
         m_frame->SetNsfPath("mail/test.nsf");
         m_frame->SetGroupName(DEFAULT_GROUP_NAME);
         m_frame->SetServerName(QString());
@@ -232,8 +231,15 @@ TEST_F(FolderStepTest, AWholeRunOfTwoCheckedFoldersFromPreviewToTheMailbox) {
     });
     QTest::mouseClick(step->GetButton(IDC_STEP_NEXT), Qt::LeftButton);
     ASSERT_EQ(m_frame->m_pMainView->GetCurrentTab(), int(TAB_MIGRATE));
-    EXPECT_EQ(m_frame->m_arrFolders, QStringList({"($Inbox)\\", "Projects\\2026\\"}));
-    EXPECT_EQ(m_frame->GetDestination(), out);
+    // The run's request names the database, its group and exactly the folders checked.
+    const MigrationRequest& request = m_frame->GetRunRequest();
+    EXPECT_EQ(request.mode, MIGRATION_MODE_CHOSEN_FOLDERS);
+    ASSERT_EQ(request.run.mailboxes.size(), 1);
+    ASSERT_EQ(request.run.mailboxes[0].databases.size(), 1);
+    EXPECT_FALSE(request.run.mailboxes[0].databases[0].wholeDatabase);
+    EXPECT_EQ(request.run.mailboxes[0].databases[0].chosenFolders,
+              QStringList({"($Inbox)\\", "Projects\\2026\\"}));
+    EXPECT_EQ(request.run.destination, out);
     ASSERT_TRUE(
         WaitFor([&] { return !save->IsRunning() && save->GetButton(IDC_STEP_NEXT)->isVisible(); }, 120000));
     QTest::qWait(50);
@@ -319,7 +325,6 @@ TEST_F(FolderStepTest, ExportWithNothingCheckedAsksForAFolderAndCancelStaysOnThe
     QTest::mouseClick(step->GetButton(IDC_STEP_NEXT), Qt::LeftButton);
     EXPECT_EQ(sheets, 1);
     EXPECT_EQ(m_frame->m_pMainView->GetCurrentTab(), int(TAB_SELECT_FOLDERS));
-    EXPECT_TRUE(m_frame->m_arrFolders.isEmpty());
 }
 
 TEST_F(FolderStepTest, AFailedOpenSaysWhyAndLeavesTheStepIdle) {

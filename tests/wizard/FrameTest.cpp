@@ -178,12 +178,11 @@ TEST_F(FrameTest, CloseIsIgnoredWhileTheWaitDialogShows) {
 
 TEST_F(FrameTest, CloseAsksAndNoKeepsTheEngineWhileYesStopsIt) {
     CMainFrame* frame = MakeFrame();
-    frame->SetDestination(m_dir.filePath("out"));
     ASSERT_TRUE(QDir().mkpath(m_dir.filePath("out")));
-    frame->SetGroupName(QStringLiteral("SALES"));
     bool started = false;
-    RunOffThread([&] { started = frame->StartEngine(); });
-    ASSERT_TRUE(started) << frame->GetLastErrorText();
+    RunOffThread(
+        [&] { started = frame->RunSession().StartEngine(m_dir.filePath("out/SALES"), NewStopToken()); });
+    ASSERT_TRUE(started) << frame->RunSession().StartError();
     const QString title = frame->m_pEngineLink.load()->GetWindowTitle();
     const QString enginePath = frame->m_pEngineLink.load()->GetEnginePath();
     ASSERT_FALSE(FindWindow(QString(), title).isNull());
@@ -359,7 +358,6 @@ TEST_F(FrameTest, EachEngineStartHandsItsLinkToTheFolderMapper) {
     EXPECT_EQ(GetDominoServerListing(), static_cast<IDominoServerListing*>(frame)); // the dialogs' listing
     const QString out = m_dir.filePath("out");
     ASSERT_TRUE(QDir().mkpath(out));
-    frame->SetDestination(out + "//");
     const struct {
         QString group;
         QString nsf;
@@ -368,17 +366,21 @@ TEST_F(FrameTest, EachEngineStartHandsItsLinkToTheFolderMapper) {
                 {"SALES", "/data/mail/John.Doe.nsf", "SALES"}};
     QString previousTitle;
     for (const auto& run : runs) {
-        frame->SetGroupName(run.group);
-        frame->SetNsfPath(run.nsf);
+        // The mailbox a request of chosen folders of that database names: its group's, or the file's.
+        const MailboxRequest mailbox = MailboxOfChosenFolders(run.nsf, QString(), run.group, {"($Inbox)\\"});
+        EXPECT_EQ(mailbox.mailboxName, run.mailbox);
         bool started = false;
-        RunOffThread([&] { started = frame->StartEngine(); });
-        ASSERT_TRUE(started) << frame->GetLastErrorText();
+        RunOffThread([&] {
+            started = frame->RunSession().StartEngine(out + "/" + mailbox.mailboxName, NewStopToken());
+        });
+        ASSERT_TRUE(started) << frame->RunSession().StartError();
         CEngineLink* current = frame->m_pEngineLink.load();
         EXPECT_NE(current->GetWindowTitle(), previousTitle); // a new link for a new engine
         frame->WithReader(
             [&](CLotusNotesReader&, CFolderMapper& mapper) { EXPECT_EQ(mapper.m_pEngineLink, current); });
-        // The engine made the mailbox the path names, inside the destination.
+        // The engine made the mailbox the path names, inside the destination, and says so.
         EXPECT_TRUE(QFileInfo(out + "/" + run.mailbox).isDir()) << run.mailbox;
+        EXPECT_EQ(frame->RunSession().MailboxFolder(), out + "/" + run.mailbox);
         previousTitle = current->GetWindowTitle();
     }
     const QString enginePath = frame->m_pEngineLink.load()->GetEnginePath();

@@ -41,10 +41,11 @@ void Click(QAbstractButton* button) {
 }
 
 // The status column after a run that ended early: `done` rows "Save Done...", then `last` (when
-// given; a text that ends in "*" stands for any row that begins with it), then "Pending..." for the rest.
+// given; a text that ends in "*" stands for any row that begins with it), then `rest` for the rows the
+// run never reached (no row stays "Pending..." after a run).
 // Where the run stood when it was stopped depends on how far the worker had got beyond what the window
 // showed, so the test reads `done` from the rows.
-int RowsDoneBefore(const QStringList& rows, const QString& last) {
+int RowsDoneBefore(const QStringList& rows, const QString& last, const QString& rest) {
     int done = 0;
     while (done < rows.size() && rows[done] == STATUS_SAVE_DONE)
         ++done;
@@ -52,7 +53,7 @@ int RowsDoneBefore(const QStringList& rows, const QString& last) {
     if (!last.isEmpty() && done < rows.size())
         expected << (last.endsWith('*') && rows[done].startsWith(last.chopped(1)) ? rows[done] : last);
     while (expected.size() < rows.size())
-        expected << STATUS_PENDING;
+        expected << rest;
     EXPECT_EQ(rows, expected);
     return done;
 }
@@ -239,13 +240,14 @@ TEST_F(MigrationStepTest, ARunStartsOnlyAfterOtherNotesWorkHasEnded) {
     delete other;
 }
 
-TEST_F(MigrationStepTest, AFailedSecondEngineStartLeavesLaterRowsPendingAndSaysSo) {
+TEST_F(MigrationStepTest, AFailedSecondEngineStartFailsTheLaterRowsAndSaysSo) {
     AddAllDatabases();
     UseEngineThatFailsAfter(1);
     Export();
     WaitForTheEnd();
 
-    EXPECT_EQ(RowTexts(3), (QStringList{STATUS_SAVE_DONE, STATUS_PENDING, STATUS_PENDING, STATUS_PENDING}));
+    EXPECT_EQ(RowTexts(3),
+              (QStringList{STATUS_SAVE_DONE, STATUS_SAVE_FAILED, STATUS_SAVE_FAILED, STATUS_SAVE_FAILED}));
     // The fixed texts, then what the run did not migrate and where its log is.
     const QString outcome = RunOutcomeText(saveStep->GetLastAccount());
     EXPECT_TRUE(outcome.contains("3 of 4 databases could not be migrated")) << outcome.toStdString();
@@ -260,10 +262,9 @@ TEST_F(MigrationStepTest, AFailedSecondEngineStartLeavesLaterRowsPendingAndSaysS
     EXPECT_EQ(boxes.Take(), QStringList{MSG_CLOSE_QUESTION});
     EXPECT_TRUE(frame->isVisible());
 
-    // Back after a run of chosen folders returns to the folder selection step.
-    frame->m_nMigrationMode = MIGRATION_MODE_CHOSEN_FOLDERS;
+    // Back after a run of every database returns to the first step.
     Click(saveStep->GetButton(IDC_STEP_BACK));
-    EXPECT_EQ(frame->m_pMainView->GetCurrentTab(), TAB_SELECT_FOLDERS);
+    EXPECT_EQ(frame->m_pMainView->GetCurrentTab(), TAB_SELECT_FILES);
 }
 
 // A destination whose path the engine cannot take ends the run before any engine starts, and the
@@ -275,13 +276,14 @@ TEST_F(MigrationStepTest, ADestinationTheEngineCannotTakeIsNamedAsTheCause) {
     Export();
     WaitForTheEnd();
 
-    const QString cause = frame->GetStartRefusal();
+    ASSERT_FALSE(saveStep->GetLastAccount().databases.isEmpty());
+    const QString cause = saveStep->GetLastAccount().databases[0].error;
     EXPECT_TRUE(cause.startsWith(ENGINE_ERROR_QUOTE_IN_PATH.section('%', 0, 0))) << cause.toStdString();
     const QString outcome = RunOutcomeText(saveStep->GetLastAccount());
     EXPECT_EQ(saveStep->m_statusCaption->text(), cause + "\r\n" + outcome);
     EXPECT_EQ(boxes.Take(),
               (QStringList{MSG_CLOSE_GROUPWISE, cause + " \r\n" + MSG_NEXT_OR_EXIT + "\r\n" + outcome}));
-    EXPECT_EQ(RowTexts(3), (QStringList{STATUS_PENDING, STATUS_PENDING}));
+    EXPECT_EQ(RowTexts(3), (QStringList{STATUS_SAVE_FAILED, STATUS_SAVE_FAILED})) << "no row stays pending";
     EXPECT_EQ(completionDialogs, 0);
     // Only the run's log is there: no mailbox was made.
     EXPECT_EQ(QDir(destination).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
@@ -432,7 +434,8 @@ TEST_F(MigrationStepStopTest, StopAnsweredYesFinishesTheDatabaseAndEndsTheRun) {
     StopInTheFirstDatabase(IDYES);
     WaitForTheEnd();
     // The database being migrated is cut short and says how far it got; nothing after it is started.
-    const int done = RowsDoneBefore(RowTexts(3), STATUS_STOPPED_PREFIX + "*");
+    const int done =
+        RowsDoneBefore(RowTexts(3), STATUS_STOPPED_PREFIX + "*", STATUS_STOPPED_PREFIX + STATUS_NOT_REACHED);
     EXPECT_LT(done, 4);
     const QString outcome = RunOutcomeText(saveStep->GetLastAccount());
     EXPECT_FALSE(outcome.isEmpty());
@@ -463,7 +466,7 @@ TEST_F(MigrationStepStopTest, AnEngineKilledDuringTheRunEndsItWithinSeconds) {
     const QString outcome = RunOutcomeText(saveStep->GetLastAccount());
     EXPECT_EQ(saveStep->m_statusCaption->text(), MSG_ENGINE_UNREACHABLE + "\r\n" + outcome);
     EXPECT_EQ(boxes.Take(), (QStringList{MSG_CLOSE_GROUPWISE, MSG_ENGINE_UNREACHABLE + "\r\n" + outcome}));
-    EXPECT_LT(RowsDoneBefore(RowTexts(3), STATUS_SAVE_FAILED), 4);
+    EXPECT_LT(RowsDoneBefore(RowTexts(3), STATUS_SAVE_FAILED, STATUS_SAVE_FAILED), 4);
     EXPECT_EQ(completionDialogs, 0);
 }
 

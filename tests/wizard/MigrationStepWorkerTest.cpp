@@ -36,10 +36,13 @@ public:
         m_rows[row] = status;
     }
     void SetCaption(const QString& text) override {
+        if (onCaption)
+            onCaption(text);
         std::lock_guard<std::mutex> lock(m_mutex);
         if (text.startsWith(FOLDER_STATUS_PREFIX))
             ++m_foldersStarted;
     }
+    std::function<void(const QString&)> onCaption; // on the worker's thread
     void RunFinished(MigrationResult, const RunAccount& account) override {
         m_account = account;
         m_finished = true;
@@ -72,14 +75,6 @@ bool Eventually(const std::function<bool()>& condition, int timeoutMs = 60000) {
     return true;
 }
 
-// The step's stop flag, raised by the engine link as the step's is.
-struct StopFlag : ISaveStepStop {
-    StopFlag() { g_pSaveStepFrame = this; }
-    ~StopFlag() override { g_pSaveStepFrame = nullptr; }
-    void RaiseStopFlag() override { raised = true; }
-    std::atomic<bool> raised{false};
-};
-
 bool EngineRunning() {
     return FindProcessByExeName(GetExeFolder() + "Pavrel Engine") != 0;
 }
@@ -87,23 +82,21 @@ bool EngineRunning() {
 
 class MigrationStepWorker : public MigrationStepFixture {
 protected:
-    void SetUp() override {
-        g_bEngineReachable = 1;
-        BuildInstallation(mails);
-    }
+    void SetUp() override { BuildInstallation(mails); }
     // Builds the worker on a fresh main frame's facade (the window is never shown) for a run of all
     // files.
     void Prepare(const QList<FileGroup>& groups) {
         facade = std::make_unique<CMainFrame>();
         ASSERT_TRUE(facade->Create());
-        facade->SetDestination(destination);
-        worker =
-            std::make_unique<CMigrationWorker>(&abort.raised, facade.get(), &log, nullptr, nullptr, nullptr);
+        worker = std::make_unique<CMigrationWorker>(facade.get(), &log, nullptr, nullptr, nullptr);
+        worker->SetRun(Request(groups));
+    }
+    MigrationRequest Request(const QList<FileGroup>& groups) const {
         MigrationRequest setup;
         setup.mode = MIGRATION_MODE_ALL_FILES;
-        setup.fileGroups = groups;
-        setup.destination = destination;
-        worker->SetRun(setup);
+        setup.run.mailboxes = MailboxesOfFileGroups(groups);
+        setup.run.destination = destination;
+        return setup;
     }
     // Runs the worker on a thread of its own; `whileRunning` acts from this thread meanwhile.
     void RunWith(const std::function<void()>& whileRunning) {
@@ -113,7 +106,6 @@ protected:
         thread.join();
     }
     int mails = 4;
-    StopFlag abort;
     ProgressLog log;
     std::unique_ptr<CMainFrame> facade;
     std::unique_ptr<CMigrationWorker> worker;
@@ -170,23 +162,36 @@ TEST_F(MigrationStepWorker, ADatabaseWhoseItemsTheEngineCouldNotWriteFailsToSave
     EXPECT_LT(view.MessageCount(), 40);
 }
 
-TEST_F(MigrationStepWorker, AnEngineStartedForARunStoppedBeforeItsFoldersIsStopped) {
+TEST_F(MigrationStepWorker, AnEngineStartedForARunStoppedBeforeItsFoldersIsStoppedAndTheFoldersCounted) {
     Prepare({});
     MigrationRequest setup;
     setup.mode = MIGRATION_MODE_CHOSEN_FOLDERS;
-    setup.chosenFolders = {"($Inbox)\\"};
+    setup.run.mailboxes = {MailboxOfChosenFolders(DefaultDatabases()[0], QString(), DEFAULT_GROUP_NAME,
+                                                  {"($Inbox)\\", "Projekte\\"})};
+    setup.run.destination = destination;
     worker->SetRun(setup);
-    facade->SetNsfPath(DefaultDatabases()[0]);
-    abort.raised = true; // Stop said Yes before the first folder
+    // Stop says Yes once the engine has started, before the first folder.
+    log.onCaption = [this](const QString& text) {
+        if (text == CAPTION_INITIALIZING_FOLDERS)
+            worker->Abort();
+    };
     worker->MigrationThread();
     EXPECT_EQ(worker->GetEngineStarts(), 1);
     EXPECT_EQ(worker->GetResult(), MIGRATION_RESULT_ABORTED);
     EXPECT_TRUE(Eventually([] { return !EngineRunning(); }, 10000));
+    // The folders not reached are counted with their entries.
+    const RunAccount& account = log.m_account;
+    ExpectAccountAddsUp(account);
+    ASSERT_EQ(account.databases.size(), 1);
+    EXPECT_EQ(account.databases[0].stopped, REASON_RUN_STOPPED);
+    EXPECT_EQ(account.Totals().written, 0);
+    EXPECT_EQ(account.Totals().notMigrated, mails) << "the inbox and Projekte hold every mail";
 }
 
 TEST_F(MigrationStepWorker, AContactsFolderBeforeTheMailLeavesNoFolderOut) {
     // The contacts come first, and a second folder lists the same contact again: every folder is
-    // migrated, the contact written once, and the view that lists every document is left out.
+    // migrated, the contact written once, and the view that lists every document, migrated last,
+    // finds nothing no other folder wrote (so no folder is made for it).
     const QJsonObject contact{{"Form", "Person"},
                               {"FullName", "Book Contact"},
                               {"LastName", "Contact"},
@@ -212,15 +217,14 @@ TEST_F(MigrationStepWorker, AContactsFolderBeforeTheMailLeavesNoFolderOut) {
         QStringList texts;
     } bar;
     Prepare({Group(DEFAULT_GROUP_NAME, {"mail/book.nsf"})});
-    worker = std::make_unique<CMigrationWorker>(&abort.raised, facade.get(), &log, &bar, nullptr, nullptr);
-    MigrationRequest setup;
-    setup.fileGroups = {Group(DEFAULT_GROUP_NAME, {"mail/book.nsf"})};
-    worker->SetRun(setup);
+    worker = std::make_unique<CMigrationWorker>(facade.get(), &log, &bar, nullptr, nullptr);
+    worker->SetRun(Request({Group(DEFAULT_GROUP_NAME, {"mail/book.nsf"})}));
     worker->MigrationThread();
 
     EXPECT_EQ(log.Rows(), QStringList{STATUS_SAVE_DONE});
-    EXPECT_EQ(bar.texts, (QStringList{"Migrating Folder 1 of 4 ...", "Migrating Folder 2 of 4 ...",
-                                      "Migrating Folder 3 of 4 ...", "Migrating Folder 4 of 4 ..."}));
+    EXPECT_EQ(bar.texts, (QStringList{"Migrating Folder 1 of 5 ...", "Migrating Folder 2 of 5 ...",
+                                      "Migrating Folder 3 of 5 ...", "Migrating Folder 4 of 5 ...",
+                                      "Migrating Folder 5 of 5 ..."}));
     MailboxContents contents;
     ASSERT_TRUE(ReadMailbox(destination + "/book/", &contents));
     EXPECT_EQ(contents.value("#contacts"), QStringList{"Book Contact"});
@@ -234,19 +238,23 @@ TEST_F(MigrationStepWorker, AContactsFolderBeforeTheMailLeavesNoFolderOut) {
     const DatabaseAccount& book = account.databases[0];
     EXPECT_TRUE(book.IsWhole());
     EXPECT_EQ(book.Totals().written, StoredItems(destination + "/book/"));
-    EXPECT_EQ(book.Totals().alreadyWritten, 1) << "the contact's second listing";
+    EXPECT_EQ(book.Totals().alreadyWritten, 1 + 3) << "the contact's second listing, and all of ($All)";
     ASSERT_EQ(book.folders.size(), 5);
-    EXPECT_EQ(book.folders[0].notesFolder, "($All)\\");
-    EXPECT_EQ(book.folders[0].notRead, REASON_NOT_CHOSEN_ALL);
+    EXPECT_EQ(book.folders[4].notesFolder, "($All)\\");
+    EXPECT_TRUE(book.folders[4].everyDocumentView);
+    EXPECT_EQ(book.folders[4].alreadyWritten, 3);
+    EXPECT_EQ(book.documents, 3);
+    EXPECT_EQ(book.documentsWritten, 3);
 }
 
-TEST_F(MigrationStepWorker, AFailedSecondEngineStartEndsTheRunAndLeavesLaterRowsPending) {
+TEST_F(MigrationStepWorker, AFailedSecondEngineStartEndsTheRunAndFailsTheLaterRows) {
     UseEngineThatFailsAfter(1);
     Prepare({Group(DEFAULT_GROUP_NAME, DefaultDatabases()), Group("SALES", SalesDatabases(), SalesServer())});
     worker->MigrationThread();
     EXPECT_EQ(worker->GetResult(), MIGRATION_RESULT_START_FAILED);
     EXPECT_EQ(worker->GetEngineStarts(), 2);
-    EXPECT_EQ(log.Rows(), (QStringList{STATUS_SAVE_DONE, STATUS_PENDING, STATUS_PENDING, STATUS_PENDING}));
+    EXPECT_EQ(log.Rows(),
+              (QStringList{STATUS_SAVE_DONE, STATUS_SAVE_FAILED, STATUS_SAVE_FAILED, STATUS_SAVE_FAILED}));
 }
 
 // The overall bar as the reader reports to it; at the fifth item of the first database's inbox it
@@ -273,13 +281,9 @@ protected:
         mails = 60; // the first database's inbox holds 40 of them
         MigrationStepWorker::SetUp();
         Prepare({Group(DEFAULT_GROUP_NAME, DefaultDatabases())});
-        worker =
-            std::make_unique<CMigrationWorker>(&abort.raised, facade.get(), &log, nullptr, &bar, nullptr);
+        worker = std::make_unique<CMigrationWorker>(facade.get(), &log, nullptr, &bar, nullptr);
         bar.m_pGate = &worker->m_pauseGate;
-        MigrationRequest setup;
-        setup.fileGroups = {Group(DEFAULT_GROUP_NAME, DefaultDatabases())};
-        setup.destination = destination;
-        worker->SetRun(setup);
+        worker->SetRun(Request({Group(DEFAULT_GROUP_NAME, DefaultDatabases())}));
     }
     // Waits until the run is held, then sees that nothing moves while it is.
     void WhilePaused() {
@@ -315,11 +319,13 @@ TEST_F(MigrationStepWorkerStop, AnsweredYesTheDatabaseEndsAsFinishedAndTheRestWa
     const DatabaseAccount& alpha = account.databases[0];
     EXPECT_EQ(alpha.stopped, REASON_RUN_STOPPED);
     EXPECT_FALSE(alpha.IsWhole());
-    EXPECT_EQ(log.Rows(), (QStringList{STATUS_STOPPED_PREFIX + DatabaseProgressText(alpha), STATUS_PENDING}));
+    EXPECT_EQ(log.Rows(), (QStringList{STATUS_STOPPED_PREFIX + DatabaseProgressText(alpha),
+                                       STATUS_STOPPED_PREFIX + STATUS_NOT_REACHED}));
     EXPECT_TRUE(log.Rows()[0].startsWith(QString("Stopped: %1 of ").arg(alpha.Totals().written)))
         << log.Rows()[0].toStdString();
     EXPECT_GT(alpha.Totals().notMigrated, 0);
     EXPECT_EQ(account.databases[1].error, "not reached: " + REASON_RUN_STOPPED);
+    EXPECT_EQ(account.databases[1].notReached, mails + 2) << "counted with its documents";
     ExpectAccountAddsUp(account);
     EXPECT_TRUE(Eventually([] { return !EngineRunning(); }, 10000)) << "the finish record stopped the engine";
     EXPECT_EQ(alpha.Totals().written, StoredItems(destination + "/alpha/"));
@@ -339,7 +345,7 @@ TEST_F(MigrationStepWorkerStop, AnEngineKilledDuringTheRunEndsItWithinSeconds) {
     });
     EXPECT_LT(sinceKill.elapsed(), 20000);
     EXPECT_EQ(worker->GetResult(), MIGRATION_RESULT_ENGINE_UNREACHABLE);
-    EXPECT_EQ(log.Rows(), (QStringList{STATUS_SAVE_FAILED, STATUS_PENDING}));
+    EXPECT_EQ(log.Rows(), (QStringList{STATUS_SAVE_FAILED, STATUS_SAVE_FAILED}));
     const RunAccount& account = log.m_account;
     ExpectAccountAddsUp(account);
     EXPECT_EQ(account.databases[0].stopped, REASON_ENGINE_GONE);

@@ -150,7 +150,7 @@ TEST_F(SourceStepTest, PreviewNeedsASelectedNsfPath) {
     EXPECT_EQ(frame->m_pMainView->GetCurrentTab(), TAB_SELECT_FOLDERS);
     EXPECT_EQ(frame->GetNsfPath(), "/data/mail.nsf.bak");
     EXPECT_EQ(frame->GetGroupName(), "SALES");
-    EXPECT_EQ(frame->m_nMigrationMode, MIGRATION_MODE_CHOSEN_FOLDERS);
+    EXPECT_EQ(frame->GetServerName(), "");
 }
 
 TEST_F(SourceStepTest, ExportAfterACancelledSheetHandsOverTheListAsItStandsThen) {
@@ -173,13 +173,19 @@ TEST_F(SourceStepTest, ExportAfterACancelledSheetHandsOverTheListAsItStandsThen)
     saveStep->RaiseStopFlags();
 
     EXPECT_EQ(frame->m_pMainView->GetCurrentTab(), TAB_MIGRATE);
-    EXPECT_EQ(frame->GetDestination(), destination);
-    EXPECT_EQ(frame->m_nMigrationMode, MIGRATION_MODE_ALL_FILES);
-    ASSERT_TRUE(frame->m_pFileGroups);
-    ASSERT_EQ(frame->m_pFileGroups->size(), 2);
-    EXPECT_EQ(frame->m_pFileGroups->at(0)->Files, QStringList{"a.nsf"});
-    EXPECT_EQ(frame->m_pFileGroups->at(1)->GroupName, "SALES");
-    EXPECT_EQ(frame->m_pFileGroups->at(1)->Files, QStringList{"s.nsf"});
+    // The request names every database with its server and group, and the mailbox each goes into.
+    const MigrationRequest& request = frame->GetRunRequest();
+    EXPECT_EQ(request.run.destination, destination);
+    EXPECT_EQ(request.mode, MIGRATION_MODE_ALL_FILES);
+    ASSERT_EQ(request.run.mailboxes.size(), 2);
+    EXPECT_EQ(request.run.mailboxes[0].mailboxName, "a");
+    ASSERT_EQ(request.run.mailboxes[0].databases.size(), 1);
+    EXPECT_EQ(request.run.mailboxes[0].databases[0].path, "a.nsf");
+    EXPECT_EQ(request.run.mailboxes[0].databases[0].group, DEFAULT_GROUP_NAME);
+    EXPECT_EQ(request.run.mailboxes[1].mailboxName, "SALES");
+    ASSERT_EQ(request.run.mailboxes[1].databases.size(), 1);
+    EXPECT_EQ(request.run.mailboxes[1].databases[0].path, "s.nsf");
+    EXPECT_EQ(request.run.mailboxes[1].databases[0].server, "Mail01/Pavrel");
     EXPECT_FALSE(saveStep->IsRunning());
 }
 

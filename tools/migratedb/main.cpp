@@ -1,17 +1,17 @@
 // pavrel-migrate: a development tool that migrates one database of a Notes installation into a new
-// mailbox the way a migration run does (engine started in mode 4 with the destination and mailbox
-// name, database opened silently, folder mapping loaded, every folder that the folder selection step
-// checks by default through the mapper, the finish record at the end). It prints the mailbox folder
-// the engine made ("Mailbox:", the engine may have added a number to the name), how many items of each
-// folder the engine confirmed as written (one line per folder: its path, a tab, the count), the total
-// ("Items written:"), the run's other counts ("Items listed:") and where the run log went ("Run log:").
-// Every item not migrated, or migrated without a part, goes to the error output with its reason; the
-// exit code is 1 when anything was not migrated whole. Used by tests and benchmarks; not a way to use
-// the product.
+// mailbox the way a migration run does: the request made once (one mailbox, the whole database, the
+// options), then RunMailbox, the same function the wizard's migration worker runs every mailbox
+// through. It prints the mailbox folder the engine made ("Mailbox:"), how many items of each folder
+// the engine confirmed as written (one line per folder: its path, a tab, the count), the total
+// ("Items written:"), the run's other counts ("Items listed:"), the database's documents
+// ("Documents:") and where the run log went ("Run log:"). Every item not migrated, or migrated without
+// a part, goes to the error output with its reason. Exit codes: 0 when every item arrived whole, 1
+// when anything did not, 2 for a request it refuses, 130 when Ctrl-C or SIGTERM stopped it. Used by
+// tests and benchmarks; not a way to use the product.
 #include "EngineLink.h"
 #include "FolderMapper.h"
 #include "LotusNotesReader.h"
-#include "MigrationOptions.h"
+#include "MailboxRun.h"
 #include "MigrationSession.h"
 #include "OsPaths.h"
 #include "RunAccount.h"
@@ -20,16 +20,25 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDate>
-#include <QDir>
-#include <QFileInfo>
 #include <QMap>
-#include <QRegularExpression>
-#include <QSet>
 #include <QTextStream>
 
-#include <cstdio>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <thread>
+
+#include <unistd.h>
 
 namespace {
+constexpr int EXIT_WHOLE = 0;
+constexpr int EXIT_NOT_WHOLE = 1;
+constexpr int EXIT_REFUSED = 2;
+constexpr int EXIT_STOPPED = 130;
+
+// Characters a mailbox name cannot hold: it names one folder in the destination.
+const QString MAILBOX_NAME_FORBIDDEN = QStringLiteral("\\/:*?\"<>|");
+
 bool ParseRange(const QString& text, DateRange* range) {
     const QStringList ends = text.split(':');
     if (ends.size() != 2)
@@ -43,52 +52,110 @@ bool ParseRange(const QString& text, DateRange* range) {
     return true;
 }
 
-QSet<QString> EntriesOf(const QString& folder) {
-    const QStringList names =
-        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    return QSet<QString>(names.begin(), names.end());
+// Why `name` cannot name a mailbox folder, or empty.
+QString MailboxNameFault(const QString& name) {
+    if (name.trimmed().isEmpty())
+        return QStringLiteral("The mailbox name is empty.");
+    if (name == QLatin1String(".") || name == QLatin1String(".."))
+        return QStringLiteral("The mailbox name \"%1\" names no folder of its own.").arg(name);
+    for (const QChar c : name)
+        if (MAILBOX_NAME_FORBIDDEN.contains(c) || c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return QStringLiteral("The mailbox name \"%1\" holds \"%2\", which a mailbox name cannot hold.")
+                .arg(PrintableText(name), PrintableText(QString(c)));
+    return QString();
 }
 
-// The mailbox folder the engine made: the one new entry of the destination that is the mailbox
-// name, with or without the number the engine adds to keep it unique. Empty when there is not
-// exactly one (another run making a mailbox of that name in the same place at the same moment).
-QString MadeMailboxFolder(const QString& destination, const QString& mailbox, const QSet<QString>& before) {
-    const QRegularExpression made(
-        QRegularExpression::anchoredPattern(QRegularExpression::escape(mailbox) + QStringLiteral("[0-9]*")));
-    QStringList found;
-    for (const QString& name : EntriesOf(destination))
-        if (!before.contains(name) && made.match(name).hasMatch() &&
-            QFileInfo(destination + '/' + name).isDir())
-            found << name;
-    return found.size() == 1 ? destination + '/' + found.first() : QString();
+// The run stops as the wizard's Stop does when Ctrl-C or SIGTERM arrives: the signal only writes to
+// a pipe, and a thread of the driver raises the run's stop, so the item in hand finishes, the account
+// is printed and the log written. A second signal ends the driver at once.
+int g_signalPipe[2] = {-1, -1};
+std::atomic<bool> g_signalled{false};
+
+void OnStopSignal(int signalNumber) {
+    const int saved = errno;
+    const char byte = char(signalNumber);
+    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &byte, 1);
+    std::signal(signalNumber, SIG_DFL);
+    errno = saved;
 }
 
-int Fail(const QString& message) {
-    QTextStream(stderr) << message << '\n';
-    return 1;
-}
+class CStopOnSignal {
+public:
+    explicit CStopOnSignal(StopToken stop) : m_stop(std::move(stop)) {
+        if (::pipe(g_signalPipe) != 0)
+            return;
+        m_watcher = std::thread([this] {
+            char byte = 0;
+            ssize_t n;
+            while ((n = ::read(g_signalPipe[0], &byte, 1)) < 0 && errno == EINTR) {
+            }
+            if (n == 1) {
+                g_signalled = true;
+                m_stop->Stop();
+            }
+        });
+        struct sigaction action {};
+        action.sa_handler = OnStopSignal;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGINT, &action, nullptr);
+        ::sigaction(SIGTERM, &action, nullptr);
+    }
+    ~CStopOnSignal() {
+        std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGTERM, SIG_DFL);
+        if (!m_watcher.joinable())
+            return;
+        ::close(g_signalPipe[1]); // the watcher's read ends
+        m_watcher.join();
+        ::close(g_signalPipe[0]);
+    }
 
-// The end of every run that got as far as its database: the totals on the output, each item not
-// migrated (or migrated without a part) on the error output, the run log beside the mailbox, and the
-// exit code: 0 only when every item the options chose was written whole.
+private:
+    StopToken m_stop;
+    std::thread m_watcher;
+};
+
+// Prints the mailbox the engine made once it is there, and each folder's written count as it ends.
+class CFolderCounts : public IRunProgress {
+public:
+    CFolderCounts(QTextStream& out, const RunAccount& account) : m_out(out), m_account(account) {}
+    void FoldersChosen(int) override {
+        const QString made =
+            m_account.databases.isEmpty() ? QString() : m_account.databases.last().mailboxFolder;
+        m_out << "Mailbox: " << (made.isEmpty() ? QStringLiteral("?") : made) << Qt::endl;
+    }
+    void FolderEnded(const FolderAccount& folder) override {
+        if (folder.read || folder.written > 0)
+            m_out << PrintableText(folder.notesFolder) << '\t' << folder.written << Qt::endl;
+    }
+
+private:
+    QTextStream& m_out;
+    const RunAccount& m_account;
+};
+
+// The end of every run: the totals on the output, each item not migrated (or migrated without a
+// part) on the error output, the run log beside the mailbox, and the exit code.
 int Finish(RunAccount* account, QTextStream& out, QTextStream& err) {
     account->ended = QDateTime::currentDateTime();
     for (const DatabaseAccount& database : account->databases) {
         if (!database.error.isEmpty())
-            err << database.error << '\n';
+            err << PrintableText(database.error) << '\n';
+        for (const AccountItem& item : database.inNoFolder)
+            err << "not migrated: " << PrintableText(item.reason) << '\n';
         for (const FolderAccount& folder : database.folders) {
-            if (!folder.notRead.isEmpty() && folder.notRead != REASON_NOT_CHOSEN_ALL)
-                err << folder.notesFolder << ": not migrated, " << folder.notRead << '\n';
+            const QString name = PrintableText(folder.notesFolder);
+            if (!folder.notRead.isEmpty())
+                err << name << ": not migrated, " << PrintableText(folder.notRead) << '\n';
             if (folder.placedElsewhere)
-                err << folder.notesFolder << ": the folder could not be made (" << folder.placementReason
-                    << "); its items went to \"" << folder.placedIn << "\"\n";
+                err << name << ": " << PlacementText(folder) << '\n';
             for (const AccountItem& item : folder.notMigrated)
-                err << folder.notesFolder << ": not migrated: " << AccountItemText(item) << '\n';
+                err << name << ": not migrated: " << AccountItemText(item) << '\n';
             if (folder.notReached > 0)
-                err << folder.notesFolder << ": not migrated: " << folder.notReached << " more, "
-                    << folder.notReachedReason << '\n';
+                err << name << ": not migrated: " << folder.notReached << " more, "
+                    << PrintableText(folder.notReachedReason) << '\n';
             for (const AccountItem& item : folder.incomplete)
-                err << folder.notesFolder << ": migrated without a part: " << AccountItemText(item) << '\n';
+                err << name << ": migrated without a part: " << AccountItemText(item) << '\n';
         }
     }
     const AccountTotals totals = account->Totals();
@@ -96,29 +163,27 @@ int Finish(RunAccount* account, QTextStream& out, QTextStream& err) {
     out << "Items listed: " << totals.listed << ", left out by the options: " << totals.leftOut
         << ", already written from an earlier folder: " << totals.alreadyWritten
         << ", not migrated: " << totals.notMigrated << ", migrated without a part: " << totals.incomplete
-        << '\n';
+        << ", deleted in Notes: " << totals.deleted << '\n';
+    for (const DatabaseAccount& database : account->databases)
+        if (database.wholeDatabase && database.documents >= 0)
+            out << "Documents: " << database.documents << ", written: " << database.documentsWritten
+                << ", left out by the options: " << database.documentsLeftOut
+                << ", not migrated: " << database.documentsNotMigrated << '\n';
     if (!account->IsWhole())
         err << RunShortfallText(*account) << '\n';
     if (WriteRunLog(account))
         out << "Run log: " << account->logPath << '\n';
-    else
+    if (!account->logError.isEmpty())
         err << account->logError << '\n';
     out.flush();
     err.flush();
-    return account->IsWhole() ? 0 : 1;
+    if (g_signalled)
+        return EXIT_STOPPED;
+    return account->IsWhole() ? EXIT_WHOLE : EXIT_NOT_WHOLE;
 }
 
-// What the command line asks for.
-struct DriverRequest {
-    QString database;
-    QString server;
-    QString destination; // without a trailing "/"
-    QString mailbox;
-    MigrationOptions options;
-};
-
 // Reads the command line into `request`; false with the message to print when it cannot be taken.
-bool ParseRequest(const QCoreApplication& app, DriverRequest* request, QString* error) {
+bool ParseRequest(const QCoreApplication& app, RunRequest* request, QString* error) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Migrates one Notes database into a new mailbox (development tool)."));
@@ -146,7 +211,12 @@ bool ParseRequest(const QCoreApplication& app, DriverRequest* request, QString* 
                                            QStringLiteral("Folder of the engine and of UserFolder.txt."),
                                            QStringLiteral("folder"));
     parser.addOptions({server, kinds, period, range, body, programFolder});
-    parser.process(app);
+    if (!parser.parse(app.arguments())) {
+        *error = parser.errorText();
+        return false;
+    }
+    if (parser.isSet(QStringLiteral("help")))
+        parser.showHelp(EXIT_WHOLE);
     const QStringList args = parser.positionalArguments();
     if (args.size() != 3) {
         *error = QStringLiteral("usage: pavrel-migrate [options] DATABASE DESTINATION MAILBOX");
@@ -177,6 +247,10 @@ bool ParseRequest(const QCoreApplication& app, DriverRequest* request, QString* 
             *error = QStringLiteral("--range takes FROM:TO as YYYY-MM-DD:YYYY-MM-DD");
             return false;
         }
+        if (dateRange.from > dateRange.to) {
+            *error = QStringLiteral("--range %1 ends before it starts").arg(text);
+            return false;
+        }
         options.dateFilter.mode = DATE_FILTER_RANGES;
         options.dateFilter.ranges.append(dateRange);
     }
@@ -189,82 +263,54 @@ bool ParseRequest(const QCoreApplication& app, DriverRequest* request, QString* 
     }
     options.bodyFormat = formats.value(parser.value(body));
 
-    request->database = args[0];
-    request->server = parser.value(server);
+    const QString mailboxName = args[2];
+    *error = MailboxNameFault(mailboxName);
+    if (!error->isEmpty())
+        return false;
+    DatabaseRequest database;
+    database.path = args[0];
+    database.server = parser.value(server);
+    database.group = mailboxName;
+    request->mailboxes = {MailboxRequest{mailboxName, {database}}};
     request->destination = args[1];
-    while (request->destination.endsWith('/'))
+    while (request->destination.size() > 1 && request->destination.endsWith('/'))
         request->destination.chop(1);
-    request->mailbox = args[2];
     return true;
-}
-
-// The run itself: the database opened, its engine started, the folders the folder selection step
-// checks by default migrated one by one, the finish record. Counts into `database`.
-void Migrate(const DriverRequest& request, DatabaseAccount* database, QTextStream& out, QTextStream& err) {
-    CLotusNotesReader reader;
-    if (!reader.InitSession()) {
-        database->error = reader.GetErrorText();
-        return;
-    }
-    reader.SetMigrationOptions(&request.options);
-    QStringList listed;
-    if (!reader.OpenDatabase(request.database, request.server, &listed, true)) {
-        database->error = QStringLiteral("Cannot open %1: %2").arg(request.database, reader.GetErrorText());
-        return;
-    }
-
-    CFolderMapper mapper;
-    std::atomic<CEngineLink*> link{nullptr};
-    CMigrationSession session(reader, mapper, link);
-    const QSet<QString> before = EntriesOf(request.destination);
-    session.ReplaceEngineLink();
-    if (!session.StartEngine(request.destination + '/' + request.mailbox)) {
-        session.StopEngine();
-        const QString reason = link.load()->GetErrorText();
-        database->error = reason.isEmpty() ? QStringLiteral("GroupWise is not installed.") : reason;
-        return;
-    }
-    const QString mailboxFolder = MadeMailboxFolder(request.destination, request.mailbox, before);
-    if (mailboxFolder.isEmpty())
-        err << "The mailbox folder the engine made under " << request.destination
-            << " cannot be told apart.\n";
-    out << "Mailbox: " << (mailboxFolder.isEmpty() ? QStringLiteral("?") : mailboxFolder) << '\n';
-
-    // The folders a run of whole databases takes: "($All)" would write every item a second time.
-    const QStringList folders = ChooseDefaultRunFolders(listed, reader.m_unlistedFolders, database);
-    database->foldersListed = int(folders.size());
-    mapper.LoadUserFolderMap();
-    for (const QString& folder : folders) {
-        // The folder's account lives in the database's list, which grows only between folders.
-        FolderAccount& counted = database->AddFolder(folder);
-        if (!g_bEngineReachable) {
-            // The engine is gone: the folders left are not tried, each would only fail slowly.
-            counted.notRead = REASON_ENGINE_GONE;
-            database->stopped = REASON_ENGINE_GONE;
-            continue;
-        }
-        session.MigrateFolder(folder, &counted);
-        out << folder << '\t' << counted.written << '\n';
-    }
-    session.NotifyMigrationFinished();
-    reader.CloseSession();
 }
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("pavrel-migrate"));
-    DriverRequest request;
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    RunRequest request;
     QString error;
-    if (!ParseRequest(app, &request, &error))
-        return Fail(error);
+    if (!ParseRequest(app, &request, &error)) {
+        err << error << '\n';
+        return EXIT_REFUSED;
+    }
 
     RunAccount account;
     account.started = QDateTime::currentDateTime();
     account.destination = request.destination;
-    DatabaseAccount& database = account.AddDatabase(request.database, request.server, request.mailbox);
-    QTextStream out(stdout);
-    QTextStream err(stderr);
-    Migrate(request, &database, out, err);
+    account.options = RunOptionsText(request);
+
+    CLotusNotesReader reader;
+    if (!reader.InitSession()) {
+        err << reader.GetErrorText() << '\n';
+        return EXIT_NOT_WHOLE;
+    }
+    reader.SetMigrationOptions(&request.options);
+    CFolderMapper mapper;
+    std::atomic<CEngineLink*> link{nullptr};
+    {
+        CMigrationSession session(reader, mapper, link);
+        const StopToken stop = NewStopToken();
+        CStopOnSignal stopOnSignal(stop);
+        CFolderCounts folderCounts(out, account);
+        RunMailbox(session, request.mailboxes[0], request.destination, stop, &folderCounts, &account);
+    }
+    reader.CloseSession();
     return Finish(&account, out, err);
 }

@@ -43,7 +43,6 @@ bool ShowFolderStep(CMainFrame& frame, const QString& database) {
     auto* step = qobject_cast<C2QuenlyFolderTreeView*>(frame.m_pMainView->GetStepView(TAB_SELECT_FOLDERS));
     if (!step)
         return false;
-    frame.m_nMigrationMode = MIGRATION_MODE_CHOSEN_FOLDERS;
     frame.SetNsfPath(database);
     frame.SetGroupName(DEFAULT_GROUP_NAME);
     frame.GoToNextStep(TAB_SELECT_FILES);

@@ -30,7 +30,6 @@
 #include <algorithm>
 
 std::atomic<CMainFrame*> g_pMainFrame{nullptr};
-std::atomic<CMainFrame*> g_pFolderStepFrame{nullptr};
 std::atomic<CMainFrame*> g_pDominoDialogFrame{nullptr};
 QString g_strAppFolder;
 
@@ -88,8 +87,6 @@ CMainFrame::~CMainFrame() {
         SetDominoServerListing(nullptr);
     CMainFrame* self = this;
     g_pMainFrame.compare_exchange_strong(self, nullptr);
-    self = this;
-    g_pFolderStepFrame.compare_exchange_strong(self, nullptr);
     self = this;
     g_pDominoDialogFrame.compare_exchange_strong(self, nullptr);
 }
@@ -292,29 +289,26 @@ int CMainFrame::GoToPreviousStep(int currentTab) {
 
 bool CMainFrame::RunOptionsSheet(MigrationMode mode, const QStringList& folders) {
     ASSERT_UI_THREAD();
-    delete m_pOptionsSheet;
-    m_pOptionsSheet = nullptr;
-    auto* sheet = new CFilterAndMigrationPropertySheet(this);
-    sheet->AddPages();
-    m_pOptionsSheet = sheet;
-    if (RunModalDialog(sheet) != QDialog::Accepted)
+    CFilterAndMigrationPropertySheet sheet(this);
+    sheet.AddPages();
+    if (RunModalDialog(&sheet) != QDialog::Accepted)
         return false;
+    // The one place a run's values come from: every database with its path, server and group, the
+    // options and the destination, made once here.
     MigrationRequest request;
     request.mode = mode;
-    if (mode == MIGRATION_MODE_ALL_FILES && m_pFileGroups)
+    if (mode == MIGRATION_MODE_ALL_FILES && m_pFileGroups) {
+        QList<FileGroup> groups;
         for (const FileGroup* group : *m_pFileGroups)
-            request.fileGroups.append(*group);
-    if (mode == MIGRATION_MODE_CHOSEN_FOLDERS) {
-        request.chosenFolders = folders;
-        request.chosenServer = GetServerName();
+            groups.append(*group);
+        request.run.mailboxes = MailboxesOfFileGroups(groups);
     }
-    request.options = sheet->GetMigrationOptions();
-    request.destination = sheet->GetMailboxDestination();
-    m_runRequest = request;
-    m_nMigrationMode = mode;
     if (mode == MIGRATION_MODE_CHOSEN_FOLDERS)
-        m_arrFolders = folders;
-    SetDestination(request.destination);
+        request.run.mailboxes = {
+            MailboxOfChosenFolders(GetNsfPath(), GetServerName(), GetGroupName(), folders)};
+    request.run.options = sheet.GetMigrationOptions();
+    request.run.destination = sheet.GetMailboxDestination();
+    m_runRequest = request;
     return true;
 }
 
@@ -342,23 +336,10 @@ QString CMainFrame::GetGroupName() const {
     QMutexLocker lock(&m_stateLock);
     return m_strGroupName;
 }
-void CMainFrame::SetDestination(const QString& folder) {
-    QMutexLocker lock(&m_stateLock);
-    m_strDestination = folder;
-}
-QString CMainFrame::GetDestination() const {
-    QMutexLocker lock(&m_stateLock);
-    return m_strDestination;
-}
 QString CMainFrame::GetLastErrorText() {
     QMutexLocker lock(&m_stateLock);
     return m_strLastError;
 }
-QString CMainFrame::GetStartRefusal() const {
-    QMutexLocker lock(&m_stateLock);
-    return m_strStartRefusal;
-}
-
 bool CMainFrame::EnumerateFolders(QStringList* folders, bool silent, const StopToken& stop) {
     const QString path = GetNsfPath();
     const QString server = GetServerName();
@@ -367,15 +348,6 @@ bool CMainFrame::EnumerateFolders(QStringList* folders, bool silent, const StopT
     if (!silent && m_pWaitDialog && m_pWaitDialog->HasWindow())
         m_reader.m_pWaitDialog = m_pWaitDialog;
     return m_reader.OpenDatabase(path, server, folders, silent);
-}
-
-bool CMainFrame::EnumerateFolders(QStringList* folders) {
-    StopToken stop;
-    {
-        QMutexLocker lock(&m_readerLock);
-        stop = m_runStop;
-    }
-    return EnumerateFolders(folders, true, stop);
 }
 
 void CMainFrame::ListFolderItems(IItemListWnd* list, const QString& folderPath, const StopToken& stop) {
@@ -391,17 +363,6 @@ QString CMainFrame::GetItemPreview(LNNOTEID noteId, PreviewKind* kind, QStringLi
     QMutexLocker lock(&m_readerLock);
     CReaderOperation operation(m_reader.m_bCancel, NewReaderStop());
     return m_reader.GetItemPreview(noteId, kind, names, sizes);
-}
-
-bool CMainFrame::MigrateFolder(const QString& notesFolderPath, FolderAccount* account) {
-    QMutexLocker lock(&m_readerLock);
-    CReaderOperation operation(m_reader.m_bCancel, m_runStop);
-    return m_session.MigrateFolder(notesFolderPath, account);
-}
-
-QList<QPair<QString, QString>> CMainFrame::GetUnlistedFolders() {
-    QMutexLocker lock(&m_readerLock);
-    return m_reader.m_unlistedFolders;
 }
 
 bool CMainFrame::EnumerateDominoServers(QStringList* servers) {
@@ -427,23 +388,6 @@ bool CMainFrame::EnumerateServerFiles(const QString& server, QStringList* paths,
 QString CMainFrame::GetReaderErrorText() {
     QMutexLocker lock(&m_readerLock);
     return m_reader.GetErrorText();
-}
-
-void CMainFrame::LoadUserFolderMap() {
-    QMutexLocker lock(&m_readerLock);
-    m_folderMapper.LoadUserFolderMap();
-}
-
-void CMainFrame::NotifyMigrationFinished() {
-    QMutexLocker lock(&m_readerLock);
-    m_session.NotifyMigrationFinished();
-}
-
-void CMainFrame::SetRunControls(IPercentProgressCtrl* overall, IPercentProgressCtrl* item,
-                                const MigrationOptions* options, const StopToken& stop) {
-    QMutexLocker lock(&m_readerLock);
-    m_session.SetRunControls(overall, item, options);
-    m_runStop = stop;
 }
 
 StopToken CMainFrame::NewReaderStop() {
@@ -473,34 +417,12 @@ void CMainFrame::WithReader(const std::function<void(CLotusNotesReader&, CFolder
     work(m_reader, m_folderMapper);
 }
 
-bool CMainFrame::StartEngine() {
-    QMutexLocker engine(&m_engineLock);
-    {
-        QMutexLocker lock(&m_readerLock);
-        m_session.ReplaceEngineLink();
-    }
-    return LaunchEngine();
-}
-
-QString CMainFrame::GetRemoteMailboxPath() const {
-    return RemoteMailboxPath(GetDestination(), GetGroupName(), GetNsfPath());
-}
-
-bool CMainFrame::LaunchEngine() {
-    CEngineLink* link = m_pEngineLink.load();
-    if (!link)
-        return false;
-    const bool started = m_session.StartEngine(GetRemoteMailboxPath());
-    QMutexLocker lock(&m_stateLock);
-    m_strStartRefusal = !started && link->WasStartRefused() ? link->GetErrorText() : QString();
-    if (!started)
-        m_strLastError = link->GetErrorText();
-    return started;
-}
-
 void CMainFrame::StopEngine() {
-    QMutexLocker engine(&m_engineLock);
     m_session.StopEngine();
+}
+
+CMigrationSession& CMainFrame::RunSession() {
+    return m_session;
 }
 
 void CMainFrame::ShowWaitDialog(const QString& text) {

@@ -1,8 +1,9 @@
 #pragma once
-// CMainFrame: the wizard's one main window and the hub of the main program. It owns the run state
-// (database, server, mailbox name, destination, folders, mode, current step), the one Notes reader,
-// the folder mapper, the current engine link, the wait dialog and the shared image list, and offers
-// the operations through which the steps, dialogs and worker threads reach the Notes side.
+// CMainFrame: the wizard's one main window and the hub of the main program. It owns the database the
+// folder selection step browses (path, server, group), the request of the last Export, the one Notes
+// reader, the folder mapper, the current engine link, the wait dialog and the shared image list, and
+// offers the operations through which the steps, dialogs and worker threads reach the Notes side. A
+// run's values come only from its request; a run reaches the reader through RunSession.
 //
 // The reader is used by one caller at a time: every operation below that touches the reader or the
 // folder mapper holds the reader lock for its whole length. A worker that holds it never waits for
@@ -72,8 +73,7 @@ std::vector<StepViewFactory> DefaultStepViewFactories();
 class CMainFrame;
 // Set at the end of window creation; the engine link sends the frame's window with every record.
 extern std::atomic<CMainFrame*> g_pMainFrame;
-// Set by the folder selection step's activation and by the Domino server dialog.
-extern std::atomic<CMainFrame*> g_pFolderStepFrame;
+// Set by the Domino server dialog.
 extern std::atomic<CMainFrame*> g_pDominoDialogFrame;
 // The working directory when the main window was created, with one trailing "/": the help file is
 // looked for there.
@@ -98,61 +98,43 @@ public:
     int GoToNextStep(int currentTab);
     int GoToPreviousStep(int currentTab);
     // The options sheet of an Export of `mode` (for chosen folders, of `folders` of the database the
-    // folder selection step opened): replaces the last sheet (m_pOptionsSheet) with a new one and runs
-    // it. True when it was finished: the run's request is then made from it once (GetRunRequest), and
-    // the members the steps read (mode, folders, destination) are filled from that request.
+    // folder selection step opened). True when it was finished: the run's request is then made from
+    // it once (GetRunRequest).
     bool RunOptionsSheet(MigrationMode mode, const QStringList& folders = QStringList());
     // The request of the last Export whose options sheet was finished.
     const MigrationRequest& GetRunRequest() const { return m_runRequest; }
 
-    // Run state; callable from any thread.
-    void SetNsfPath(const QString& path) override;
-    QString GetNsfPath() const override;
-    void SetServerName(const QString& server) override;
+    // The database the folder selection step browses; callable from any thread.
+    void SetNsfPath(const QString& path);
+    QString GetNsfPath() const;
+    void SetServerName(const QString& server);
     QString GetServerName() const;
-    void SetGroupName(const QString& name) override;
+    void SetGroupName(const QString& name);
     QString GetGroupName() const;
-    void SetDestination(const QString& folder);
-    QString GetDestination() const;
+    // The last Domino server listing's failure, and the reader's error text of the last operation.
     QString GetLastErrorText() override;
-    // The cause when the last engine start was refused for the run's own values, else empty.
-    QString GetStartRefusal() const;
+    QString GetReaderErrorText() override;
 
     // Notes operations; each holds the reader lock while it runs.
     // `stop` is the operation's stop (NewReaderStop): it ends this operation and no other.
     bool EnumerateFolders(QStringList* folders, bool silent, const StopToken& stop);
-    // Silently, as a migration run opens its databases, under the run's stop.
-    bool EnumerateFolders(QStringList* folders) override;
     void ListFolderItems(IItemListWnd* list, const QString& folderPath, const StopToken& stop);
     QString GetItemPreview(LNNOTEID noteId, PreviewKind* kind, QStringList* names, QStringList* sizes);
-    bool MigrateFolder(const QString& notesFolderPath, FolderAccount* account) override;
-    QList<QPair<QString, QString>> GetUnlistedFolders() override;
     bool EnumerateDominoServers(QStringList* servers) override;
     bool EnumerateServerFiles(const QString& server, QStringList* paths, QStringList* names,
                               const StopToken& stop) override;
-    QString GetReaderErrorText() override;
-    void LoadUserFolderMap() override;
-    void NotifyMigrationFinished() override;
-    // Hands the reader a run's progress bars and options (null pointers take them back).
-    void SetRunControls(IPercentProgressCtrl* overall, IPercentProgressCtrl* item,
-                        const MigrationOptions* options, const StopToken& stop) override;
     // Any other use of the reader or the folder mapper, under the same lock.
     void WithReader(const std::function<void(CLotusNotesReader& reader, CFolderMapper& mapper)>& work);
-    // The reader's cancel flag; needs no lock, so a stop reaches a running operation.
     // A stop for one operation on the reader; the frame knows every one that is alive.
     StopToken NewReaderStop() override;
     // Stops every operation on the reader that is alive (other Notes work before a run, the window
     // going away).
     void StopReaderWork();
 
-    // Engine: replaces the link (the old one is deleted without stopping its process), hands the new
-    // one to the folder mapper and starts the engine for the current database and mailbox.
-    bool StartEngine() override;
-    bool LaunchEngine();
+    // A run's reader, folder mapper and engine link, each operation under the frame's locks.
+    CMigrationSession& RunSession() override;
     // Stops the current engine, if one was started. Callable from any thread.
-    void StopEngine() override;
-    // The remote mailbox path the next LaunchEngine uses.
-    QString GetRemoteMailboxPath() const;
+    void StopEngine();
 
     // The wait dialog, shown and hidden for a worker; callable from any thread.
     void ShowWaitDialog(const QString& text);
@@ -188,19 +170,12 @@ public:
     // Members that the steps, dialogs and workers use directly (user-interface thread unless said).
     QStatusBar* m_wndStatusBar = nullptr;
     CPavrelEmlConverterGuiView* m_pMainView = nullptr;
-    QStringList m_arrFolders;
     std::atomic<CEngineLink*> m_pEngineLink{nullptr};
-    std::atomic<qint32> m_nMigrationMode{MIGRATION_MODE_CHOSEN_FOLDERS};
     CImageList m_imageList;
     QList<FileGroup*>* m_pFileGroups = nullptr; // the first step's list; not owned
     std::atomic<qint32> m_nWizardStep{STEP_NONE};
-    CImageList* m_pSystemImageList = nullptr;
     std::atomic<bool> m_bFileCommandsEnabled{false};
-    std::atomic<C3QuenlySaveNsfToPst*> m_pSaveStepView{nullptr};
     std::atomic<bool> m_bRestart{false};
-    // The options sheet of the last Export. It is made with the frame as its parent, so it dies with
-    // the frame; whoever replaces it deletes the previous one.
-    CFilterAndMigrationPropertySheet* m_pOptionsSheet = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -213,22 +188,18 @@ private:
     void RestoreCommandBars();
 
     std::vector<StepViewFactory> m_stepFactories;
-    mutable QMutex m_stateLock; // the run state strings
+    mutable QMutex m_stateLock; // the browsed database's strings and the last listing error
     QString m_strNsfPath;
     QString m_strGroupName;
     QString m_strServerName;
-    QString m_strDestination;
     QString m_strLastError;
-    QString m_strStartRefusal;
 
     QMutex m_readerLock;
+    QMutex m_engineLock; // replacing and stopping the link
     CLotusNotesReader m_reader;
     CFolderMapper m_folderMapper;
-    // The reader, the mapper and m_pEngineLink working together; used under m_readerLock (and
-    // m_engineLock where the link is replaced or stopped).
-    CMigrationSession m_session{m_reader, m_folderMapper, m_pEngineLink};
-    QMutex m_engineLock; // replacing and stopping the link
-    StopToken m_runStop; // the migration run's, while it runs
+    // The reader, the mapper and m_pEngineLink working together, under m_readerLock and m_engineLock.
+    CMigrationSession m_session{m_reader, m_folderMapper, m_pEngineLink, &m_readerLock, &m_engineLock};
     MigrationRequest m_runRequest;
     QMutex m_stopsLock;
     std::vector<std::weak_ptr<CStopToken>> m_readerStops;

@@ -4,7 +4,6 @@
 #include "FileListGrid.h"
 #include "MainFrame.h"
 #include "OsMessageBox.h"
-#include "SystemImageList.h"
 #include "WizardSeams.h"
 
 #include <QHelpEvent>
@@ -307,7 +306,6 @@ void C1QuenlyWelcomeView::OnExport() {
     if (!frame->RunOptionsSheet(MIGRATION_MODE_ALL_FILES))
         return;
 
-    frame->m_pSystemImageList = CSystemImageList::GetSystemImageList(true);
     if (m_pFileList->GetRowCount() == 0) {
         OsMessageBox(MSG_ADD_FILE_TO_EXPORT);
         return;
@@ -319,7 +317,6 @@ void C1QuenlyWelcomeView::OnPreview() {
     CMainFrame* frame = GetMainFrame();
     if (!frame)
         return;
-    frame->m_pSystemImageList = CSystemImageList::GetSystemImageList(true);
     QStringList row;
     if (!m_pFileList->HasSelection() || !m_pFileList->GetSelectedRow(&row)) {
         OsMessageBox(MSG_SELECT_FILE_TO_PREVIEW);
@@ -332,7 +329,6 @@ void C1QuenlyWelcomeView::OnPreview() {
         OsMessageBox(MSG_ENTER_NSF_FILE);
         return;
     }
-    frame->m_nMigrationMode = MIGRATION_MODE_CHOSEN_FOLDERS;
     frame->SetNsfPath(file);
     frame->SetGroupName(group);
     frame->SetServerName(server);

@@ -143,7 +143,6 @@ bool C2QuenlyFolderTreeView::OnStepActivate() {
     if (!frame)
         return false;
     m_pFrame = frame;
-    g_pFolderStepFrame = frame;
     m_bStopping = false;
     m_wndFolderTree->SetImageList(&frame->m_imageList);
     m_wndItemList->SetImageList(&frame->m_imageList);

@@ -72,8 +72,6 @@ C3QuenlySaveNsfToPst::C3QuenlySaveNsfToPst(QWidget* parent) : CQuenlyCommonBaseV
 
 C3QuenlySaveNsfToPst::~C3QuenlySaveNsfToPst() {
     StopThread();
-    ISaveStepStop* self = this;
-    g_pSaveStepFrame.compare_exchange_strong(self, nullptr);
 }
 
 void C3QuenlySaveNsfToPst::OnInitialUpdate() {
@@ -123,7 +121,6 @@ bool C3QuenlySaveNsfToPst::OnStepActivate() {
     CMainFrame* frame = GetMainFrame();
     if (!frame)
         return true;
-    g_pSaveStepFrame = this;
     frame->m_nWizardStep = STEP_MIGRATE;
 
     // A run that is still ending (its last calls queued) is let finish before a new one is set up.
@@ -137,8 +134,8 @@ bool C3QuenlySaveNsfToPst::OnStepActivate() {
     // the run's own stop, made with its worker below, is not among it.
     frame->StopReaderWork();
     IMigrationProgress* progress = this;
-    m_pWorker = std::make_unique<CMigrationWorker>(&m_bAbort, frame, progress, m_folderProgress,
-                                                   m_overallProgress, m_itemProgress);
+    m_pWorker = std::make_unique<CMigrationWorker>(frame, progress, m_folderProgress, m_overallProgress,
+                                                   m_itemProgress);
     m_pWorker->SetRun(setup);
 
     OsMessageBox(MSG_CLOSE_GROUPWISE);
@@ -149,7 +146,7 @@ bool C3QuenlySaveNsfToPst::OnStepActivate() {
     for (CPercentProgressCtrl* bar : {m_folderProgress, m_overallProgress, m_itemProgress})
         bar->SetPos(0);
     SetBarsVisible(true);
-    FillRows(RunRows(setup, frame->GetNsfPath()));
+    FillRows(RunRows(setup));
     m_statusList->show();
 
     // Stop has nothing to stop until the worker runs.
@@ -166,9 +163,7 @@ void C3QuenlySaveNsfToPst::StartWorker() {
     // The reader is the run's alone from here: other Notes work (a folder listing, a Domino dialog's
     // listing) has ended, told to by the stop flag raised for the pause.
     frame->WaitForWorkers();
-    m_bAbort = false;
     m_pStopButton->setEnabled(true);
-    frame->m_pSaveStepView = this;
     CMigrationWorker* worker = m_pWorker.get();
     delete m_hThread;
     m_hThread = QThread::create([worker] { worker->MigrationThread(); });
@@ -191,8 +186,7 @@ void C3QuenlySaveNsfToPst::OnStepStop() {
     const int answer = OsMessageBox(MSG_STOP_QUESTION, QString(), MB_YESNO);
     if (answer == IDYES) {
         m_pStopButton->setEnabled(false);
-        if (g_pSaveStepFrame.load())
-            m_pWorker->Abort();
+        m_pWorker->Abort();
     }
     m_pWorker->m_pauseGate.Resume();
 }
@@ -200,7 +194,6 @@ void C3QuenlySaveNsfToPst::OnStepStop() {
 void C3QuenlySaveNsfToPst::RaiseStopFlags() {
     // A window closed during the pause before a run starts no run.
     m_startTimer.stop();
-    m_bAbort = true;
     if (m_pWorker) {
         m_pWorker->Abort();
         m_pWorker->m_pauseGate.Resume();
@@ -209,7 +202,6 @@ void C3QuenlySaveNsfToPst::RaiseStopFlags() {
 
 void C3QuenlySaveNsfToPst::StopThread() {
     m_startTimer.stop();
-    m_bAbort = true;
     if (m_pWorker) {
         m_pWorker->Abort();
         m_pWorker->m_pauseGate.Resume();
@@ -221,7 +213,6 @@ void C3QuenlySaveNsfToPst::StopThread() {
         delete m_hThread;
         m_hThread = nullptr;
     }
-    m_bAbort = false;
 }
 
 void C3QuenlySaveNsfToPst::OnStepNext() {
@@ -236,7 +227,7 @@ void C3QuenlySaveNsfToPst::OnStepBack() {
     CMainFrame* frame = GetMainFrame();
     if (!frame)
         return;
-    if (frame->m_nMigrationMode == MIGRATION_MODE_ALL_FILES)
+    if (frame->GetRunRequest().mode == MIGRATION_MODE_ALL_FILES)
         frame->GoToNextStep(-1);
     else
         frame->GoToPreviousStep(TAB_MIGRATE);
@@ -313,14 +304,15 @@ void C3QuenlySaveNsfToPst::RunFinished(MigrationResult result, const RunAccount&
 }
 
 QString RunOutcomeText(const RunAccount& account) {
-    if (account.IsWhole())
-        return QString();
-    QString text = RunShortfallText(account);
-    if (!account.logPath.isEmpty())
-        text += QLatin1Char(' ') + RUN_LOG_SENTENCE_FORMAT.arg(account.logPath);
-    else if (!account.logError.isEmpty())
-        text += QLatin1Char(' ') + account.logError;
-    return text;
+    QStringList parts;
+    if (!account.IsWhole())
+        parts << RunShortfallText(account);
+    // A log that could not be written where it belongs is said even after a whole run.
+    if (!account.logError.isEmpty())
+        parts << account.logError;
+    else if (!parts.isEmpty() && !account.logPath.isEmpty())
+        parts << RUN_LOG_SENTENCE_FORMAT.arg(account.logPath);
+    return parts.join(QLatin1Char(' '));
 }
 
 void C3QuenlySaveNsfToPst::ShowResult(MigrationResult result, const RunAccount& account) {
@@ -335,7 +327,7 @@ void C3QuenlySaveNsfToPst::ShowResult(MigrationResult result, const RunAccount& 
     // quote, no private exchange folder) names that cause rather than a missing GroupWise.
     CMainFrame* frame = GetMainFrame();
     const QString refusal =
-        result == MIGRATION_RESULT_START_FAILED && frame ? frame->GetStartRefusal() : QString();
+        result == MIGRATION_RESULT_START_FAILED && m_pWorker ? m_pWorker->GetStartRefusal() : QString();
     switch (result) {
     case MIGRATION_RESULT_ENGINE_UNREACHABLE:
         m_statusCaption->setText(MSG_ENGINE_UNREACHABLE + added);

@@ -2,9 +2,7 @@
 // Step 3: the migration and its progress. Activating the step warns about running GroupWise
 // clients, waits two seconds and starts the migration worker on a thread of its own; the page shows
 // one status row per database, three progress bars and a caption, lets the user stop the run, and
-// ends with the run's result. While it exists it is the step whose stop flag the engine link raises
-// when the engine cannot be reached.
-#include "EngineLink.h"
+// ends with the run's result.
 #include "MigrationWorker.h"
 #include "QuenlyCommonBaseView.h"
 
@@ -50,7 +48,7 @@ inline const QString FOLDER_PROGRESS_ACCESSIBLE_NAME = QStringLiteral("Folder pr
 inline const QColor STATUS_ROW_COLOR_1 = Qt::white;
 inline const QColor STATUS_ROW_COLOR_2 = QColor(200, 200, 200);
 
-class C3QuenlySaveNsfToPst : public CQuenlyCommonBaseView, public ISaveStepStop, private IMigrationProgress {
+class C3QuenlySaveNsfToPst : public CQuenlyCommonBaseView, private IMigrationProgress {
     Q_OBJECT
 public:
     explicit C3QuenlySaveNsfToPst(QWidget* parent = nullptr);
@@ -64,9 +62,6 @@ public:
     void OnStepStop() override;
     void RaiseStopFlags() override;
 
-    // ISaveStepStop: the engine is gone, the run must end.
-    void RaiseStopFlag() override { m_bAbort = true; }
-
     // Asks the worker to end and waits for it; used when the page goes away.
     void StopThread();
     // True while a run's worker exists and has not ended.
@@ -75,7 +70,6 @@ public:
     MigrationResult GetLastResult() const { return m_lastResult; }
     int GetEngineStarts() const { return m_pWorker ? m_pWorker->GetEngineStarts() : 0; }
 
-    std::atomic<bool> m_bAbort{false};
     CPercentProgressCtrl* m_folderProgress = nullptr;
     CPercentProgressCtrl* m_overallProgress = nullptr;
     CPercentProgressCtrl* m_itemProgress = nullptr;

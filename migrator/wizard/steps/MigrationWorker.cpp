@@ -1,8 +1,7 @@
 #include "MigrationWorker.h"
 
-#include "EngineLink.h"
 #include "LNNotesSession.h"
-#include "LotusNotesReader.h"
+#include "MigrationSession.h"
 #include "RunLog.h"
 
 void CPauseGate::Pause() {
@@ -54,68 +53,117 @@ void CGatedProgressCtrl::SetWindowText(const QString& text) {
         m_pTarget->SetWindowText(text);
 }
 
-CMigrationWorker::CMigrationWorker(std::atomic<bool>* abortFlag, IMigrationFacade* facade,
-                                   IMigrationProgress* progress, IPercentProgressCtrl* folderBar,
-                                   IPercentProgressCtrl* overallBar, IPercentProgressCtrl* itemBar)
-    : m_bAbort(*abortFlag), m_pFacade(facade), m_pProgress(progress), m_pFolderProgress(folderBar),
+CMigrationWorker::CMigrationWorker(IMigrationFacade* facade, IMigrationProgress* progress,
+                                   IPercentProgressCtrl* folderBar, IPercentProgressCtrl* overallBar,
+                                   IPercentProgressCtrl* itemBar)
+    : m_pFacade(facade), m_pProgress(progress), m_pFolderProgress(folderBar),
       m_overallProgress(overallBar, &m_pauseGate), m_itemProgress(itemBar, &m_pauseGate),
       m_stop(facade->NewReaderStop()) {}
 
 void CMigrationWorker::Abort() {
-    // The run's flag first: a folder that the reader's flag cuts short must already count as stopped.
-    m_bAbort = true;
     m_stop->Stop();
 }
 
-namespace {
-// Why a run ended inside a database: an engine that went away raises the stop flag too.
-QString StopReason() {
-    return g_bEngineReachable ? REASON_RUN_STOPPED : REASON_ENGINE_GONE;
+QList<MailboxRequest> MailboxesOfFileGroups(const QList<FileGroup>& groups) {
+    QList<MailboxRequest> mailboxes;
+    for (const FileGroup& group : groups) {
+        const bool ownMailboxes = IsDefaultGroupName(group.GroupName);
+        for (int i = 0; i < group.FileCount(); ++i) {
+            DatabaseRequest database;
+            database.path = group.Files[i];
+            database.server = i < group.Servers.size() ? group.Servers[i] : QString();
+            database.group = group.GroupName;
+            // A database of the default group gets a mailbox of its own; a named group's share one.
+            if (ownMailboxes || mailboxes.isEmpty() || i == 0)
+                mailboxes.append({ownMailboxes ? MailboxNameFromPath(database.path) : group.GroupName, {}});
+            mailboxes.last().databases.append(database);
+        }
+    }
+    return mailboxes;
 }
 
-QString MailboxName(const QString& group, const QString& path) {
-    return IsDefaultGroupName(group) ? MailboxNameFromPath(path) : group;
+MailboxRequest MailboxOfChosenFolders(const QString& path, const QString& server, const QString& group,
+                                      const QStringList& folders) {
+    DatabaseRequest database;
+    database.path = path;
+    database.server = server;
+    database.group = group.isEmpty() ? DEFAULT_GROUP_NAME : group;
+    database.wholeDatabase = false;
+    database.chosenFolders = folders;
+    return {IsDefaultGroupName(database.group) ? MailboxNameFromPath(path) : database.group, {database}};
 }
-} // namespace
+
+QList<FileGroup> RunRows(const MigrationRequest& request) {
+    QList<FileGroup> rows;
+    for (const MailboxRequest& mailbox : request.run.mailboxes) {
+        for (const DatabaseRequest& database : mailbox.databases) {
+            // Rows of one group stand together on one colour, as the file list groups them.
+            if (rows.isEmpty() || rows.last().GroupName != database.group) {
+                rows.append(FileGroup());
+                rows.last().GroupName = database.group;
+            }
+            rows.last().AddFile(database.path, database.server,
+                                database.server.isEmpty() ? FILE_KIND_LOCAL : FILE_KIND_REMOTE);
+        }
+    }
+    return rows;
+}
 
 int CMigrationWorker::MigrationThread() {
-    m_nRow = 0;
-    m_bEngineStarted = false;
-    m_bStartFailure = false;
-    m_bFolderLoopResult = false;
     m_nEngineStarts = 0;
-    m_arrFolders.clear();
+    m_nDatabase = 0;
+    m_strStartRefusal.clear();
     m_account = RunAccount();
     m_account.started = QDateTime::currentDateTime();
-    m_account.destination = m_setup.destination;
-    m_nDatabase = 0;
+    m_account.destination = m_request.run.destination;
+    m_account.options = RunOptionsText(m_request.run);
 
+    CMigrationSession& session = m_pFacade->RunSession();
     // The reader keeps the run's options for the whole run, so no part of it falls back to defaults.
-    m_pFacade->SetRunControls(&m_overallProgress, &m_itemProgress, &m_setup.options, m_stop);
+    session.SetRunControls(&m_overallProgress, &m_itemProgress, &m_request.run.options);
     m_pProgress->RunStarting();
 
     LNNotesSession threadSession;
     threadSession.InitThread();
 
     m_pProgress->ShowProgressBars();
-    if (m_setup.mode == MIGRATION_MODE_ALL_FILES)
-        MigrateAllFiles();
-    else
-        MigrateChosenFolders();
+    m_pProgress->ShowStatusList(true);
+    m_pProgress->FillStatusList(RunRows(m_request));
+
+    bool startFailed = false;
+    bool engineGone = false;
+    const QList<MailboxRequest>& mailboxes = m_request.run.mailboxes;
+    int next = 0;
+    for (; next < mailboxes.size() && !m_stop->IsStopped(); ++next) {
+        const MailboxRunOutcome outcome =
+            RunMailbox(session, mailboxes[next], m_request.run.destination, m_stop, this, &m_account);
+        m_nEngineStarts += outcome.engineStarted || outcome.startFailed ? 1 : 0;
+        engineGone = engineGone || session.IsEngineGone();
+        if (outcome.startFailed) {
+            // A failed start ends the run: the mailboxes after it are not tried.
+            startFailed = true;
+            if (outcome.startRefused)
+                m_strStartRefusal = outcome.startError;
+            ++next;
+            break;
+        }
+    }
+    // What the run did not reach is counted with its items and the reason, so its totals are whole.
+    const QString why = startFailed ? REASON_NO_ENGINE : engineGone ? REASON_ENGINE_GONE : REASON_RUN_STOPPED;
+    for (; next < mailboxes.size(); ++next)
+        CountMailboxNotReached(session, mailboxes[next], why, this, &m_account);
 
     threadSession.TermThread();
-    m_pFacade->SetRunControls(nullptr, nullptr, nullptr, nullptr);
+    session.SetRunControls(nullptr, nullptr, nullptr);
 
-    if (!g_bEngineReachable)
+    if (engineGone)
         m_result = MIGRATION_RESULT_ENGINE_UNREACHABLE;
-    else if (m_bAbort)
+    else if (m_stop->IsStopped())
         m_result = MIGRATION_RESULT_ABORTED;
-    else if (!m_bStartFailure)
-        m_result = MIGRATION_RESULT_COMPLETE;
-    else
+    else if (startFailed)
         m_result = MIGRATION_RESULT_START_FAILED;
-    // The next run starts with the engine taken as reachable.
-    g_bEngineReachable = 1;
+    else
+        m_result = MIGRATION_RESULT_COMPLETE;
     m_account.ended = QDateTime::currentDateTime();
     // A run that never reached a database has nothing to account for, and no folder to log into.
     if (!m_account.destination.isEmpty() && !m_account.databases.isEmpty())
@@ -124,219 +172,52 @@ int CMigrationWorker::MigrationThread() {
     return 1;
 }
 
-bool CMigrationWorker::StartEngine() {
-    ++m_nEngineStarts;
-    m_bEngineStarted = m_pFacade->StartEngine();
-    return m_bEngineStarted;
+void CMigrationWorker::Checkpoint() {
+    m_pauseGate.Pass();
 }
 
-void CMigrationWorker::MarkNotReached(int first, const QString& reason) {
-    for (int i = first; i < m_account.databases.size(); ++i)
-        if (m_account.databases[i].error.isEmpty() && m_account.databases[i].folders.isEmpty())
-            m_account.databases[i].error = reason;
+int DatabaseCountOf(const MigrationRequest& request) {
+    return qMax(1, request.run.DatabaseCount());
 }
 
-int CMigrationWorker::DatabaseCount() const {
-    return qMax(1, int(m_account.databases.size()));
+void CMigrationWorker::DatabaseStarted(int index, const DatabaseRequest& database) {
+    m_nDatabase = index;
+    m_pProgress->SetRowStatus(index, STATUS_PROCESSING);
+    m_pProgress->SetCaption(CAPTION_GETTING_FOLDERS + database.path);
 }
 
-void CMigrationWorker::ShowDatabaseRow(bool opened) {
+void CMigrationWorker::FoldersChosen(int count) {
+    Q_UNUSED(count);
+    m_pProgress->SetCaption(CAPTION_INITIALIZING_FOLDERS);
+}
+
+void CMigrationWorker::FolderStarted(int folder, int count, const QString& notesFolder) {
+    if (m_pFolderProgress) {
+        m_pFolderProgress->SetPos(100 * (folder + 1) / count);
+        m_pFolderProgress->SetWindowText(FOLDER_PROGRESS_FORMAT.arg(folder + 1).arg(count));
+    }
+    m_pProgress->SetCaption(FOLDER_STATUS_PREFIX + notesFolder + FOLDER_STATUS_SUFFIX);
+    // The reader's positions through this folder fill the folder's part of the whole run.
+    const int databases = DatabaseCountOf(m_request);
+    const int databaseFrom = 100 * m_nDatabase / databases;
+    const int databaseTo = 100 * (m_nDatabase + 1) / databases;
+    m_overallProgress.SetSpan(databaseFrom + (databaseTo - databaseFrom) * folder / count,
+                              databaseFrom + (databaseTo - databaseFrom) * (folder + 1) / count);
+}
+
+void CMigrationWorker::DatabaseEnded(int index, const DatabaseAccount& database) {
     // The overall bar first: a row shown done never stands beside a bar that has not moved past it.
     m_overallProgress.SetSpan(0, 100);
-    m_overallProgress.SetBarPos(100 * (m_nDatabase + 1) / DatabaseCount());
-    const DatabaseAccount& database = CurrentDatabase();
+    m_overallProgress.SetBarPos(100 * (index + 1) / DatabaseCountOf(m_request));
     QString status = STATUS_SAVE_DONE;
     // Stopped by the user: not done, and the row says how far it got. An engine that went away fails
-    // the database as any other failure does.
-    if (database.stopped == REASON_RUN_STOPPED && opened && database.error.isEmpty())
+    // the database as any other failure does; so does a database the run never reached.
+    if (database.stopped == REASON_RUN_STOPPED && database.error.isEmpty())
         status = STATUS_STOPPED_PREFIX + DatabaseProgressText(database);
+    else if (database.error.startsWith(REASON_NOT_REACHED_PREFIX + REASON_RUN_STOPPED))
+        status = STATUS_STOPPED_PREFIX + STATUS_NOT_REACHED;
     else if (!database.IsWhole())
         status = STATUS_SAVE_FAILED;
-    m_pProgress->SetRowStatus(m_nRow, status,
+    m_pProgress->SetRowStatus(index, status,
                               database.IsWhole() ? QString() : DatabaseShortfallText(database));
-}
-
-QList<FileGroup> RunRows(const MigrationRequest& setup, const QString& nsfPath) {
-    if (setup.mode == MIGRATION_MODE_ALL_FILES)
-        return setup.fileGroups;
-    FileGroup group;
-    group.GroupName = DEFAULT_GROUP_NAME;
-    group.Files << nsfPath;
-    group.Servers << setup.chosenServer;
-    return {group};
-}
-
-void CMigrationWorker::MigrateChosenFolders() {
-    // The database the folder selection step opened gets its row like a run of every database.
-    const QString path = m_pFacade->GetNsfPath();
-    m_pProgress->ShowStatusList(true);
-    m_pProgress->FillStatusList(RunRows(m_setup, path));
-    m_nRow = 0;
-    m_account.AddDatabase(path, m_setup.chosenServer, MailboxNameFromPath(path));
-    m_nDatabase = 0;
-    m_pProgress->SetRowStatus(m_nRow, STATUS_PROCESSING);
-
-    m_arrFolders = m_setup.chosenFolders;
-    CurrentDatabase().foldersListed = int(m_arrFolders.size());
-    m_bFolderLoopResult = false;
-    if (StartEngine())
-        m_bFolderLoopResult = MigrateFolders(path);
-    else
-        CurrentDatabase().error = m_pFacade->GetLastErrorText();
-    if (m_bFolderLoopResult) {
-        m_pFacade->NotifyMigrationFinished();
-    } else {
-        // Stopped before the first folder: the engine that did start is not left running.
-        if (m_bEngineStarted)
-            m_pFacade->StopEngine();
-        m_bStartFailure = true;
-        if (m_bEngineStarted && CurrentDatabase().error.isEmpty())
-            CurrentDatabase().stopped = REASON_RUN_STOPPED;
-    }
-    ShowDatabaseRow(m_bEngineStarted);
-}
-
-void CMigrationWorker::MigrateAllFiles() {
-    m_pProgress->ShowStatusList(true);
-    m_pProgress->FillStatusList(RunRows(m_setup, QString()));
-    // Every database of the list is in the account from the start: one the run never reaches says so.
-    for (const FileGroup& group : m_setup.fileGroups)
-        for (int i = 0; i < group.FileCount(); ++i)
-            m_account.AddDatabase(group.Files[i], i < group.Servers.size() ? group.Servers[i] : QString(),
-                                  MailboxName(group.GroupName, group.Files[i]));
-    m_nRow = 0;
-    for (const FileGroup& group : m_setup.fileGroups) {
-        m_pFacade->SetGroupName(group.GroupName);
-        const bool goOn =
-            IsDefaultGroupName(group.GroupName) ? MigrateDefaultGroup(group) : MigrateNamedGroup(group);
-        if (!goOn || m_bAbort)
-            break;
-    }
-    MarkNotReached(m_nRow, m_bAbort || !g_bEngineReachable
-                               ? QStringLiteral("not reached: ") + StopReason()
-                               : QStringLiteral("not reached: an engine did not start"));
-}
-
-bool CMigrationWorker::MigrateDefaultGroup(const FileGroup& group) {
-    for (int i = 0; i < group.FileCount(); ++i) {
-        // A stopped run starts no further engine (it would only leave an empty mailbox behind).
-        if (m_bAbort)
-            return true;
-        m_pFacade->SetNsfPath(group.Files[i]);
-        if (!StartEngine()) {
-            m_bStartFailure = true;
-            m_account.databases[m_nRow].error = m_pFacade->GetLastErrorText();
-            return false;
-        }
-        if (m_bAbort) {
-            m_pFacade->StopEngine();
-            return true;
-        }
-        MigrateFile(group, i);
-        m_pFacade->NotifyMigrationFinished();
-    }
-    return true;
-}
-
-bool CMigrationWorker::MigrateNamedGroup(const FileGroup& group) {
-    if (!StartEngine()) {
-        m_bStartFailure = true;
-        m_account.databases[m_nRow].error = m_pFacade->GetLastErrorText();
-        return false;
-    }
-    for (int i = 0; i < group.FileCount(); ++i) {
-        if (m_bAbort)
-            break;
-        MigrateFile(group, i);
-    }
-    m_pFacade->NotifyMigrationFinished();
-    return true;
-}
-
-void CMigrationWorker::MigrateFile(const FileGroup& group, int file) {
-    const QString& path = group.Files[file];
-    m_nDatabase = m_nRow;
-    m_pProgress->SetRowStatus(m_nRow, STATUS_PROCESSING);
-    m_pFacade->SetNsfPath(path);
-    m_pFacade->SetServerName(file < group.Servers.size() ? group.Servers[file] : QString());
-    m_pProgress->SetCaption(CAPTION_GETTING_FOLDERS + path);
-
-    QStringList folders;
-    const bool opened = m_pFacade->EnumerateFolders(&folders);
-    if (!opened) {
-        const QString reason = m_pFacade->GetReaderErrorText();
-        CurrentDatabase().error = m_bAbort
-                                      ? QStringLiteral("not reached: ") + StopReason()
-                                      : QStringLiteral("the database could not be opened") +
-                                            (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason);
-    }
-    // A run of every database takes the folders the folder selection step checks by default: the view
-    // that lists every document would write each item a second time.
-    m_arrFolders = opened
-                       ? ChooseDefaultRunFolders(folders, m_pFacade->GetUnlistedFolders(), &CurrentDatabase())
-                       : QStringList();
-    CurrentDatabase().foldersListed = int(m_arrFolders.size());
-    m_bFolderFailed = false;
-    m_bFolderLoopResult = MigrateFolders(path);
-
-    ShowDatabaseRow(opened);
-    ++m_nRow;
-    // The finish record's delivery tells whether the engine was still there at the end.
-    if (opened && m_bFolderLoopResult && g_bEngineReachable && !m_bFolderFailed &&
-        IsDefaultGroupName(group.GroupName))
-        g_bEngineReachable = 0;
-}
-
-bool CMigrationWorker::MigrateFolders(const QString& path) {
-    Q_UNUSED(path);
-    m_pProgress->SetCaption(CAPTION_INITIALIZING_FOLDERS);
-    if (m_bAbort) {
-        if (!m_arrFolders.isEmpty())
-            CurrentDatabase().stopped = StopReason();
-        return false;
-    }
-    const int count = int(m_arrFolders.size());
-    m_pFacade->LoadUserFolderMap();
-    for (int i = 0; i < count; ++i) {
-        m_pauseGate.Pass();
-        if (m_bAbort || !g_bEngineReachable) {
-            // The folders left are named in the account as not reached, and the database as cut short.
-            const QString why = StopReason();
-            CurrentDatabase().stopped = why;
-            for (int left = i; left < count; ++left)
-                CurrentDatabase().AddFolder(m_arrFolders[left]).notRead =
-                    QStringLiteral("not reached: ") + why;
-            return true;
-        }
-        if (m_pFolderProgress) {
-            m_pFolderProgress->SetPos(100 * (i + 1) / count);
-            m_pFolderProgress->SetWindowText(FOLDER_PROGRESS_FORMAT.arg(i + 1).arg(count));
-        }
-        m_strFolderStatus = FOLDER_STATUS_PREFIX + m_arrFolders[i] + FOLDER_STATUS_SUFFIX;
-        m_pProgress->SetCaption(m_strFolderStatus);
-        // The reader's positions through this folder fill the folder's part of the whole run.
-        const int databaseFrom = 100 * m_nDatabase / DatabaseCount();
-        const int databaseTo = 100 * (m_nDatabase + 1) / DatabaseCount();
-        m_overallProgress.SetSpan(databaseFrom + (databaseTo - databaseFrom) * i / count,
-                                  databaseFrom + (databaseTo - databaseFrom) * (i + 1) / count);
-
-        g_bContactSent = 0;
-        if (!m_arrFolders[i].isEmpty()) {
-            // The folder's account lives in the database's list, which grows only between folders.
-            const int index = int(CurrentDatabase().folders.size());
-            CurrentDatabase().AddFolder(m_arrFolders[i]);
-            const bool migrated =
-                m_pFacade->MigrateFolder(m_arrFolders[i], &CurrentDatabase().folders[index]);
-            if (!migrated && !m_bAbort)
-                m_bFolderFailed = true;
-            if (m_bAbort)
-                CurrentDatabase().stopped = StopReason();
-        }
-        // The loop goes on after a folder that ended on a contact: a contact that an earlier folder of
-        // this database wrote is not written again (the reader keeps them), so the rest of the
-        // database's folders are never left out for it.
-    }
-    if (!g_bEngineReachable)
-        CurrentDatabase().stopped = REASON_ENGINE_GONE;
-    return true;
 }

@@ -1,10 +1,12 @@
 #pragma once
-// CMigrationWorker: the work of one migration run, on a thread of its own. For every database of the
-// run it starts an engine (one per file of the default group, one per named group), opens the
-// database, hands each folder to the folder mapper and sends the finish record. It reaches the Notes
-// side only through the main frame's facade (IMigrationFacade) and reports to the migration step
-// through IMigrationProgress; it never touches a widget, a dialog or the file list. The run's file
-// groups, chosen folders and options are copies taken before the run starts.
+// CMigrationWorker: the work of one migration run, on a thread of its own. It runs every mailbox of
+// the run's request through RunMailbox (the same function pavrel-migrate runs), over the main frame's
+// run session, and counts the mailboxes a stop or a failed engine start left out. It reaches the
+// Notes side only through that session (IMigrationFacade) and reports to the migration step through
+// IMigrationProgress; it never touches a widget, a dialog or the file list. The request is a copy
+// taken before the run starts, and the run's one stop is its token (Stop, the window closing and an
+// engine found gone all raise it).
+#include "MailboxRun.h"
 #include "MigrationOptions.h"
 #include "ReaderControls.h"
 #include "RunAccount.h"
@@ -19,6 +21,8 @@
 #include <condition_variable>
 #include <mutex>
 
+class CMigrationSession;
+
 // Texts of the migration step that the run produces.
 inline const QString STATUS_PENDING = QStringLiteral("Pending...");
 inline const QString STATUS_PROCESSING = QStringLiteral("Current processing...");
@@ -26,6 +30,8 @@ inline const QString STATUS_SAVE_DONE = QStringLiteral("Save Done...");
 inline const QString STATUS_SAVE_FAILED = QStringLiteral("Fail to save...");
 // A database that a stop cut short: how far it got follows (DatabaseProgressText).
 inline const QString STATUS_STOPPED_PREFIX = QStringLiteral("Stopped: ");
+// After that prefix: a database a stopped run never reached.
+inline const QString STATUS_NOT_REACHED = QStringLiteral("not reached");
 inline const QString CAPTION_INITIALIZING = QStringLiteral("Initializing migration .. please wait...");
 inline const QString CAPTION_INITIALIZING_FOLDERS = QStringLiteral("Initializing  migration please wait....");
 inline const QString CAPTION_GETTING_FOLDERS = QStringLiteral("Getting Folders from File : ");
@@ -38,38 +44,15 @@ enum MigrationResult : int {
     MIGRATION_RESULT_ENGINE_UNREACHABLE = 0, // the engine went away during the run
     MIGRATION_RESULT_ABORTED = 1,            // the user stopped the run
     MIGRATION_RESULT_COMPLETE = 2,           // every engine started
-    MIGRATION_RESULT_START_FAILED = 3,       // an engine did not start (or, for chosen folders, nothing ran)
+    MIGRATION_RESULT_START_FAILED = 3,       // an engine did not start
 };
 
-// What the worker needs of the main frame. Every call runs on the worker's thread; the frame
-// serialises the calls that reach the Notes reader.
+// What the worker needs of the main frame: its reader, folder mapper and engine link as one session
+// (each operation under the frame's locks), and a stop for the run that the frame knows of.
 class IMigrationFacade {
 public:
     virtual ~IMigrationFacade() = default;
-    virtual void SetNsfPath(const QString& path) = 0;
-    virtual QString GetNsfPath() const = 0;
-    virtual void SetServerName(const QString& server) = 0;
-    virtual void SetGroupName(const QString& name) = 0;
-    // A new engine for the current database and group; false when it did not start or log in.
-    virtual bool StartEngine() = 0;
-    // Stops the current engine without a finish record (a run that was stopped before it used it).
-    virtual void StopEngine() = 0;
-    // Opens the current database silently and lists its folders.
-    virtual bool EnumerateFolders(QStringList* folders) = 0;
-    // The views and folders of the database just opened that could not be opened, with the reason.
-    virtual QList<QPair<QString, QString>> GetUnlistedFolders() = 0;
-    // The reader's error text of the last operation (why a database could not be opened).
-    virtual QString GetReaderErrorText() = 0;
-    // The last engine start's failure, as the user should read it.
-    virtual QString GetLastErrorText() = 0;
-    // Migrates one folder, counting it and its items into `account`.
-    virtual bool MigrateFolder(const QString& folderPath, FolderAccount* account) = 0;
-    virtual void LoadUserFolderMap() = 0;
-    virtual void NotifyMigrationFinished() = 0;
-    // Hands the reader the run's bars, options and stop for the whole run (nulls take them back).
-    virtual void SetRunControls(IPercentProgressCtrl* overall, IPercentProgressCtrl* item,
-                                const MigrationOptions* options, const StopToken& stop) = 0;
-    // A stop for the run's work on the reader.
+    virtual CMigrationSession& RunSession() = 0;
     virtual StopToken NewReaderStop() = 0;
 };
 
@@ -132,34 +115,32 @@ private:
 
 // A run's request: what one run works on, made once when the options sheet of an Export finishes
 // (CMainFrame::RunOptionsSheet) and handed to the worker as a copy, so nothing it reads can change
-// under it.
+// under it. Its mailboxes name every database with its path, server and group.
 struct MigrationRequest {
     MigrationMode mode = MIGRATION_MODE_ALL_FILES;
-    QList<FileGroup> fileGroups; // mode 2: every database of the file list
-    QStringList chosenFolders;   // mode 1: the folders chosen in the folder selection step
-    QString chosenServer;        // mode 1: the server of the database the folder selection step opened
-    MigrationOptions options;
-    QString destination; // where the mailboxes and the run log go
+    RunRequest run;
 };
 
-// The databases of a run as its status list shows them: every file of the list, or for chosen folders
-// the one database `nsfPath` that the folder selection step opened.
-QList<FileGroup> RunRows(const MigrationRequest& setup, const QString& nsfPath);
+// The mailboxes of a run of every database of the file list: one per database of the default group
+// (named after the database), one per named group holding all of its databases.
+QList<MailboxRequest> MailboxesOfFileGroups(const QList<FileGroup>& groups);
+// The mailbox of a run of chosen folders of one database, listed under `group`.
+MailboxRequest MailboxOfChosenFolders(const QString& path, const QString& server, const QString& group,
+                                      const QStringList& folders);
+// The databases of a run as its status list shows them, one row each, grouped as listed.
+QList<FileGroup> RunRows(const MigrationRequest& request);
 
-class CMigrationWorker {
+class CMigrationWorker : private IRunProgress {
 public:
-    // `abortFlag` is the step's stop flag: raised by Stop (Yes) and by the engine link when the engine
-    // cannot be reached; the run polls it.
-    CMigrationWorker(std::atomic<bool>* abortFlag, IMigrationFacade* facade, IMigrationProgress* progress,
-                     IPercentProgressCtrl* folderBar, IPercentProgressCtrl* overallBar,
-                     IPercentProgressCtrl* itemBar);
+    CMigrationWorker(IMigrationFacade* facade, IMigrationProgress* progress, IPercentProgressCtrl* folderBar,
+                     IPercentProgressCtrl* overallBar, IPercentProgressCtrl* itemBar);
 
-    void SetRun(const MigrationRequest& setup) { m_setup = setup; }
+    void SetRun(const MigrationRequest& request) { m_request = request; }
 
     // The worker's entry: runs the whole migration and reports its end. Returns 1.
     int MigrationThread();
 
-    // Stop answered Yes: the run's loops and the reader's item loop end at their next check.
+    // Stop answered Yes (or the window closing): the run ends at its next check.
     void Abort();
     CPauseGate m_pauseGate;
 
@@ -169,42 +150,28 @@ public:
     int GetEngineStarts() const { return m_nEngineStarts; }
     // The account of the last run: every database, folder and item, and where its run log went.
     const RunAccount& GetAccount() const { return m_account; }
+    // The cause a failed engine start named (a path, a folder, the engine's refusal), else empty.
+    QString GetStartRefusal() const { return m_strStartRefusal; }
 
 private:
-    void MigrateAllFiles();
-    void MigrateChosenFolders();
-    bool MigrateDefaultGroup(const FileGroup& group);
-    bool MigrateNamedGroup(const FileGroup& group);
-    void MigrateFile(const FileGroup& group, int file);
-    bool MigrateFolders(const QString& path);
-    bool StartEngine();
-    // The database being migrated, in the account.
-    DatabaseAccount& CurrentDatabase() { return m_account.databases[m_nDatabase]; }
-    // Marks the databases of the account from `first` on that the run never reached.
-    void MarkNotReached(int first, const QString& reason);
-    // The row of the current database, from its account; the overall bar moves past the database.
-    void ShowDatabaseRow(bool opened);
-    // How many databases the run goes through, for the overall bar.
-    int DatabaseCount() const;
+    // IRunProgress: the run's progress on the step's page.
+    void Checkpoint() override;
+    void DatabaseStarted(int index, const DatabaseRequest& database) override;
+    void FoldersChosen(int count) override;
+    void FolderStarted(int folder, int count, const QString& notesFolder) override;
+    void DatabaseEnded(int index, const DatabaseAccount& database) override;
 
-    std::atomic<bool>& m_bAbort;
     IMigrationFacade* m_pFacade;
     IMigrationProgress* m_pProgress;
     IPercentProgressCtrl* m_pFolderProgress;
     CGatedProgressCtrl m_overallProgress;
     CGatedProgressCtrl m_itemProgress;
 
-    MigrationRequest m_setup;
-    QStringList m_arrFolders;
-    QString m_strFolderStatus;
-    int m_nRow = 0;
-    bool m_bEngineStarted = false;
-    bool m_bStartFailure = false;
-    bool m_bFolderLoopResult = false;
-    bool m_bFolderFailed = false; // a folder of the current database was refused or could not be read
+    MigrationRequest m_request;
+    int m_nDatabase = 0; // the database being migrated: its row and its place in the account
     int m_nEngineStarts = 0;
+    QString m_strStartRefusal;
     MigrationResult m_result = MIGRATION_RESULT_COMPLETE;
     RunAccount m_account;
-    int m_nDatabase = 0;
-    StopToken m_stop; // the run's work on the reader
+    StopToken m_stop; // the run's one stop
 };

@@ -1,0 +1,396 @@
+#include "MailboxRun.h"
+
+#include "MigrationSession.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+
+int RunRequest::DatabaseCount() const {
+    int count = 0;
+    for (const MailboxRequest& mailbox : mailboxes)
+        count += int(mailbox.databases.size());
+    return count;
+}
+
+QString RunStopReason(const CMigrationSession& session) {
+    return session.IsEngineGone() ? REASON_ENGINE_GONE : REASON_RUN_STOPPED;
+}
+
+namespace {
+const QString DEFAULT_START_ERROR = QStringLiteral("GroupWise is not installed.");
+
+// One folder a database gives to the run, with how many items it would carry.
+struct PlannedFolder {
+    QString name;
+    bool everyDocumentView = false;
+    int items = 0; // its entries; for the view of every document, those no other planned folder lists
+    std::vector<LNNOTEID> ids; // the view of every document only: its entries
+};
+
+// What the run takes from one open database.
+struct DatabasePlan {
+    QList<PlannedFolder> folders;
+};
+
+QString MailboxPath(QString destination, const QString& mailboxName) {
+    while (destination.size() > 1 && destination.endsWith(QLatin1Char('/')))
+        destination.chop(1);
+    return destination + QLatin1Char('/') + mailboxName;
+}
+
+DatabaseAccount& AddAccount(RunAccount* account, const DatabaseRequest& source, const QString& mailboxName) {
+    DatabaseAccount& database = account->AddDatabase(source.path, source.server, mailboxName);
+    database.group = source.group;
+    database.wholeDatabase = source.wholeDatabase;
+    return database;
+}
+
+bool IsEveryDocumentViewName(const QString& folder) {
+    QString name = folder;
+    if (name.endsWith(QLatin1Char('\\')))
+        name.chop(1);
+    return name.compare(EVERY_DOCUMENT_VIEW, Qt::CaseInsensitive) == 0;
+}
+
+bool IsAllDocumentsViewName(const QString& folder) {
+    QString name = folder;
+    if (name.endsWith(QLatin1Char('\\')))
+        name.chop(1);
+    return name.compare(ALL_DOCUMENTS_VIEW, Qt::CaseInsensitive) == 0;
+}
+
+// Every view and folder of a whole database: the views that list every document after the others,
+// each giving only the documents no other folder lists. Documents no folder lists are named in the
+// account; views and folders that cannot be read are named as not read.
+DatabasePlan PlanWholeDatabase(CMigrationSession& session, const QStringList& listed,
+                               const QList<QPair<QString, QString>>& unlisted, DatabaseAccount* database) {
+    QString error;
+    std::vector<LNNOTEID> documents;
+    if (session.ReadDocumentNoteIds(&documents, &error))
+        database->documents = int(documents.size());
+    const QSet<LNNOTEID> live(documents.begin(), documents.end());
+
+    struct Read {
+        QString name;
+        std::vector<LNNOTEID> ids;
+    };
+    QList<Read> folders;
+    QList<Read> everyDocumentViews;
+    for (const QString& folder : listed) {
+        Read read{folder, {}};
+        if (!session.ReadFolderNoteIds(folder, &read.ids, &error)) {
+            database->AddFolder(folder).notRead = QStringLiteral("it could not be read: ") + error;
+            continue;
+        }
+        // "All Documents" is taken for that view only where it lists every document.
+        const bool listsEveryDocument = IsEveryDocumentViewName(folder) ||
+                                        (IsAllDocumentsViewName(folder) && !live.isEmpty() &&
+                                         QSet<LNNOTEID>(read.ids.begin(), read.ids.end()).contains(live));
+        (listsEveryDocument ? everyDocumentViews : folders).append(read);
+    }
+    for (const auto& [folder, reason] : unlisted)
+        database->AddFolder(folder).notRead = QStringLiteral("it could not be opened: ") + reason;
+
+    DatabasePlan plan;
+    QSet<LNNOTEID> inFolders;
+    for (const Read& folder : folders) {
+        plan.folders.append({folder.name, false, int(folder.ids.size()), {}});
+        inFolders.unite(QSet<LNNOTEID>(folder.ids.begin(), folder.ids.end()));
+    }
+    QSet<LNNOTEID> listedAnywhere = inFolders;
+    for (const Read& view : everyDocumentViews) {
+        const int own = int(std::count_if(view.ids.begin(), view.ids.end(),
+                                          [&inFolders](LNNOTEID id) { return !inFolders.contains(id); }));
+        plan.folders.append({view.name, true, own, view.ids});
+        listedAnywhere.unite(QSet<LNNOTEID>(view.ids.begin(), view.ids.end()));
+    }
+    for (LNNOTEID id : documents) {
+        if (listedAnywhere.contains(id))
+            continue;
+        AccountItem item;
+        item.reason = QStringLiteral("the document (note ID %1): %2").arg(id).arg(REASON_IN_NO_FOLDER);
+        database->inNoFolder.append(item);
+    }
+    return plan;
+}
+
+// The folders the user chose, in their order.
+DatabasePlan PlanChosenFolders(CMigrationSession& session, const QStringList& chosen) {
+    DatabasePlan plan;
+    for (const QString& folder : chosen) {
+        std::vector<LNNOTEID> ids;
+        QString error;
+        session.ReadFolderNoteIds(folder, &ids, &error);
+        plan.folders.append({folder, false, int(ids.size()), {}});
+    }
+    return plan;
+}
+
+DatabasePlan PlanDatabase(CMigrationSession& session, const DatabaseRequest& source,
+                          const QStringList& listed, const QList<QPair<QString, QString>>& unlisted,
+                          DatabaseAccount* database) {
+    return source.wholeDatabase ? PlanWholeDatabase(session, listed, unlisted, database)
+                                : PlanChosenFolders(session, source.chosenFolders);
+}
+
+// A planned folder the run did not read: it lists the items it would have carried, none reached.
+void CountFolderNotRead(FolderAccount& folder, int items, const QString& reason) {
+    folder.listed = items;
+    folder.notReached = items;
+    folder.notReachedReason = reason;
+}
+
+// The view of every document when every document it lists was written or left out from another
+// folder: it is counted so without a folder of its own in the mailbox, which would stay empty. False
+// when it has something to give.
+bool CountViewWithNothingToGive(CMigrationSession& session, const PlannedFolder& view,
+                                FolderAccount* folder) {
+    const QHash<LNNOTEID, DocumentOutcome> outcomes = session.DocumentOutcomes();
+    int written = 0;
+    int leftOut = 0;
+    for (LNNOTEID id : view.ids) {
+        const DocumentOutcome outcome = outcomes.value(id, DOCUMENT_NOT_MIGRATED);
+        if (outcome == DOCUMENT_NOT_MIGRATED)
+            return false;
+        (outcome == DOCUMENT_WRITTEN ? written : leftOut) += 1;
+    }
+    folder->read = true;
+    folder->listed = int(view.ids.size());
+    folder->alreadyWritten = written;
+    folder->leftOut = leftOut;
+    return true;
+}
+
+// How each document of a whole database fared, whichever folders listed it.
+void TallyDocuments(CMigrationSession& session, DatabaseAccount* database) {
+    if (database->documents < 0)
+        return;
+    std::vector<LNNOTEID> documents;
+    QString error;
+    if (!session.ReadDocumentNoteIds(&documents, &error))
+        return;
+    const QHash<LNNOTEID, DocumentOutcome> outcomes = session.DocumentOutcomes();
+    database->documentsWritten = 0;
+    database->documentsLeftOut = 0;
+    for (LNNOTEID id : documents) {
+        const DocumentOutcome outcome = outcomes.value(id, DOCUMENT_NOT_MIGRATED);
+        database->documentsWritten += outcome == DOCUMENT_WRITTEN ? 1 : 0;
+        database->documentsLeftOut += outcome == DOCUMENT_LEFT_OUT ? 1 : 0;
+    }
+    database->documents = int(documents.size());
+    database->documentsNotMigrated =
+        database->documents - database->documentsWritten - database->documentsLeftOut;
+}
+
+void MigrateDatabase(CMigrationSession& session, const DatabaseRequest& source, const DatabasePlan& plan,
+                     const StopToken& stop, IRunProgress* progress, DatabaseAccount* database) {
+    const int count = int(plan.folders.size());
+    database->foldersListed = count;
+    progress->FoldersChosen(count);
+    for (int i = 0; i < count; ++i) {
+        const PlannedFolder& planned = plan.folders[i];
+        progress->Checkpoint();
+        if (stop->IsStopped()) {
+            // The folders left are counted with their items, and the database as cut short.
+            const QString why = RunStopReason(session);
+            database->stopped = why;
+            for (int left = i; left < count; ++left) {
+                FolderAccount& folder = database->AddFolder(plan.folders[left].name);
+                folder.everyDocumentView = plan.folders[left].everyDocumentView;
+                folder.notRead = REASON_NOT_REACHED_PREFIX + why;
+                CountFolderNotRead(folder, plan.folders[left].items, folder.notRead);
+            }
+            break;
+        }
+        progress->FolderStarted(i, count, planned.name);
+        // The folder's account lives in the database's list, which grows only between folders.
+        const int index = int(database->folders.size());
+        database->AddFolder(planned.name).everyDocumentView = planned.everyDocumentView;
+        if (!planned.everyDocumentView ||
+            !CountViewWithNothingToGive(session, planned, &database->folders[index]))
+            session.MigrateFolder(planned.name, &database->folders[index], planned.everyDocumentView, stop);
+        FolderAccount& folder = database->folders[index];
+        // A folder the engine did not take, or the reader could not open, still counts its items.
+        if (!folder.read && !folder.notRead.isEmpty())
+            CountFolderNotRead(folder, planned.items, folder.notRead);
+        if (stop->IsStopped())
+            database->stopped = RunStopReason(session);
+        progress->FolderEnded(folder);
+    }
+    if (source.wholeDatabase)
+        TallyDocuments(session, database);
+}
+
+// The items an open database would have given the run: its documents, or its chosen folders' entries.
+void CountOpenDatabaseNotReached(CMigrationSession& session, const DatabaseRequest& source,
+                                 DatabaseAccount* database) {
+    QString error;
+    if (source.wholeDatabase) {
+        std::vector<LNNOTEID> documents;
+        if (!session.ReadDocumentNoteIds(&documents, &error))
+            return;
+        database->documents = int(documents.size());
+        database->documentsNotMigrated = database->documents;
+        database->notReached = database->documents;
+        return;
+    }
+    for (const PlannedFolder& folder : PlanChosenFolders(session, source.chosenFolders).folders)
+        database->notReached += folder.items;
+}
+
+QString NotReachedText(const QString& reason) {
+    return reason.startsWith(REASON_NOT_REACHED_PREFIX) ? reason : REASON_NOT_REACHED_PREFIX + reason;
+}
+} // namespace
+
+MailboxRunOutcome RunMailbox(CMigrationSession& session, const MailboxRequest& mailbox,
+                             const QString& destination, const StopToken& stop, IRunProgress* progress,
+                             RunAccount* account) {
+    IRunProgress silent;
+    if (!progress)
+        progress = &silent;
+    MailboxRunOutcome outcome;
+    int next = 0;
+    for (; next < mailbox.databases.size(); ++next) {
+        const DatabaseRequest& source = mailbox.databases[next];
+        progress->Checkpoint();
+        if (stop->IsStopped())
+            break;
+        const int index = int(account->databases.size());
+        AddAccount(account, source, mailbox.mailboxName);
+        progress->DatabaseStarted(index, source);
+        DatabaseAccount* database = &account->databases[index];
+
+        // The database first: one that cannot be opened leaves no mailbox behind.
+        QStringList listed;
+        QList<QPair<QString, QString>> unlisted;
+        QString error;
+        const bool opened =
+            session.OpenDatabase(source.path, source.server, &listed, &unlisted, &error, stop);
+        if (opened && stop->IsStopped()) {
+            database->error = NotReachedText(RunStopReason(session));
+            CountOpenDatabaseNotReached(session, source, database);
+        } else if (!opened) {
+            database->error = QStringLiteral("The database could not be opened") +
+                              (error.isEmpty() ? QString() : QStringLiteral(": ") + error);
+        } else if (!outcome.engineStarted &&
+                   !session.StartEngine(MailboxPath(destination, mailbox.mailboxName), stop)) {
+            outcome.startFailed = true;
+            outcome.startRefused = session.WasStartRefused();
+            outcome.startError = session.StartError().isEmpty() ? DEFAULT_START_ERROR : session.StartError();
+            database->error = outcome.startError;
+            CountOpenDatabaseNotReached(session, source, database);
+            progress->DatabaseEnded(index, *database);
+            ++next;
+            break;
+        } else {
+            if (!outcome.engineStarted) {
+                outcome.engineStarted = true;
+                session.LoadUserFolderMap();
+            }
+            database->mailboxFolder = session.MailboxFolder();
+            const DatabasePlan plan = PlanDatabase(session, source, listed, unlisted, database);
+            MigrateDatabase(session, source, plan, stop, progress, database);
+        }
+        progress->DatabaseEnded(index, account->databases[index]);
+    }
+    // The finish record ends the engine (a stopped run's too, so none is left running).
+    if (outcome.engineStarted)
+        session.NotifyMigrationFinished();
+    if (next < mailbox.databases.size()) {
+        MailboxRequest rest;
+        rest.mailboxName = mailbox.mailboxName;
+        rest.databases = mailbox.databases.mid(next);
+        CountMailboxNotReached(session, rest, outcome.startFailed ? REASON_NO_ENGINE : RunStopReason(session),
+                               progress, account);
+    }
+    return outcome;
+}
+
+void CountMailboxNotReached(CMigrationSession& session, const MailboxRequest& mailbox, const QString& reason,
+                            IRunProgress* progress, RunAccount* account) {
+    for (const DatabaseRequest& source : mailbox.databases) {
+        const int index = int(account->databases.size());
+        DatabaseAccount& database = AddAccount(account, source, mailbox.mailboxName);
+        database.error = NotReachedText(reason);
+        // Counting its items needs the database open, whatever stopped the run.
+        QStringList listed;
+        QList<QPair<QString, QString>> unlisted;
+        QString error;
+        if (session.OpenDatabase(source.path, source.server, &listed, &unlisted, &error, nullptr))
+            CountOpenDatabaseNotReached(session, source, &database);
+        else
+            database.error += QStringLiteral(" (its items could not be counted: %1)").arg(error);
+        if (progress)
+            progress->DatabaseEnded(index, account->databases[index]);
+    }
+}
+
+namespace {
+QString KindsText(ItemTypeMask mask) {
+    static const struct {
+        ItemTypeMask bit;
+        const char* name;
+    } kinds[] = {{ITEM_MASK_MAIL, "mail"},
+                 {ITEM_MASK_CALENDAR, "calendar entries"},
+                 {ITEM_MASK_TASK, "tasks"},
+                 {ITEM_MASK_JOURNAL, "journal entries"},
+                 {ITEM_MASK_CONTACT, "contacts"}};
+    QStringList names;
+    for (const auto& kind : kinds)
+        if (mask & kind.bit)
+            names << QString::fromLatin1(kind.name);
+    return names.isEmpty() ? QStringLiteral("none") : names.join(QStringLiteral(", "));
+}
+
+QString DateFilterText(const DateFilterSettings& filter) {
+    switch (filter.mode) {
+    case DATE_FILTER_PERIOD:
+        if (filter.periodIndex > 0 && filter.periodIndex < DATE_PERIOD_COUNT)
+            return QString::fromLatin1(DATE_PERIODS[filter.periodIndex].text);
+        return QStringLiteral("all items");
+    case DATE_FILTER_RANGES: {
+        QStringList ranges;
+        for (const DateRange& range : filter.ranges)
+            ranges << QStringLiteral("%1 to %2")
+                          .arg(range.from.date().toString(Qt::ISODate),
+                               range.to.date().toString(Qt::ISODate));
+        return QStringLiteral("items dated ") + ranges.join(QStringLiteral(", "));
+    }
+    case DATE_FILTER_NONE:
+        break;
+    }
+    return QStringLiteral("all items");
+}
+
+QString BodyFormatText(BodyFormat format) {
+    switch (format) {
+    case BODY_FORMAT_RTF:
+        return QStringLiteral("RTF");
+    case BODY_FORMAT_RTF_BEST:
+        return QStringLiteral("RTF through the export filter");
+    case BODY_FORMAT_TEXT:
+        break;
+    }
+    return QStringLiteral("plain text");
+}
+} // namespace
+
+QStringList RunOptionsText(const RunRequest& request) {
+    QStringList lines;
+    lines << QStringLiteral("Item kinds: ") + KindsText(request.options.itemMask);
+    lines << QStringLiteral("Date filter: ") + DateFilterText(request.options.dateFilter);
+    lines << QStringLiteral("Body format: ") + BodyFormatText(request.options.bodyFormat);
+    for (const MailboxRequest& mailbox : request.mailboxes)
+        for (const DatabaseRequest& database : mailbox.databases)
+            lines << QStringLiteral("Folders of %1: %2")
+                         .arg(PrintableText(database.path),
+                              database.wholeDatabase
+                                  ? QStringLiteral("every view and folder (the view of every document last, "
+                                                   "for what no other folder lists)")
+                                  : QStringLiteral("those chosen: ") +
+                                        PrintableText(database.chosenFolders.join(QStringLiteral(", "))));
+    return lines;
+}
