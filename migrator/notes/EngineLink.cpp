@@ -4,7 +4,6 @@
 #include "OsPaths.h"
 #include "OsProcess.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -265,10 +264,9 @@ bool CEngineLink::Send(int type, int size, const void* record) {
 void CEngineLink::RemoveExchangeFolder() {
     if (m_strExchangeFolder.isEmpty())
         return;
-    // Only while it is still the private folder this link made: never through a link put in its
-    // place.
-    if (IsPrivateExchangeFolder(m_strExchangeFolder, nullptr))
-        QDir(m_strExchangeFolder).removeRecursively();
+    // Only while it is still the folder this link made: never through a link put in its place.
+    if (!RemoveRunExchangeFolder(m_strExchangeFolder))
+        qCWarning(lcLink).noquote() << "the exchange folder" << m_strExchangeFolder << "could not be removed";
 }
 
 OsWindowHandle FindEngineWindow(const QString& title) {
