@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcEngine, "pavrel.engine")
@@ -29,10 +30,19 @@ bool ReportToStarter(const EngineReportEntry& entry) {
     if (folder.isEmpty())
         return false;
     const QByteArray path = QFile::encodeName(folder + ENGINE_REPORT_FILE);
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // Never through a link, and never waiting on a pipe put in the report's place: its starter waits
+    // for this engine's reply.
+    const int fd =
+        ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (fd < 0) {
         qCWarning(lcEngine) << "cannot write the report" << folder + ENGINE_REPORT_FILE
                             << std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        qCWarning(lcEngine) << "cannot write the report" << folder + ENGINE_REPORT_FILE << "it is not a file";
         return false;
     }
     const QByteArray line = FormatEngineReportLine(entry);

@@ -2,6 +2,8 @@
 
 #include <QList>
 
+#include <utility>
+
 namespace {
 QByteArray EscapeField(const QString& text) {
     const QByteArray utf8 = text.toUtf8();
@@ -69,7 +71,9 @@ QByteArray FormatEngineReportLine(const EngineReportEntry& entry) {
 
 std::vector<EngineReportEntry> ParseEngineReport(const QByteArray& bytes) {
     std::vector<EngineReportEntry> entries;
-    for (const QByteArray& line : bytes.split('\n')) {
+    QList<QByteArray> lines = bytes.split('\n');
+    lines.removeLast(); // what follows the last LF: empty, or a line cut short
+    for (const QByteArray& line : std::as_const(lines)) {
         const QList<QByteArray> fields = line.split('\t');
         EngineReportEntry entry;
         if (fields[0] == ENGINE_REPORT_KIND_REFUSED && fields.size() >= 2) {

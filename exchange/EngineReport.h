@@ -5,8 +5,9 @@
 // reply goes back; the starter reads and deletes the file after the send. Only the line format is
 // defined here: the engine appends the lines, the engine link reads them.
 //
-// The file is UTF-8 text, one entry per line ended by LF. A line is a kind and its fields, separated
-// by TAB. Inside a field a backslash, a TAB, a CR and an LF are written as "\\", "\t", "\r" and
+// The file is UTF-8 text, one entry per line ended by LF; a line without it is not whole. A line is a kind
+// and its fields, separated by TAB. Inside a field a backslash, a TAB, a CR and an LF are written as "\\",
+// "\t", "\r" and
 // "\n", so folder paths (which hold "\") and reasons pass unchanged. Lines of an unknown kind, or
 // with fewer fields than their kind has, are passed over by the reader.
 //
@@ -26,6 +27,9 @@
 #include <vector>
 
 inline const QString ENGINE_REPORT_FILE = QStringLiteral("EngineReport.txt");
+// A report's lines are short and few (one per refused start or folder not made): a starter does not
+// read more than this at once.
+inline constexpr qint64 ENGINE_REPORT_MAX_BYTES = 1024 * 1024;
 inline const QByteArray ENGINE_REPORT_KIND_REFUSED = QByteArrayLiteral("refused");
 inline const QByteArray ENGINE_REPORT_KIND_FOLDER = QByteArrayLiteral("folder");
 inline const QByteArray ENGINE_REPORT_KIND_MAILBOX = QByteArrayLiteral("mailbox");
@@ -41,5 +45,5 @@ struct EngineReportEntry {
 
 // One line of the report, with its LF.
 QByteArray FormatEngineReportLine(const EngineReportEntry& entry);
-// The entries of a whole report, in the order written.
+// The entries of a report, in the order written; a last line without its LF (cut short) is not taken.
 std::vector<EngineReportEntry> ParseEngineReport(const QByteArray& bytes);

@@ -4,13 +4,15 @@
 #include "OsPaths.h"
 #include "OsProcess.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QThread>
 
 #include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -272,10 +274,10 @@ bool CEngineLink::Send(int type, int size, const void* record) {
 void CEngineLink::RemoveExchangeFolder() {
     if (m_strExchangeFolder.isEmpty())
         return;
-    // Only while it is still the private folder this link made: never through a link put in its
-    // place.
-    if (IsPrivateExchangeFolder(m_strExchangeFolder, nullptr))
-        QDir(m_strExchangeFolder).removeRecursively();
+    // Only while it is still the folder this link made: never through a link put in its place.
+    if (!RemoveRunExchangeFolder(m_strExchangeFolder))
+        qCWarning(lcLink).noquote() << "the exchange folder" << m_strExchangeFolder << "could not be removed";
+    ForgetEngineReport(m_strExchangeFolder);
 }
 
 OsWindowHandle FindEngineWindow(const QString& title) {
@@ -327,35 +329,94 @@ bool SendToEngine(const QString& title, int type, int size, const void* record, 
     return SendToEngine(title, &window, type, size, record, errorText);
 }
 
+namespace {
+// How far each exchange folder's report has been taken, for a report that could not be deleted
+// after it was read: by its file, so a new report in its place is read from its start.
+struct ReportTaken {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t offset = 0;
+};
+QMutex g_reportsTakenMutex;
+QHash<QString, ReportTaken> g_reportsTaken;
+} // namespace
+
 bool TakeEngineReport(const QString& exchangeFolder, std::vector<EngineReportEntry>* entries) {
     entries->clear();
     if (exchangeFolder.isEmpty())
         return false;
-    const QByteArray path = QFile::encodeName(exchangeFolder + ENGINE_REPORT_FILE);
-    struct stat st {};
-    if (::lstat(path.constData(), &st) != 0)
-        return false;
-    // Only a regular file is read (never through a link); it is consumed whatever it holds.
+    const QString file = exchangeFolder + ENGINE_REPORT_FILE;
+    const QByteArray path = QFile::encodeName(file);
+    // Never through a link, and never waiting on a pipe or a device put in the report's place.
     const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    QByteArray bytes;
-    if (fd >= 0) {
-        struct stat opened {};
-        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode)) {
-            char buffer[4096];
-            for (;;) {
-                const ssize_t n = ::read(fd, buffer, sizeof buffer);
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n <= 0)
-                    break;
-                bytes.append(buffer, n);
-            }
+    if (fd < 0) {
+        const int code = errno;
+        if (code != ENOENT) {
+            qCWarning(lcLink).noquote()
+                << "the engine's report" << file << "cannot be read:" << std::strerror(code);
+            ::unlink(path.constData()); // a link in its place; a report the engine writes again is read
         }
-        ::close(fd);
+        return false;
     }
-    ::unlink(path.constData());
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        qCWarning(lcLink).noquote() << "the engine's report" << file << "is not a file; it is not read";
+        ::unlink(path.constData());
+        return false;
+    }
+
+    QMutexLocker lock(&g_reportsTakenMutex);
+    ReportTaken taken = g_reportsTaken.value(exchangeFolder);
+    if (taken.device != st.st_dev || taken.inode != st.st_ino || taken.offset > st.st_size)
+        taken = ReportTaken{st.st_dev, st.st_ino, 0};
+    const off_t fresh = st.st_size - taken.offset;
+    QByteArray bytes;
+    if (fresh > ENGINE_REPORT_MAX_BYTES) {
+        // Its lines are short: this is no report of the engine's, and reading it whole could take
+        // all the memory there is.
+        qCWarning(lcLink).noquote() << "the engine's report" << file << "holds" << qint64(fresh)
+                                    << "bytes, more than a report can; it is not read";
+        taken.offset = st.st_size;
+    } else {
+        bytes.resize(qsizetype(fresh));
+        qsizetype got = 0;
+        while (got < bytes.size()) {
+            const ssize_t n = ::pread(fd, bytes.data() + got, size_t(bytes.size() - got), taken.offset + got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += n;
+        }
+        bytes.truncate(got);
+        // A line without its end was cut short (an engine killed while it wrote): it is not taken
+        // (from a report that stays, it is read once it is whole).
+        bytes.truncate(bytes.lastIndexOf('\n') + 1);
+        if (bytes.size() < got)
+            qCWarning(lcLink).noquote()
+                << "the engine's report" << file << "ends in a line cut short; that line is not read";
+        taken.offset += bytes.size();
+    }
+    ::close(fd);
+    if (::unlink(path.constData()) == 0) {
+        g_reportsTaken.remove(exchangeFolder);
+    } else {
+        // Kept (a folder that has become read-only): what was read is not read again as new.
+        const int code = errno;
+        if (!g_reportsTaken.contains(exchangeFolder))
+            qCWarning(lcLink).noquote()
+                << "the engine's report" << file << "cannot be deleted:" << std::strerror(code);
+        g_reportsTaken.insert(exchangeFolder, taken);
+    }
+    lock.unlock();
     *entries = ParseEngineReport(bytes);
-    return true;
+    return !bytes.isEmpty();
+}
+
+void ForgetEngineReport(const QString& exchangeFolder) {
+    QMutexLocker lock(&g_reportsTakenMutex);
+    g_reportsTaken.remove(exchangeFolder);
 }
 
 void KillProcessesByName(const QString& exePath) {

@@ -125,9 +125,15 @@ private:
     EngineFolderPlacement m_folderPlacement;
 };
 
-// Reads and deletes the engine's report (ENGINE_REPORT_FILE) in the exchange folder. When the engine
-// had nothing to report this costs one look-up and gives false.
+// Reads and deletes the engine's report (ENGINE_REPORT_FILE) in the exchange folder; true when it
+// held entire lines not read before. When the engine had nothing to report this costs one look-up
+// and gives false. The report is opened without following a link and without waiting, and read only
+// when it is a regular file whose unread part is at most ENGINE_REPORT_MAX_BYTES; a last line
+// without its end is not taken. A report that cannot be deleted is remembered (per folder, by its
+// file) with how far it was read, so the next take reads only what was appended since.
 bool TakeEngineReport(const QString& exchangeFolder, std::vector<EngineReportEntry>* entries);
+// Drops what TakeEngineReport remembers of the folder's report (its folder is gone).
+void ForgetEngineReport(const QString& exchangeFolder);
 
 // Finds the engine's window by its exact title: one look-up, then up to three more a second apart.
 OsWindowHandle FindEngineWindow(const QString& title);

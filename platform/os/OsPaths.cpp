@@ -5,15 +5,19 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QMutex>
-#include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <utility>
+#include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -195,108 +199,6 @@ QString GetRuntimeFolder(QString* error) {
     return WithTrailingSeparator(resolved);
 }
 
-namespace {
-QString RunFolderPrefix() {
-    return QStringLiteral("pavrel-%1-").arg(::geteuid());
-}
-
-QString PreviewFolderPrefix() {
-    return QStringLiteral("pavrel-preview-%1-").arg(::geteuid());
-}
-
-// The owner a run folder is marked with, as written: "<pid>:<start time>"; empty when the folder has
-// no mark that is a regular file in that form.
-QString ReadRunFolderOwner(const QString& folder) {
-    const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + RUN_FOLDER_OWNER_FILE);
-    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return QString();
-    struct stat st {};
-    char text[64] = {};
-    ssize_t length = -1;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
-        length = ::read(fd, text, sizeof text - 1);
-    ::close(fd);
-    if (length <= 0)
-        return QString();
-    const QString owner = QString::fromLatin1(text, int(length));
-    static const QRegularExpression form(QStringLiteral("^[1-9][0-9]*:[0-9]+$"));
-    return form.match(owner).hasMatch() ? owner : QString();
-}
-
-// Marks a new run folder with this process. Written under another name and renamed into place, so
-// a run looking for abandoned folders meanwhile sees either no mark or the whole one.
-void MarkRunFolderOwner(const QString& folder) {
-    const QByteArray identity = ProcessIdentity(::getpid()).toLatin1();
-    const QByteArray partial = QFile::encodeName(folder + QLatin1Char('/') + RUN_FOLDER_OWNER_FILE + ".new");
-    const QByteArray mark = QFile::encodeName(folder + QLatin1Char('/') + RUN_FOLDER_OWNER_FILE);
-    const int fd = ::open(partial.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return;
-    const bool written = ::write(fd, identity.constData(), size_t(identity.size())) == identity.size();
-    ::close(fd);
-    if (!written || ::rename(partial.constData(), mark.constData()) != 0)
-        ::unlink(partial.constData());
-}
-} // namespace
-
-int RemoveAbandonedRunFolders() {
-    const QString temp = QDir::tempPath();
-    int removed = 0;
-    // A run's exchange folders and a program's preview folders are marked alike.
-    for (const QString& prefix : {RunFolderPrefix(), PreviewFolderPrefix()}) {
-        const QStringList names =
-            QDir(temp).entryList({prefix + QStringLiteral("??????")},
-                                 QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        for (const QString& name : names) {
-            const QString folder = temp + QLatin1Char('/') + name;
-            // Only our own private folders, judged without following a link.
-            if (!IsPrivateExchangeFolder(folder, nullptr))
-                continue;
-            const QString owner = ReadRunFolderOwner(folder);
-            if (owner.isEmpty())
-                continue;
-            if (ProcessIdentity(owner.section(QLatin1Char(':'), 0, 0).toLongLong()) == owner)
-                continue; // its program is still going
-            if (QDir(folder).removeRecursively())
-                ++removed;
-        }
-    }
-    return removed;
-}
-
-namespace {
-// A new folder of this user only (mode 0700) from `prefix` and six random characters in the temporary
-// folder; `what` names it in the error. Empty when it cannot be had.
-QString MakePrivateTempFolder(const QString& prefix, const QString& what, QString* error) {
-    const QString pattern = QDir::tempPath() + QLatin1Char('/') + prefix + QStringLiteral("XXXXXX");
-    QByteArray native = QFile::encodeName(pattern);
-    if (!::mkdtemp(native.data())) {
-        const int code = errno;
-        if (error)
-            *error = QStringLiteral("The %1 %2 cannot be made: %3.")
-                         .arg(what, pattern, QString::fromLocal8Bit(std::strerror(code)));
-        return QString();
-    }
-    const QString folder = QFile::decodeName(native);
-    if (!IsPrivateExchangeFolder(folder, error)) {
-        ::rmdir(native.constData());
-        return QString();
-    }
-    return WithTrailingSeparator(folder);
-}
-} // namespace
-
-QString CreateRunExchangeFolder(QString* error) {
-    // A run that was killed removed neither its folder nor its files (bodies, attachments): the next
-    // run of the user does.
-    RemoveAbandonedRunFolders();
-    const QString folder = MakePrivateTempFolder(RunFolderPrefix(), QStringLiteral("exchange folder"), error);
-    if (!folder.isEmpty())
-        MarkRunFolderOwner(folder);
-    return folder;
-}
-
 bool IsPrivateExchangeFolder(const QString& path, QString* error) {
     QString folder = path;
     while (folder.size() > 1 && folder.endsWith('/'))
@@ -318,14 +220,397 @@ bool IsPrivateExchangeFolder(const QString& path, QString* error) {
     return false;
 }
 
-QString CreatePreviewFolder(QString* error) {
-    return MakePrivateTempFolder(QStringLiteral("pavrel-preview-%1-").arg(::geteuid()),
-                                 QStringLiteral("preview folder"), error);
+// Run and preview folders: made, marked, and removed through descriptors.
+//
+// A folder is removed only through a descriptor of the folder that was checked: it is opened once
+// from its parent without following a link, judged on that descriptor (owner, mode, mark), emptied
+// through it entry by entry (a link inside is removed, never followed), and taken from its parent
+// last, only while its name still names that same folder. A name swapped meanwhile for a link or
+// another folder therefore costs nothing but the removal. The mark goes last of all, so a folder
+// that could not be emptied keeps it and the next sweep tries again.
+namespace {
+constexpr int kMaxFolderDepth = 64;     // deeper than anything a run writes
+constexpr qsizetype kMaxMarkBytes = 96; // "<pid>:<start time> pid:[<number>]" fits with room
+const char kMarkFile[] = ".run-owner";
+const char kPartialMarkFile[] = ".run-owner.new";
+
+QMutex g_removalHookMutex;
+std::function<void(const QString&)> g_removalHook;
+
+QString RunFolderPrefix() {
+    return QStringLiteral("pavrel-%1-").arg(::geteuid());
 }
 
-void RemovePreviewFolder(const QString& path) {
-    const QString name = QDir(path).dirName();
-    if (!name.startsWith(PreviewFolderPrefix()) || !IsPrivateExchangeFolder(path, nullptr))
-        return;
-    QDir(path).removeRecursively();
+QString PreviewFolderPrefix() {
+    return QStringLiteral("pavrel-preview-%1-").arg(::geteuid());
+}
+
+// A run's or a preview's folder name: the prefix and the six letters or digits mkdtemp adds.
+bool IsFolderName(const QString& name, const QString& prefix) {
+    if (name.size() != prefix.size() + 6 || !name.startsWith(prefix))
+        return false;
+    return std::all_of(name.begin() + prefix.size(), name.end(),
+                       [](QChar c) { return c.isDigit() || (c.unicode() < 128 && c.isLetter()); });
+}
+
+bool IsDecimal(const QByteArray& text, int maxDigits) {
+    return !text.isEmpty() && text.size() <= maxDigits &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The mark this process gives the folders it makes: its ProcessIdentity and the pid namespace that
+// identity means something in, "<pid>:<start time> pid:[<number>]". Empty when either cannot be
+// told; a folder is then not marked, and no other program ever takes it for abandoned.
+QByteArray OwnMark() {
+    const QString identity = ProcessIdentity(::getpid());
+    const QString pidNamespace = CurrentPidNamespace();
+    if (identity.isEmpty() || pidNamespace.isEmpty())
+        return QByteArray();
+    return (identity + QLatin1Char(' ') + pidNamespace).toLatin1();
+}
+
+struct FolderMark {
+    QString identity;     // "<pid>:<start time>"
+    QString pidNamespace; // "pid:[<number>]"
+};
+
+// Takes `text` only when it is a mark exactly as OwnMark writes it: nothing before, between or after
+// its parts, no line end.
+bool ParseMark(const QByteArray& text, FolderMark* mark) {
+    const qsizetype blank = text.indexOf(' ');
+    const QByteArray identity = text.left(blank);
+    const QByteArray pidNamespace = text.mid(blank + 1);
+    const qsizetype colon = identity.indexOf(':');
+    if (blank < 0 || colon < 0)
+        return false;
+    const QByteArray pid = identity.left(colon);
+    if (!IsDecimal(pid, 10) || pid.startsWith('0') || !IsDecimal(identity.mid(colon + 1), 20))
+        return false;
+    if (!pidNamespace.startsWith("pid:[") || !pidNamespace.endsWith(']') ||
+        !IsDecimal(pidNamespace.mid(5, pidNamespace.size() - 6), 20))
+        return false;
+    mark->identity = QString::fromLatin1(identity);
+    mark->pidNamespace = QString::fromLatin1(pidNamespace);
+    return true;
+}
+
+// The mark in the folder open as `folderFd`: the text of a regular file of at most kMaxMarkBytes
+// (never through a link, never waiting on a pipe); empty otherwise.
+QByteArray ReadMarkAt(int folderFd) {
+    const int fd = ::openat(folderFd, kMarkFile, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return QByteArray();
+    struct stat st {};
+    char text[kMaxMarkBytes + 1];
+    ssize_t length = -1;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxMarkBytes) {
+        do
+            length = ::read(fd, text, sizeof text);
+        while (length < 0 && errno == EINTR);
+    }
+    ::close(fd);
+    if (length <= 0 || length > kMaxMarkBytes)
+        return QByteArray();
+    return QByteArray(text, int(length));
+}
+
+// Writes `mark` into the folder open as `folderFd`, under another name first and renamed into place,
+// so a sweep meanwhile sees either no mark or the whole one.
+bool WriteMarkAt(int folderFd, const QByteArray& mark) {
+    ::unlinkat(folderFd, kPartialMarkFile, 0); // a piece an earlier try left behind
+    const int fd =
+        ::openat(folderFd, kPartialMarkFile, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, mark.constData(), size_t(mark.size())) == mark.size();
+    ::close(fd);
+    if (written && ::renameat(folderFd, kPartialMarkFile, folderFd, kMarkFile) == 0)
+        return true;
+    ::unlinkat(folderFd, kPartialMarkFile, 0);
+    return false;
+}
+
+// Removes everything in the folder open as `folderFd` (but its mark when `keepMark`), through
+// descriptors only: an entry is unlinked as it is, and only one that is a folder itself (opened
+// without following a link) is entered. True when nothing but the kept mark is left.
+bool EmptyFolderAt(int folderFd, int depth, bool keepMark) {
+    const int listFd = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
+    DIR* dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+    if (!dir) {
+        if (listFd >= 0)
+            ::close(listFd);
+        return false;
+    }
+    // The copy shares its position with the descriptor, which may have been read before.
+    ::rewinddir(dir);
+    // The names are taken first: a folder that is changed while it is read may list an entry twice
+    // or not at all.
+    std::vector<QByteArray> names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != ".." && !(keepMark && name == kMarkFile))
+            names.push_back(name);
+    }
+    ::closedir(dir);
+
+    bool emptied = true;
+    for (const QByteArray& name : names) {
+        if (::unlinkat(folderFd, name.constData(), 0) == 0 || errno == ENOENT)
+            continue;
+        if (errno != EISDIR && errno != EPERM) {
+            emptied = false;
+            continue;
+        }
+        if (depth >= kMaxFolderDepth) {
+            emptied = false;
+            continue;
+        }
+        const int inner = ::openat(folderFd, name.constData(),
+                                   O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (inner < 0) {
+            emptied = false;
+            continue;
+        }
+        const bool innerEmptied = EmptyFolderAt(inner, depth + 1, false);
+        ::close(inner);
+        if (!innerEmptied || ::unlinkat(folderFd, name.constData(), AT_REMOVEDIR) != 0)
+            emptied = false;
+    }
+    return emptied;
+}
+
+enum class Removal { Removed, LeftAlone, Failed };
+
+// Removes the folder `name` in the folder open as `parentFd` when it is a real folder (no link) of
+// this user with mode 0700 and `mayRemove` accepts its mark. `path` names it for the test hook.
+Removal
+RemoveFolderAt(int parentFd, const QByteArray& name, const QString& path,
+               const std::function<bool(const QByteArray& mark, const struct stat& folder)>& mayRemove) {
+    const int fd =
+        ::openat(parentFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return Removal::LeftAlone;
+    struct stat folder {};
+    if (::fstat(fd, &folder) != 0 || !S_ISDIR(folder.st_mode) || folder.st_uid != ::geteuid() ||
+        (folder.st_mode & 07777) != 0700) {
+        ::close(fd);
+        return Removal::LeftAlone;
+    }
+    const QByteArray mark = ReadMarkAt(fd);
+    if (!mayRemove(mark, folder)) {
+        ::close(fd);
+        return Removal::LeftAlone;
+    }
+    std::function<void(const QString&)> hook;
+    {
+        QMutexLocker lock(&g_removalHookMutex);
+        hook = g_removalHook;
+    }
+    if (hook)
+        hook(path);
+
+    Removal result = Removal::Failed;
+    struct stat named {};
+    // The mark goes only once the folder is empty and its name still names it: a folder left
+    // standing keeps its mark for the next try.
+    if (EmptyFolderAt(fd, 0, !mark.isEmpty()) &&
+        ::fstatat(parentFd, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        named.st_dev == folder.st_dev && named.st_ino == folder.st_ino &&
+        (mark.isEmpty() || ::unlinkat(fd, kMarkFile, 0) == 0)) {
+        if (::unlinkat(parentFd, name.constData(), AT_REMOVEDIR) == 0)
+            result = Removal::Removed;
+        else if (!mark.isEmpty())
+            WriteMarkAt(fd, mark);
+    }
+    ::close(fd);
+    return result;
+}
+
+// The temporary folder, open, when nobody but this user and root can rename or replace what lies in
+// it: it and every folder above it (up to one of this user's or a sticky one of root's) are owned
+// by root or this user and writable by their owner only, or sticky. -1 with *reason otherwise.
+int OpenTempFolder(QString* reason) {
+    const QString temp = QDir::tempPath();
+    char resolved[PATH_MAX];
+    if (!::realpath(QFile::encodeName(temp).constData(), resolved)) {
+        *reason = QStringLiteral("the temporary folder %1 cannot be resolved (%2)").arg(temp, ErrnoText());
+        return -1;
+    }
+    if (!CheckFoldersAbove(QFile::decodeName(resolved), reason))
+        return -1;
+    const int fd = ::open(resolved, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        *reason = QStringLiteral("the temporary folder %1 cannot be opened (%2)").arg(temp, ErrnoText());
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+    // The folder opened is judged again, in case it was replaced after the walk looked at it.
+    if ((st.st_uid != ::geteuid() && st.st_uid != 0) ||
+        ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (st.st_mode & S_ISVTX) == 0)) {
+        *reason = QStringLiteral("the temporary folder %1 changed while it was checked").arg(temp);
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The folders this process made, by path, as they were made: only those are removed as its own.
+struct MadeFolder {
+    dev_t device = 0;
+    ino_t inode = 0;
+    QByteArray mark; // empty when the folder could not be marked
+};
+QMutex g_madeFoldersMutex;
+QHash<QString, MadeFolder> g_madeFolders;
+
+QString WithoutTrailingSeparators(QString path) {
+    while (path.size() > 1 && path.endsWith('/'))
+        path.chop(1);
+    return path;
+}
+
+// A new folder of this user only (mode 0700) from `prefix` and six random characters in the temporary
+// folder, marked with this process; `what` names it in the error. Empty when it cannot be had.
+QString MakePrivateTempFolder(const QString& prefix, const QString& what, QString* error) {
+    const QString pattern = QDir::tempPath() + QLatin1Char('/') + prefix + QStringLiteral("XXXXXX");
+    const auto refuse = [&](const QString& reason) {
+        if (error)
+            *error = QStringLiteral("The %1 %2 cannot be made: %3.").arg(what, pattern, reason);
+        return QString();
+    };
+    // In a temporary folder that others may write without the sticky bit, another user could
+    // rename the folder or put anything in its place.
+    QString reason;
+    const int tempFd = OpenTempFolder(&reason);
+    if (tempFd < 0)
+        return refuse(reason);
+    ::close(tempFd);
+
+    // A program that was killed removed neither its folders nor their files (bodies, attachments):
+    // the next program of the user does.
+    RemoveAbandonedRunFolders();
+    QByteArray native = QFile::encodeName(pattern);
+    if (!::mkdtemp(native.data()))
+        return refuse(ErrnoText());
+    const QString folder = QFile::decodeName(native);
+    if (!IsPrivateExchangeFolder(folder, error)) {
+        ::rmdir(native.constData());
+        return QString();
+    }
+    const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        const QString cause = ErrnoText();
+        if (fd >= 0)
+            ::close(fd);
+        ::rmdir(native.constData());
+        return refuse(cause);
+    }
+    MadeFolder made{st.st_dev, st.st_ino, OwnMark()};
+    // Without a mark (this process's namespace cannot be told) the folder works all the same; only
+    // nobody else will ever take it for abandoned.
+    if (!made.mark.isEmpty() && !WriteMarkAt(fd, made.mark)) {
+        const QString cause = ErrnoText();
+        ::close(fd);
+        ::rmdir(native.constData());
+        return refuse(QStringLiteral("it cannot be marked with its program (%1)").arg(cause));
+    }
+    ::close(fd);
+    QMutexLocker lock(&g_madeFoldersMutex);
+    g_madeFolders.insert(folder, made);
+    return WithTrailingSeparator(folder);
+}
+
+// Removes a folder that MakePrivateTempFolder of this process made with `prefix`, when its path
+// still names that folder with its mark. True when nothing is left at the path.
+bool RemoveOwnFolder(const QString& path, const QString& prefix) {
+    const QString folder = WithoutTrailingSeparators(path);
+    const QFileInfo info(folder);
+    const int parentFd =
+        ::open(QFile::encodeName(info.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parentFd < 0)
+        return errno == ENOENT;
+    const QByteArray name = QFile::encodeName(info.fileName());
+    std::optional<MadeFolder> made;
+    {
+        QMutexLocker lock(&g_madeFoldersMutex);
+        const auto found = g_madeFolders.constFind(folder);
+        if (found != g_madeFolders.constEnd())
+            made = found.value();
+    }
+    if (made && info.fileName().startsWith(prefix)) {
+        const auto ours = [&](const QByteArray& mark, const struct stat& st) {
+            return st.st_dev == made->device && st.st_ino == made->inode && mark == made->mark;
+        };
+        if (RemoveFolderAt(parentFd, name, folder, ours) == Removal::Removed) {
+            QMutexLocker lock(&g_madeFoldersMutex);
+            g_madeFolders.remove(folder);
+        }
+    }
+    struct stat left {};
+    const bool gone =
+        ::fstatat(parentFd, name.constData(), &left, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
+    ::close(parentFd);
+    return gone;
+}
+} // namespace
+
+int RemoveAbandonedRunFolders() {
+    QString reason;
+    const int tempFd = OpenTempFolder(&reason);
+    if (tempFd < 0)
+        return 0;
+    // Process IDs mean something only in the namespace they were given in: a mark of another (a
+    // program in a container sharing this temporary folder), or any mark when this process cannot
+    // tell its own namespace, may name a program that is still going.
+    const QString pidNamespace = CurrentPidNamespace();
+    std::vector<QByteArray> names;
+    const int listFd = pidNamespace.isEmpty() ? -1 : ::fcntl(tempFd, F_DUPFD_CLOEXEC, 0);
+    if (DIR* dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const QString name = QFile::decodeName(entry->d_name);
+            if (IsFolderName(name, RunFolderPrefix()) || IsFolderName(name, PreviewFolderPrefix()))
+                names.push_back(entry->d_name);
+        }
+        ::closedir(dir);
+    } else if (listFd >= 0) {
+        ::close(listFd);
+    }
+    const auto abandoned = [&](const QByteArray& text, const struct stat&) {
+        FolderMark mark;
+        return ParseMark(text, &mark) && mark.pidNamespace == pidNamespace &&
+               LifeOfProcess(mark.identity) == ProcessLife::Gone;
+    };
+    const QString temp = QDir::tempPath();
+    int removed = 0;
+    for (const QByteArray& name : names) {
+        if (RemoveFolderAt(tempFd, name, temp + QLatin1Char('/') + QFile::decodeName(name), abandoned) ==
+            Removal::Removed)
+            ++removed;
+    }
+    ::close(tempFd);
+    return removed;
+}
+
+QString CreateRunExchangeFolder(QString* error) {
+    return MakePrivateTempFolder(RunFolderPrefix(), QStringLiteral("exchange folder"), error);
+}
+
+bool RemoveRunExchangeFolder(const QString& path) {
+    return RemoveOwnFolder(path, RunFolderPrefix());
+}
+
+QString CreatePreviewFolder(QString* error) {
+    return MakePrivateTempFolder(PreviewFolderPrefix(), QStringLiteral("preview folder"), error);
+}
+
+bool RemovePreviewFolder(const QString& path) {
+    return RemoveOwnFolder(path, PreviewFolderPrefix());
+}
+
+void SetPrivateFolderRemovalHook(const std::function<void(const QString& folder)>& hook) {
+    QMutexLocker lock(&g_removalHookMutex);
+    g_removalHook = hook;
 }

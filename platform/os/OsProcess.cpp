@@ -9,8 +9,12 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <memory>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -28,6 +32,53 @@ QString ExecutableOf(const QString& procEntry) {
     if (target.endsWith(deleted))
         target.chop(deleted.size());
     return target;
+}
+
+// What a process's /proc entry says of it: its state letter and its start time (as the system counts
+// it since boot). `missing` when no process has the ID; neither `read` nor `missing` when the entry
+// is there but cannot be read or understood.
+struct ProcessStat {
+    bool read = false;
+    bool missing = false;
+    char state = 0;
+    QByteArray startTime;
+};
+
+ProcessStat ReadProcessStat(qint64 pid) {
+    ProcessStat result;
+    if (pid <= 0)
+        return result;
+    const QByteArray path = "/proc/" + QByteArray::number(pid) + "/stat";
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        result.missing = errno == ENOENT || errno == ESRCH;
+        return result;
+    }
+    char buffer[4096];
+    ssize_t length;
+    do
+        length = ::read(fd, buffer, sizeof buffer);
+    while (length < 0 && errno == EINTR);
+    const int readError = errno;
+    ::close(fd);
+    if (length <= 0) {
+        // A process that ends between the open and the read leaves an empty entry behind.
+        result.missing = length == 0 || readError == ESRCH;
+        return result;
+    }
+    const QByteArray line(buffer, int(length));
+    // After the name in parentheses (which may itself hold blanks): the state is the first field
+    // and the start time the twentieth.
+    const int close = line.lastIndexOf(')');
+    if (close < 0)
+        return result;
+    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+    if (fields.size() < 20 || fields[0].size() != 1)
+        return result;
+    result.read = true;
+    result.state = fields[0].at(0);
+    result.startTime = fields[19];
+    return result;
 }
 
 bool IsZombieOrGone(qint64 pid) {
@@ -57,21 +108,44 @@ bool StartDetachedProcess(const QString& program, const QStringList& arguments, 
 }
 
 QString ProcessIdentity(qint64 pid) {
-    if (pid <= 0)
+    const ProcessStat stat = ReadProcessStat(pid);
+    if (!stat.read || stat.state == 'Z' || stat.state == 'X')
         return QString();
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
+    return QStringLiteral("%1:%2").arg(pid).arg(QString::fromLatin1(stat.startTime));
+}
+
+QString CurrentPidNamespace() {
+    // /proc mounted for another namespace would name other processes by the IDs this process knows.
+    char self[32];
+    const ssize_t selfLength = ::readlink("/proc/self", self, sizeof self);
+    if (selfLength <= 0 || QByteArray(self, int(selfLength)) != QByteArray::number(qint64(::getpid())))
         return QString();
-    const QByteArray line = stat.readAll();
-    // After the name in parentheses (which may itself hold blanks): the state is the first field
-    // and the start time the twentieth.
-    const int close = line.lastIndexOf(')');
-    if (close < 0)
+    char name[64];
+    const ssize_t length = ::readlink("/proc/self/ns/pid", name, sizeof name);
+    if (length <= 0 || length == ssize_t(sizeof name))
         return QString();
-    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
-    if (fields.size() < 20 || fields[0] == "Z" || fields[0] == "X")
-        return QString();
-    return QStringLiteral("%1:%2").arg(pid).arg(QString::fromLatin1(fields[19]));
+    const QByteArray text(name, int(length));
+    const QByteArray number = text.mid(5, text.size() - 6);
+    const bool digits =
+        !number.isEmpty() && number.size() <= 20 &&
+        std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return text.startsWith("pid:[") && text.endsWith(']') && digits ? QString::fromLatin1(text) : QString();
+}
+
+ProcessLife LifeOfProcess(const QString& identity) {
+    const qsizetype colon = identity.indexOf(QLatin1Char(':'));
+    bool numeric = false;
+    const qint64 pid = identity.left(colon).toLongLong(&numeric);
+    if (colon <= 0 || !numeric || pid <= 0)
+        return ProcessLife::Unknown;
+    const ProcessStat stat = ReadProcessStat(pid);
+    if (stat.missing)
+        return ProcessLife::Gone;
+    if (!stat.read)
+        return ProcessLife::Unknown;
+    if (stat.state == 'Z' || stat.state == 'X' || stat.startTime != identity.mid(colon + 1).toLatin1())
+        return ProcessLife::Gone;
+    return ProcessLife::Running;
 }
 
 bool WatchStarterProcess(QObject* context, const std::function<void()>& onGone) {

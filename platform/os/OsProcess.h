@@ -23,6 +23,18 @@ bool StartDetachedProcess(const QString& program, const QStringList& arguments, 
 // which no later process with the same ID shares; empty when no such process runs.
 QString ProcessIdentity(qint64 pid);
 
+// The pid namespace this process's IDs belong to, as the system names it ("pid:[4026531836]"): IDs of
+// processes, and so ProcessIdentity, mean something only inside one namespace. Empty when it cannot
+// be told, also when /proc shows another namespace's processes (it does not list this process under
+// its own ID).
+QString CurrentPidNamespace();
+
+// Whether the process a ProcessIdentity named (in this process's pid namespace) still runs: Gone when
+// no process has that ID, its process is a zombie or the ID now names a process started at another
+// time; Unknown when that cannot be told (its entry cannot be read).
+enum class ProcessLife { Running, Gone, Unknown };
+ProcessLife LifeOfProcess(const QString& identity);
+
 // For a program started through StartDetachedProcess: calls `onGone` once, on the thread of
 // `context` (which owns the watch), when the process that started this one has ended; before
 // returning when it has ended already or its ID now belongs to another process. False, and nothing

@@ -1,5 +1,5 @@
 // The engine's report as bytes: what one side writes the other reads back unchanged, whatever the
-// texts hold, and lines it does not know are passed over.
+// texts hold, and lines it does not know, or that were cut short, are passed over.
 #include "EngineReport.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +19,7 @@ TEST(EngineReport, EntriesComeBackAsWrittenAndUnknownLinesArePassedOver) {
         bytes += line;
     }
     bytes += "folder\tonly two\tfields\n\n";
+    bytes += FormatEngineReportLine(written[0]).chopped(10); // cut short: no line end
 
     const std::vector<EngineReportEntry> read = ParseEngineReport(bytes);
     ASSERT_EQ(read.size(), std::size(written));

@@ -4,6 +4,7 @@
 #include "GWStoreView.h"
 #include "OsPaths.h"
 #include "OsProcess.h"
+#include "PlainFilePermissions.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
@@ -13,9 +14,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <memory>
+#include <thread>
+
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 bool StartRemote(CEngineLink& link, const QString& base) {
@@ -34,6 +40,32 @@ bool SendMail(CEngineLink& link, const QString& subject) {
     mail->Header.Size = int32_t(ENGINE_RECORD_MAIL_SIZE);
     mail->Subject.Set(subject);
     return link.SendRecord(&mail->Header, ENGINE_RECORD_MAIL);
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Append)) << path;
+    file.write(bytes);
+}
+
+QByteArray FolderLine(const QString& asked, const QString& placedIn) {
+    return FormatEngineReportLine({EngineReportEntry::FolderNotMade, "full", asked, placedIn});
+}
+
+// Ends the engine when `work` has not returned after a while: a send to an engine that waits for
+// ever would otherwise hold the test until its time-out.
+template <typename Work> auto WithEngineWatchdog(const CEngineLink& link, Work work) {
+    std::atomic<bool> done{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 200 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!done)
+            ::kill(pid_t(link.GetEnginePid()), SIGKILL);
+    });
+    const auto result = work();
+    done = true;
+    watchdog.join();
+    return result;
 }
 
 // Engines started while this lives write files of at most `bytes` each (and are not ended by
@@ -175,4 +207,111 @@ TEST(EngineReasons, AFolderAFullStoreRefusesSendsItsItemsToTheFolderAbove) {
     const QStringList names = view.FolderTree().ChildNames();
     EXPECT_TRUE(names.contains(QString("Folder %1").arg(made - 1)));
     EXPECT_FALSE(names.contains(QString("Folder %1").arg(made)));
+}
+
+// The report as the link takes it: only a regular file of a report's size, only whole lines, and
+// what was read never again when the file cannot be deleted.
+TEST(EngineReportFile, OnlyWholeLinesOfAFileOfAReportsSizeAreTakenOnce) {
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/";
+    const QString report = folder + ENGINE_REPORT_FILE;
+    std::vector<EngineReportEntry> entries;
+
+    // A pipe in the report's place is not waited on, and goes.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(report).constData(), 0600), 0);
+    EXPECT_FALSE(TakeEngineReport(folder, &entries));
+    EXPECT_TRUE(entries.empty());
+    EXPECT_FALSE(QFileInfo::exists(report));
+
+    // More than a report can hold is not read, however it begins.
+    WriteFile(report, FolderLine("Big\\", "Big\\"));
+    WriteFile(report, QByteArray(int(ENGINE_REPORT_MAX_BYTES), 'x') + "\n");
+    EXPECT_FALSE(TakeEngineReport(folder, &entries));
+    EXPECT_TRUE(entries.empty());
+    EXPECT_FALSE(QFileInfo::exists(report));
+
+    // A line cut short by an engine that was killed while it wrote is not taken.
+    WriteFile(report, FolderLine("A\\B\\", "A\\") + "refused\tCannot write to /out/Bo");
+    ASSERT_TRUE(TakeEngineReport(folder, &entries));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].askedPath, "A\\B\\");
+
+    // A report that cannot be deleted (its folder became read-only) is read once; what the engine
+    // appends later is read alone, and a line that was cut short once it is whole.
+    const QByteArray cut = FolderLine("E\\F\\", "E\\");
+    WriteFile(report, FolderLine("C\\D\\", "C\\") + cut.left(12));
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0500), 0);
+    {
+        PlainFilePermissions plain;
+        ASSERT_TRUE(TakeEngineReport(folder, &entries));
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].askedPath, "C\\D\\");
+        EXPECT_FALSE(TakeEngineReport(folder, &entries));
+        EXPECT_TRUE(entries.empty());
+        WriteFile(report, cut.mid(12) + FolderLine("G\\H\\", "G\\"));
+        ASSERT_TRUE(TakeEngineReport(folder, &entries));
+        ASSERT_EQ(entries.size(), 2u);
+        EXPECT_EQ(entries[0].askedPath, "E\\F\\");
+        EXPECT_EQ(entries[0].placedIn, "E\\");
+        EXPECT_EQ(entries[1].askedPath, "G\\H\\");
+        EXPECT_FALSE(TakeEngineReport(folder, &entries));
+    }
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0700);
+    EXPECT_TRUE(QFileInfo::exists(report));
+    ForgetEngineReport(folder);
+}
+
+// A pipe in the report's place neither stops the engine nor the link: the engine's reply comes, and
+// the next report is written and read as ever.
+TEST(EngineReasons, APipeInTheReportsPlaceHoldsNothingUp) {
+    QTemporaryDir out;
+    CEngineLink link;
+    ASSERT_TRUE(StartRemote(link, out.path() + "/Box"));
+    const QString report = link.GetExchangeFolder() + ENGINE_REPORT_FILE;
+    ASSERT_EQ(::mkfifo(QFile::encodeName(report).constData(), 0600), 0);
+    EXPECT_TRUE(WithEngineWatchdog(link, [&] { return link.SendFolderName("Projects\\\\Sub\\"); }));
+    EXPECT_TRUE(IsProcessAlive(link.GetEnginePid())) << "the engine waited on the pipe";
+    EXPECT_FALSE(QFileInfo::exists(report));
+    ASSERT_TRUE(link.SendFolderName("Other\\\\Sub\\"));
+    EXPECT_FALSE(link.GetFolderPlacement().madeAsAsked);
+    EXPECT_EQ(link.GetFolderPlacement().placedIn, "Other\\");
+    Finish(link);
+}
+
+// A report that cannot be deleted is not read again after every later folder: those are made as
+// asked, and the store has them.
+TEST(EngineReasons, AReportThatCannotBeDeletedIsNotReadAgain) {
+    QTemporaryDir out;
+    CEngineLink link;
+    ASSERT_TRUE(StartRemote(link, out.path() + "/Box"));
+    const QString exchange = link.GetExchangeFolder();
+    // The engine checks the folder once, with its first report; the folder then becomes read-only
+    // with a report in it.
+    ASSERT_TRUE(link.SendFolderName("First\\\\Sub\\"));
+    EXPECT_FALSE(link.GetFolderPlacement().madeAsAsked);
+    WriteFile(exchange + ENGINE_REPORT_FILE, "");
+    ASSERT_EQ(::chmod(QFile::encodeName(exchange).constData(), 0500), 0);
+    const QStringList made = {"Old\\", "Older\\", "Oldest\\"};
+    {
+        PlainFilePermissions plain;
+        ASSERT_TRUE(link.SendFolderName("Projects\\\\Sub\\"));
+        EXPECT_FALSE(link.GetFolderPlacement().madeAsAsked);
+        EXPECT_EQ(link.GetFolderPlacement().placedIn, "Projects\\");
+        for (const QString& folder : made) {
+            ASSERT_TRUE(link.SendFolderName(folder));
+            EXPECT_TRUE(link.GetFolderPlacement().madeAsAsked) << folder;
+        }
+        ASSERT_TRUE(link.SendFolderName("Other\\\\Sub\\"));
+        EXPECT_FALSE(link.GetFolderPlacement().madeAsAsked);
+        EXPECT_EQ(link.GetFolderPlacement().placedIn, "Other\\");
+    }
+    ::chmod(QFile::encodeName(exchange).constData(), 0700);
+    Finish(link);
+    EXPECT_FALSE(QFileInfo::exists(exchange));
+
+    CGWStoreView view;
+    ASSERT_TRUE(view.Open(out.path() + "/Box/")) << view.ErrorText();
+    const QStringList names = view.FolderTree().ChildNames();
+    for (const QString& folder : made)
+        EXPECT_TRUE(names.contains(folder.chopped(1))) << folder;
 }
