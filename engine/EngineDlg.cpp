@@ -52,7 +52,7 @@ bool CEngineDlg::OnInitDialog(const QString& commandLine) {
     if (m_window.Create(ENGINE_WINDOW_CLASS, commandLine.mid(marker)))
         return true;
     // Nobody can find an engine without its window: the starter learns why from the report.
-    ReportToStarter({EngineReportEntry::Refused, m_window.ErrorText(), QString(), QString()});
+    ReportToStarter({EngineReportEntry::Refused, m_window.ErrorText(), QString(), QString(), QString()});
     return false;
 }
 
@@ -214,7 +214,7 @@ qint32 CEngineDlg::OnSettingsReceived() {
 
 void CEngineDlg::SetErrorText(const QString& text) {
     m_strErrorText = text;
-    ReportToStarter({EngineReportEntry::Refused, text, QString(), QString()});
+    ReportToStarter({EngineReportEntry::Refused, text, QString(), QString(), QString()});
 }
 
 qint32 CEngineDlg::OnFolderReceived() {

@@ -21,7 +21,7 @@ bool CEngineDlg::OpenFolderPath(const QString& folderPath) {
     // report which folder it asked for was not made, where its items go instead, and why.
     if (shortfall.stopped)
         ReportToStarter(
-            {EngineReportEntry::FolderNotMade, shortfall.reason, folderPath, shortfall.reachedPath});
+            {EngineReportEntry::FolderNotMade, shortfall.reason, folderPath, shortfall.reachedPath, QString()});
     return m_pFolder != nullptr;
 }
 
