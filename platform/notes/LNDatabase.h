@@ -37,7 +37,6 @@ public:
     // it was given to GetDatabase. Both are known before the database is opened.
     LNString GetFilename() const;
     LNString GetFilepath() const;
-    LNString GetServer() const;
     LNString GetTitle() const;
 
     // Writing (a database made by LNNotesSession::CreateDatabase).

@@ -89,9 +89,7 @@ public:
     CMainFrame* GetMainFrame() const;
 
     // Layout of the step list.
-    static constexpr int TOP_MARGIN = 20;
     static constexpr int TITLE_OFFSET = 40;
-    static constexpr int DESCRIPTION_OFFSET = 40;
     static constexpr int ROW_HEIGHT = 90;
     static constexpr int LEFT_PANEL_WIDTH = 200;
     // The least space between the step list and the logo below it.

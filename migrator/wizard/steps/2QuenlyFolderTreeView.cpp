@@ -114,7 +114,6 @@ bool C2QuenlyFolderTreeView::IsWorking() const {
 }
 
 void C2QuenlyFolderTreeView::RaiseStopFlags() {
-    m_bStopping = true;
     StopOperations();
     m_pauseGate.Resume();
 }
@@ -144,7 +143,6 @@ bool C2QuenlyFolderTreeView::OnStepActivate() {
         return false;
     m_pFrame = frame;
     g_pFolderStepFrame = frame;
-    m_bStopping = false;
     m_wndFolderTree->SetImageList(&frame->m_imageList);
     m_wndItemList->SetImageList(&frame->m_imageList);
 
