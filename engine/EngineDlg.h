@@ -98,10 +98,6 @@ public:
     QString GetRemoteMailboxPath() const { return m_strRemoteMailboxPath; }
     // Why the last settings record was refused; empty when it was not.
     QString GetErrorText() const { return m_strErrorText; }
-    // The first failure of the last mailbox creation ("Cannot write to ..."); empty when none.
-    QString GetMailboxFault() const { return m_strMailboxFault; }
-
-    const CEngineSettingsRecord& GetSettings() const { return m_settings; }
     const CEngineFolderRecord& GetFolder() const { return m_folder; }
 
 private:

@@ -1,7 +1,9 @@
 // Pavrel Engine: a windowless program that the main program starts once per migration run.
 #include "EngineApp.h"
+#include "OsMessageBox.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QStringList>
 
 #include <cstdlib>
@@ -23,6 +25,11 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pavrel Engine"));
     QApplication::setQuitOnLastWindowClosed(false);
+    // Without a display nobody can answer the logout's question about a client still open on the
+    // mailbox: the engine takes the box's default answer (Yes, close it) rather than keep the record
+    // unanswered, and its sender waiting, for good.
+    const QString platform = QGuiApplication::platformName();
+    SetMessageBoxesUnseen(platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"));
     CEngineApp engine;
     return engine.InitInstance(commandLine);
 }

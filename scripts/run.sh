@@ -2,8 +2,13 @@
 # Installs what is missing, builds, and starts Pavrel Migrator.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# The program a user runs is built without the wizard's thread checks, which only the tests need.
-bash scripts/build.sh -DPAVREL_UI_THREAD_CHECKS=OFF
+if [ ! -x "build/bin/Pavrel Migrator" ]; then
+  echo "First run: installing the packages the build needs, then building the program from scratch" \
+    "(about 7 minutes on 8 cores, see README.md)." >&2
+fi
+# Only what a user runs: the program, the engine it starts, and the tool that makes the sample
+# installation. scripts/test.sh builds the rest into the same build without redoing any of this.
+bash scripts/build.sh pavrel_migrator pavrel_engine pavrel-notesdata
 # First run without a Notes installation: build the sample one where the program looks for it.
 notes_default="${XDG_DATA_HOME:-$HOME/.local/share}/pavrel/notes"
 if [ -z "${PAVREL_NOTES_DIR:-}" ] && [ ! -f "$notes_default/notes.json" ]; then

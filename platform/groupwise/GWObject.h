@@ -12,8 +12,6 @@ public:
     CGWObject(std::shared_ptr<CGWStore> store, int64_t id) : m_store(std::move(store)), m_id(id) {}
     virtual ~CGWObject() = default;
 
-    int64_t GetId() const { return m_id; }
-
 protected:
     // GW_S_OK while the session is logged in, else GW_E_DISCONNECTED.
     GWRESULT CheckStore() const { return m_store ? m_store->CheckOpen() : GW_E_DISCONNECTED; }

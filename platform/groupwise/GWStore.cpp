@@ -372,12 +372,6 @@ GWRESULT CGWStore::CreateAddressBook(int64_t accountId, const QString& name, int
     return GW_S_OK;
 }
 
-bool CGWStore::HasPassword() {
-    CGWStatement query = Prepare("SELECT 1 FROM mailbox WHERE key = ?");
-    query.Bind(1, QString::fromLatin1(kPasswordKey));
-    return query.Next();
-}
-
 bool CGWStore::CheckPassword(const QString& password) {
     CGWStatement query = Prepare("SELECT value FROM mailbox WHERE key = ?");
     query.Bind(1, QString::fromLatin1(kPasswordKey));

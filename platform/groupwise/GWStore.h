@@ -64,7 +64,6 @@ public:
 
     static QString StorePathOf(const QString& mailboxFolder);
 
-    QString MailboxFolder() const { return m_mailboxFolder; }
     bool IsOpen() const { return m_db != nullptr; }
     // Closes the file; objects that still hold the store answer GW_E_DISCONNECTED from then on.
     void Close();
@@ -119,7 +118,6 @@ public:
     // A new address book with the standard field definitions.
     GWRESULT CreateAddressBook(int64_t accountId, const QString& name, int64_t* addressBookId);
 
-    bool HasPassword();
     bool CheckPassword(const QString& password);
     GWRESULT SetPassword(const QString& password);
 

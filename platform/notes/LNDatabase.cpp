@@ -123,10 +123,6 @@ LNString LNDatabase::GetFilepath() const {
     return m_impl ? LNString(m_impl->filepath) : LNString();
 }
 
-LNString LNDatabase::GetServer() const {
-    return m_impl ? LNString(m_impl->server) : LNString();
-}
-
 LNString LNDatabase::GetTitle() const {
     LNString result;
     LNGuard([&] { result = LNString(Impl(m_impl).Store().Title()); });

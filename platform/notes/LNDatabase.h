@@ -37,7 +37,6 @@ public:
     // it was given to GetDatabase. Both are known before the database is opened.
     LNString GetFilename() const;
     LNString GetFilepath() const;
-    LNString GetServer() const;
     LNString GetTitle() const;
 
     // The note IDs of every document of the database, whichever views and folders list it (none

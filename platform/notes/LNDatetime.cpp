@@ -57,9 +57,6 @@ LNINT LNDatetime::GetMinute() const {
 LNINT LNDatetime::GetSecond() const {
     return Component(m_hasTime, m_second);
 }
-LNINT LNDatetime::GetHundredth() const {
-    return Component(m_hasTime, m_hundredth);
-}
 
 LNSTATUS LNDatetime::GetDate(LNINT* month, LNINT* day, LNINT* year) const {
     return LNGuard([&] {
@@ -115,13 +112,6 @@ LNDatetime LNDatetime::FromQDateTime(const QDateTime& dateTime) {
         result.m_hasTime = true;
     }
     return result;
-}
-
-QDateTime LNDatetime::ToQDateTime() const {
-    if (!m_hasDate)
-        return QDateTime();
-    const QTime time = m_hasTime ? QTime(m_hour, m_minute, m_second, m_hundredth * 10) : QTime(0, 0);
-    return QDateTime(QDate(m_year, m_month, m_day), time, Qt::UTC);
 }
 
 QByteArray LNDatetime::ToStorageText() const {

@@ -15,10 +15,8 @@ public:
 
     LNSTATUS SetDate(LNINT month, LNINT day, LNINT year);
     LNSTATUS SetTime(LNINT hour, LNINT minute, LNINT second, LNINT hundredths);
-    void ClearTime() { m_hasTime = false; }
 
     LNBOOL HasDate() const { return m_hasDate; }
-    LNBOOL HasTime() const { return m_hasTime; }
     LNBOOL IsNull() const { return !m_hasDate && !m_hasTime; }
 
     // Components; a date component of a value without date (or a time component of one without
@@ -29,7 +27,6 @@ public:
     LNINT GetHour() const;
     LNINT GetMinute() const;
     LNINT GetSecond() const;
-    LNINT GetHundredth() const;
     LNSTATUS GetDate(LNINT* month, LNINT* day, LNINT* year) const;
 
     LNSTATUS GetText(LNString* text) const;
@@ -37,7 +34,6 @@ public:
     // Conversions of this library (sample data, tests, storage). A time of 00:00:00 from a QDateTime
     // is kept as a time; use SetDate alone for a date without time.
     static LNDatetime FromQDateTime(const QDateTime& dateTime);
-    QDateTime ToQDateTime() const; // invalid without a date
 
     // Storage form: "YYYY-MM-DD", "Thh:mm:ss.hh" or both joined ("YYYY-MM-DDThh:mm:ss.hh"); empty
     // for a null value. Parse gives false for a malformed text.

@@ -2,8 +2,6 @@
 
 #include "LNImpl.h"
 
-#include <QFile>
-
 namespace {
 
 LNNoteImpl& Impl(const std::shared_ptr<LNNoteImpl>& impl) {
@@ -190,17 +188,6 @@ LNSTATUS LNNote::GetItem(const LNString& name, LNRichText* richText) const {
     });
 }
 
-LNSTATUS LNNote::GetItemNames(LNText* names) const {
-    return LNGuard([&] {
-        if (!names)
-            LNFail(LNERR_INVALID_ARGUMENT);
-        LNText result;
-        for (const NotesStore::ItemRow& item : OpenImpl(m_impl).items)
-            result.Append(LNString(item.name));
-        *names = result;
-    });
-}
-
 LNSIZE LNNote::GetSize() const {
     LNSIZE size = 0;
     LNGuard([&] { size = OpenImpl(m_impl).size; });
@@ -273,20 +260,6 @@ LNSTATUS LNNote::CreateItem(const LNString& name, const LNRichText& value) {
     });
 }
 
-LNSTATUS LNNote::DeleteItem(const LNString& name) {
-    return LNGuard([&] {
-        LNNoteImpl& note = OpenImpl(m_impl);
-        WritableStore(note);
-        for (auto it = note.items.begin(); it != note.items.end(); ++it) {
-            if (it->name.compare(name.GetBytes(), Qt::CaseInsensitive) == 0) {
-                note.items.erase(it);
-                return;
-            }
-        }
-        LNFail(LNERR_ITEM_NOT_FOUND);
-    });
-}
-
 LNSTATUS LNNote::CreateAttachment(const LNString& name, const QByteArray& data) {
     return LNGuard([&] {
         LNNoteImpl& note = OpenImpl(m_impl);
@@ -294,20 +267,6 @@ LNSTATUS LNNote::CreateAttachment(const LNString& name, const QByteArray& data) 
         if (name.IsNull())
             LNFail(LNERR_INVALID_ARGUMENT);
         note.newAttachments.push_back({name.GetBytes(), data});
-    });
-}
-
-LNSTATUS LNNote::CreateAttachmentFromFile(const LNString& filePath, const LNString& name) {
-    return LNGuard([&] {
-        QFile file(QString::fromUtf8(filePath.GetBytes()));
-        if (!file.open(QIODevice::ReadOnly))
-            LNFail(LNERR_FILE_READ);
-        const QByteArray data = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            LNFail(LNERR_FILE_READ);
-        const LNSTATUS status = CreateAttachment(name, data);
-        if (status != LNNOERROR)
-            LNFail(status);
     });
 }
 

@@ -40,8 +40,6 @@ public:
     LNSTATUS GetItem(const LNString& name, LNNumbers* numbers) const;
     LNSTATUS GetItem(const LNString& name, LNDatetimes* datetimes) const;
     LNSTATUS GetItem(const LNString& name, LNRichText* richText) const;
-    // The names of all items, in the order they were created.
-    LNSTATUS GetItemNames(LNText* names) const;
 
     // The note's size in bytes: its item names and values and its attachments.
     LNSIZE GetSize() const;
@@ -55,9 +53,7 @@ public:
     // value (LNText, LNNumbers, LNDatetimes) or a raw LNItem with its type and bytes.
     LNSTATUS CreateItem(const LNString& name, const LNItem& value, LNINT flags = LNITEMFLAGS_NONE);
     LNSTATUS CreateItem(const LNString& name, const LNRichText& value);
-    LNSTATUS DeleteItem(const LNString& name);
     LNSTATUS CreateAttachment(const LNString& name, const QByteArray& data);
-    LNSTATUS CreateAttachmentFromFile(const LNString& filePath, const LNString& name);
     LNSTATUS SetCreated(const LNDatetime& created);
     LNSTATUS SetLastModified(const LNDatetime& modified);
     LNSTATUS Save();

@@ -12,7 +12,6 @@
 struct LNDatabaseImpl {
     QString file;                      // the file on disk
     QByteArray filepath;               // the path the database is addressed by (GetFilepath)
-    QByteArray server;                 // empty for a local database
     std::shared_ptr<NotesStore> store; // set while open
 
     NotesStore& Store() const {

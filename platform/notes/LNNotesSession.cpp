@@ -72,7 +72,6 @@ std::shared_ptr<LNDatabaseImpl> MakeDatabase(const NotesInstallation& installati
     if (path.isEmpty())
         LNFail(LNERR_INVALID_ARGUMENT);
     auto db = std::make_shared<LNDatabaseImpl>();
-    db->server = server;
     db->filepath = path;
     const QString root = RootFolder(installation, server);
     const QString text = QString::fromUtf8(path);
@@ -156,10 +155,6 @@ LNSTATUS LNNotesSession::TermThread() {
             LNFail(LNERR_THREAD_NOT_INITIALIZED);
         --t_threadInitCount;
     });
-}
-
-LNINT LNNotesSession::GetThreadInitCount() {
-    return t_threadInitCount;
 }
 
 LNSTATUS LNNotesSession::GetDatabase(const LNString& path, LNDatabase* database,

@@ -23,7 +23,6 @@ public:
     // LNERR_THREAD_NOT_INITIALIZED.
     LNSTATUS InitThread();
     LNSTATUS TermThread();
-    static LNINT GetThreadInitCount();
 
     // A database of the local data folder (empty server) or of a server, not yet open. A local path
     // is taken relative to the data folder unless it is absolute; a server path ("/" or "\"

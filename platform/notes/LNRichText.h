@@ -38,8 +38,6 @@ struct LNRTParagraph {
 class LNRTCursor {
 public:
     LNRTCursor() = default;
-    // The cursor's byte position in the plain text.
-    LNSIZE GetPosition() const { return m_position; }
     friend bool operator==(const LNRTCursor& a, const LNRTCursor& b) { return a.m_position == b.m_position; }
     friend bool operator!=(const LNRTCursor& a, const LNRTCursor& b) { return a.m_position != b.m_position; }
     friend bool operator<(const LNRTCursor& a, const LNRTCursor& b) { return a.m_position < b.m_position; }

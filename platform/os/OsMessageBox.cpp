@@ -6,11 +6,13 @@
 #include <QMutex>
 #include <QThread>
 
+#include <atomic>
 #include <cstdio>
 
 namespace {
 QMutex g_handlerMutex;
 MessageBoxHandler g_handler;
+std::atomic<bool> g_bUnseen{false};
 
 int FirstButton(unsigned flags) {
     switch (flags & 0xF) {
@@ -79,7 +81,7 @@ int DefaultHandler(const QString& text, const QString& caption, unsigned flags) 
         return ok ? reply : FirstButton(flags);
     }
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-    if (!app) {
+    if (!app || g_bUnseen) {
         std::fprintf(stderr, "%s\n", qPrintable(text));
         return FirstButton(flags);
     }
@@ -106,4 +108,8 @@ MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
     MessageBoxHandler previous = std::move(g_handler);
     g_handler = std::move(handler);
     return previous;
+}
+
+void SetMessageBoxesUnseen(bool unseen) {
+    g_bUnseen = unseen;
 }

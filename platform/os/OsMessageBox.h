@@ -27,6 +27,13 @@ int OsMessageBox(const QString& text, const QString& caption = QString(), unsign
 // default.
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
 
+// For a program that runs without a display (the engine, on Qt's offscreen platform): a box that
+// nobody could see or answer would hold the program for good. With `unseen` set, the default handler
+// shows no box: it writes the text to standard error and answers with the first button, the box's
+// default, as it does without a user interface. A log named by PAVREL_MESSAGEBOX_LOG (below) still
+// takes every box first.
+void SetMessageBoxesUnseen(bool unseen);
+
 // For a program started by a test: when PAVREL_MESSAGEBOX_LOG names a file, every box is appended to
 // it as one line "caption|text" and answered with the number in PAVREL_MESSAGEBOX_REPLY (else the
 // first button), without showing anything.

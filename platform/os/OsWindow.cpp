@@ -516,10 +516,6 @@ QString COsWindow::Title() const {
     return d->title;
 }
 
-QString COsWindow::ClassName() const {
-    return d->className;
-}
-
 OsWindowHandle COsWindow::Handle() const {
     return IsCreated() ? OsWindowHandle{d->name} : OsWindowHandle{};
 }

@@ -66,7 +66,6 @@ public:
     // Changes the title that FindWindow matches.
     void SetTitle(const QString& title);
     QString Title() const;
-    QString ClassName() const;
     OsWindowHandle Handle() const;
     QString ErrorText() const;
 

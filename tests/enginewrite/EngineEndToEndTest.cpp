@@ -410,6 +410,44 @@ TEST_F(EngineEndToEnd, AClientWindowOnTheMailboxIsAskedAboutAtLogoutAndClosedAtT
     qunsetenv("PAVREL_MESSAGEBOX_REPLY");
 }
 
+// Without a display (the engine runs on the offscreen platform here, and no test answers its boxes)
+// nobody can answer the logout's question: the engine takes the box's default answer, closes the
+// client, and answers the record instead of waiting for good.
+TEST_F(EngineEndToEnd, WithoutADisplayTheLogoutQuestionTakesItsDefaultAnswer) {
+    ASSERT_TRUE(qEnvironmentVariableIsEmpty("PAVREL_MESSAGEBOX_LOG"));
+    ASSERT_EQ(qgetenv("QT_QPA_PLATFORM"), "offscreen");
+    ASSERT_TRUE(StartRemote(link, dir.path() + "/Box"));
+    QList<QPair<quint32, quint64>> received;
+    COsWindow client;
+    client.SetHandler([&](const OsMessage& message) {
+        received.append({message.message, message.wParam});
+        if (message.message == WM_CLOSE)
+            client.Destroy();
+        return 0;
+    });
+    ASSERT_TRUE(client.Create(GROUPWISE_CLIENT_WINDOW_CLASS, GROUPWISE_REMOTE_WINDOW_TITLE));
+
+    std::atomic<bool> done{false};
+    bool answered = false;
+    std::thread sender([&] {
+        CEngineRecord logout{};
+        logout.Format = int16_t(ENGINE_RECORD_FORMAT);
+        answered = link.SendRecord(&logout, ENGINE_RECORD_LOGOUT);
+        CloseThreadConnections();
+        done = true;
+    });
+    const bool inTime = WaitFor([&] { return done.load(); }, 20000);
+    if (!inTime)
+        KillProcessesByName(link.GetEnginePath()); // the send then fails, and the thread ends
+    sender.join();
+    ASSERT_TRUE(inTime) << "the logout record was never answered";
+    EXPECT_TRUE(answered);
+    ASSERT_EQ(received.size(), 2);
+    EXPECT_EQ(received[0], qMakePair(quint32(WM_ACTIVATE), quint64(WA_ACTIVE)));
+    EXPECT_EQ(received[1].first, quint32(WM_CLOSE));
+    RunOffThread([&] { Finish(link); });
+}
+
 TEST_F(EngineEndToEnd, AClientWindowThatNeverAnswersHoldsNeitherTheEngineNorItsSender) {
     // The user answers Yes at logout, so every message to a client window is sent: at the engine's
     // start, at logout (activate, close) and in the close rounds, for the finish record and again

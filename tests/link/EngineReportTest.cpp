@@ -49,7 +49,7 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
 }
 
 QByteArray FolderLine(const QString& asked, const QString& placedIn) {
-    return FormatEngineReportLine({EngineReportEntry::FolderNotMade, "full", asked, placedIn});
+    return FormatEngineReportLine({EngineReportEntry::FolderNotMade, "full", asked, placedIn, QString()});
 }
 
 // Ends the engine when `work` has not returned after a while: a send to an engine that waits for

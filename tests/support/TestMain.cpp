@@ -2,7 +2,8 @@
 // folder before anything else runs, so tests that run in parallel never see each other's exchange
 // files or windows; engine processes that a test starts inherit both. Each test process also runs
 // the engine from a folder of its own (a link to the built engine), because ending a run ends every
-// engine process started from the same file, and keeps its profile in a folder of its own.
+// engine process started from the same file, and keeps its profile in a folder of its own. It runs the
+// wizard with its thread checks on.
 #include "OsPaths.h"
 
 #include <QApplication>
@@ -13,8 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <unistd.h>
 #include <string>
+#include <unistd.h>
 
 namespace {
 QString g_testRoot;
@@ -39,7 +40,8 @@ int main(int argc, char** argv) {
         const std::string xdg = base + "/xdg";
         QDir().mkpath(QString::fromStdString(tmp));
         QDir().mkpath(QString::fromStdString(xdg));
-        QFile::setPermissions(QString::fromStdString(xdg), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(QString::fromStdString(xdg),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         ::setenv("XDG_RUNTIME_DIR", xdg.c_str(), 1);
         // The profile (QSettings) of each test process lives in its own folder too.
         const std::string config = base + "/config";
@@ -51,6 +53,9 @@ int main(int argc, char** argv) {
     }
     if (!std::getenv("QT_QPA_PLATFORM"))
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Widget methods that a worker could reach check their thread here and in every program a test
+    // starts (the program a user runs leaves the checks off).
+    ::setenv("PAVREL_UI_THREAD_CHECKS", "1", 1);
     QApplication app(argc, argv);
     if (root) {
         const QString built = QCoreApplication::applicationDirPath() + "/Pavrel Engine";
@@ -58,7 +63,8 @@ int main(int argc, char** argv) {
         QDir().mkpath(own);
         const QString engine = own + "/Pavrel Engine";
         // A hard link where the file system allows it (cheap), a copy where it does not.
-        const bool linked = ::link(QFile::encodeName(built).constData(), QFile::encodeName(engine).constData()) == 0;
+        const bool linked =
+            ::link(QFile::encodeName(built).constData(), QFile::encodeName(engine).constData()) == 0;
         if (QFile::exists(built) && (linked || QFile::copy(built, engine)))
             SetExeFolderOverride(own);
     }

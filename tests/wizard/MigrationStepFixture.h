@@ -50,8 +50,7 @@ inline bool ReadMailbox(const QString& mailboxFolder, MailboxContents* out) {
 }
 
 // A database of the fixture: `prefix` makes every subject its own. Mail in two folders, an
-// appointment, a task, and (when `contacts`) a contact folder last, so the run's rule that ends a
-// database's folders after a contact folder leaves nothing out that the driver migrates.
+// appointment, a task, and (when `contacts`) a contact folder, listed last.
 inline QJsonObject FixtureDatabase(const QString& path, const QString& prefix, int mails, bool contacts,
                                    const QString& server = QString()) {
     QJsonArray documents;

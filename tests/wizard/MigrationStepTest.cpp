@@ -397,8 +397,14 @@ protected:
     // Presses Stop once the first database's items are being migrated; `answer` answers the question
     // after checking that the run stands still while it is open.
     void StopInTheFirstDatabase(int answer) {
-        onBox = [this, answer](const QString& text) {
-            if (text != MSG_STOP_QUESTION)
+        AskInTheFirstDatabase(MSG_STOP_QUESTION, answer,
+                              [this] { Click(saveStep->GetButton(IDC_STEP_STOP)); });
+    }
+    // `ask` raises `question` once the first database's items are being migrated; `answer` answers it
+    // after checking that the run stands still while it is open.
+    void AskInTheFirstDatabase(const QString& question, int answer, const std::function<void()>& ask) {
+        onBox = [this, question, answer](const QString& text) {
+            if (text != question)
                 return;
             // What the worker sent before it was held is shown first.
             for (QString before; before != OverallText();) {
@@ -414,7 +420,7 @@ protected:
             boxes.questionReply = answer;
         };
         ASSERT_TRUE(WaitFor([this] { return InABigFolder(); }, 60000));
-        Click(saveStep->GetButton(IDC_STEP_STOP));
+        ask();
     }
 };
 
@@ -470,6 +476,55 @@ TEST_F(MigrationStepStopTest, AnEngineKilledDuringTheRunEndsItWithinSeconds) {
     EXPECT_EQ(completionDialogs, 0);
 }
 
+// Stop is offered from the first moment. Pressed during the pause before the run, it holds the pause
+// while it asks: answered No, the run starts once the question is closed and goes to its end.
+TEST_F(MigrationStepTest, StopAnsweredNoInThePauseBeforeTheRunHoldsItThenLetsItStart) {
+    SetMigrationStartPause(300);
+    AddThroughTheDialog({DefaultDatabases()[0]}, QString());
+    Export();
+    ASSERT_TRUE(saveStep->GetButton(IDC_STEP_STOP)->isVisible());
+    ASSERT_TRUE(saveStep->GetButton(IDC_STEP_STOP)->isEnabled());
+    onBox = [this](const QString& text) {
+        if (text != MSG_STOP_QUESTION)
+            return;
+        QTest::qWait(MigrationStartPause() + 700); // well past the pause
+        EXPECT_EQ(saveStep->GetEngineStarts(), 0) << "the run started while the question was open";
+        EXPECT_FALSE(EngineRunning());
+        EXPECT_TRUE(saveStep->IsRunning());
+        boxes.questionReply = IDNO;
+    };
+    Click(saveStep->GetButton(IDC_STEP_STOP));
+    WaitForTheEnd();
+    EXPECT_EQ(saveStep->GetLastResult(), MIGRATION_RESULT_COMPLETE);
+    EXPECT_EQ(RowTexts(3), QStringList{STATUS_SAVE_DONE});
+    EXPECT_EQ(boxes.Take(), (QStringList{MSG_CLOSE_GROUPWISE, MSG_STOP_QUESTION}));
+    EXPECT_EQ(completionDialogs, 1);
+}
+
+// Stop answered Yes during the pause ends the run before it starts: no engine, no mailbox, no run log;
+// the page shows the run as stopped.
+TEST_F(MigrationStepTest, StopAnsweredYesInThePauseBeforeTheRunEndsItBeforeAnEngineStarts) {
+    SetMigrationStartPause(2000);
+    AddAllDatabases();
+    Export();
+    boxes.questionReply = IDYES;
+    Click(saveStep->GetButton(IDC_STEP_STOP));
+    WaitForTheEnd();
+    QTest::qWait(MigrationStartPause() + 200); // the pause's end, had it been left running
+    EXPECT_EQ(saveStep->GetLastResult(), MIGRATION_RESULT_ABORTED);
+    EXPECT_EQ(saveStep->GetEngineStarts(), 0);
+    EXPECT_FALSE(EngineRunning());
+    EXPECT_TRUE(QDir(destination).isEmpty()) << "nothing is written: no mailbox, no run log";
+    EXPECT_EQ(saveStep->m_statusCaption->text(), CAPTION_ABORTED);
+    EXPECT_EQ(boxes.Take(), (QStringList{MSG_CLOSE_GROUPWISE, MSG_STOP_QUESTION, MSG_ABORTED}));
+    EXPECT_EQ(RowTexts(3), QStringList(4, STATUS_STOPPED_PREFIX + STATUS_NOT_REACHED));
+    EXPECT_EQ(completionDialogs, 0);
+    EXPECT_FALSE(saveStep->GetButton(IDC_STEP_STOP)->isVisible());
+    EXPECT_TRUE(saveStep->GetButton(IDC_STEP_NEXT)->isVisible());
+    EXPECT_TRUE(saveStep->GetButton(IDC_STEP_BACK)->isVisible());
+    EXPECT_TRUE(saveStep->GetButton(IDC_STEP_EXIT)->isVisible());
+}
+
 // The page shows the run at once: bars, caption and a pending row per database during the pause
 // before the worker starts, not a blank page with a disabled Stop.
 TEST_F(MigrationStepTest, ThePageShowsTheRunFromItsFirstMoment) {
@@ -506,6 +561,20 @@ TEST_F(MigrationStepStopTest, TheOverallBarMovesWithTheDatabasesDone) {
     EXPECT_EQ(RowTexts(3), QStringList(4, STATUS_SAVE_DONE));
     EXPECT_EQ(saveStep->m_overallProgress->Percent(), 100);
     EXPECT_GE(seenDone.size(), 3) << "the bar was seen inside most of the databases";
+}
+
+// The window's close question holds the run as Stop's does: nothing more is written while it is open,
+// and after No the run goes on to its end.
+TEST_F(MigrationStepStopTest, TheCloseQuestionHoldsTheRunAndNoLetsItGoOn) {
+    AddAllDatabases();
+    Export();
+    AskInTheFirstDatabase(MSG_CLOSE_QUESTION, IDNO, [this] { frame->close(); });
+    EXPECT_TRUE(frame->isVisible());
+    WaitForTheEnd();
+    EXPECT_EQ(RowTexts(3), QStringList(4, STATUS_SAVE_DONE));
+    EXPECT_EQ(boxes.Take(), (QStringList{MSG_CLOSE_GROUPWISE, MSG_CLOSE_QUESTION}));
+    EXPECT_EQ(completionDialogs, 1);
+    ExpectMailboxesAsTheDriverWrites();
 }
 
 // Closing the window during a run ends the run and the program's window without any further box.

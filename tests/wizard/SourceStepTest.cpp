@@ -103,6 +103,42 @@ TEST_F(SourceStepTest, RemoveAndItsMessages) {
     EXPECT_FALSE(step->GetCommandButton(IDC_COLLAPSE_ALL)->isEnabled());
 }
 
+// Expand All is offered while a group is closed and Collapse All while one is open, however the list
+// came to be so: by the buttons, by a group's own key, by an addition (which opens every group) or by
+// removing its last file.
+TEST_F(SourceStepTest, ExpandAllAndCollapseAllAreOfferedOnlyWhereTheyHaveWorkToDo) {
+    QPushButton* expandAll = step->GetCommandButton(IDC_EXPAND_ALL);
+    QPushButton* collapseAll = step->GetCommandButton(IDC_COLLAPSE_ALL);
+    const auto offered = [&] { return std::make_pair(expandAll->isEnabled(), collapseAll->isEnabled()); };
+    using Offer = std::pair<bool, bool>; // Expand All, Collapse All
+    EXPECT_EQ(offered(), Offer(false, false)) << "empty list";
+
+    step->AddDominoFileGroup("SALES", "Mail01/Pavrel", {"mail/a.nsf"});
+    step->AddDominoFileGroup(DEFAULT_GROUP_NAME, "", {"mail/b.nsf"});
+    EXPECT_EQ(offered(), Offer(false, true)) << "every group open after an addition";
+    Click(IDC_COLLAPSE_ALL);
+    EXPECT_EQ(offered(), Offer(true, false)) << "every group closed";
+    step->AddDominoFileGroup("SALES", "Mail01/Pavrel", {"mail/c.nsf"});
+    EXPECT_EQ(offered(), Offer(false, true)) << "an addition opened every group again";
+
+    // One group closed by its own key: both have work.
+    list->setCurrentItem(list->topLevelItem(0));
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Left);
+    ASSERT_FALSE(list->topLevelItem(0)->isExpanded());
+    EXPECT_EQ(offered(), Offer(true, true)) << "one group open, one closed";
+    Click(IDC_EXPAND_ALL);
+    EXPECT_EQ(offered(), Offer(false, true));
+
+    // Removing the files one by one: the list ends empty with nothing to open or close.
+    while (list->GetRowCount() > 0) {
+        list->SelectRow(0);
+        Click(IDC_REMOVE_FILE);
+    }
+    EXPECT_EQ(offered(), Offer(false, false)) << "the last file removed";
+    EXPECT_TRUE(boxes.Take().isEmpty());
+}
+
 TEST_F(SourceStepTest, CtrlKeysRunTheirCommandOnceAndStillReachTheirWidget) {
     step->AddDominoFileGroup(DEFAULT_GROUP_NAME, "Mail01/Pavrel", {"a.nsf", "b.nsf", "c.nsf"});
     list->SelectRow(0);

@@ -73,8 +73,8 @@ template <class Widget> void CallFromWorker(const std::function<void(Widget&)>& 
 // What a worker would do if it reached a widget without RunOnUiThread: each such method ends the
 // program with its name rather than touch the window from the wrong thread.
 TEST(UiThreadCheck, AWidgetMethodCalledFromAWorkerEndsTheProgramNamingIt) {
-    if (!UiThreadChecksEnabled())
-        GTEST_SKIP() << "built without PAVREL_UI_THREAD_CHECKS";
+    // Every build has the checks; the test main switches them on, as the program a user runs does not.
+    ASSERT_TRUE(UiThreadChecksEnabled()) << "PAVREL_UI_THREAD_CHECKS=1 is set by the test main";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const struct {
         const char* method;

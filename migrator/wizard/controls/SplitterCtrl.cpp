@@ -126,7 +126,6 @@ void CSplitterCtrl::resizeEvent(QResizeEvent* event) {
 }
 
 void CSplitterCtrl::ShowTracker(int position) {
-    m_nDragPos = position;
     if (m_bDragVert)
         m_pTracker->setGeometry(position - m_nBarWidth / 2, 0, m_nBarWidth, height());
     else

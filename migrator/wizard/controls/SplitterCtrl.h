@@ -33,13 +33,6 @@ public:
     bool Create(unsigned style, QWidget* parent, QWidget* firstPane, QWidget* secondPane, int controlId,
                 const QRect& rect, int firstMinimum, int secondMinimum);
 
-    int GetControlId() const { return m_nControlId; }
-    int GetBarWidth() const { return m_nBarWidth; }
-    QRect GetLeftPaneRect() const { return m_rcLeft; }
-    QRect GetRightPaneRect() const { return m_rcRight; }
-    QRect GetTopPaneRect() const { return m_rcTop; }
-    QRect GetBottomPaneRect() const { return m_rcBottom; }
-    QRect GetVertBarRect() const { return m_rcVertBar; }
     QRect GetHorizBarRect() const { return m_rcHorizBar; }
     bool IsDragging() const { return m_bDragVert || m_bDragHoriz; }
 
@@ -82,7 +75,6 @@ private:
     QRect m_rcLeft, m_rcRight, m_rcTop, m_rcBottom;
     bool m_bDragVert = false;
     bool m_bDragHoriz = false;
-    int m_nDragPos = 0;
     QWidget* m_pTracker = nullptr;
     QPointer<QWidget> m_pFocusBeforeDrag;
     bool m_bProfileSaved = false;

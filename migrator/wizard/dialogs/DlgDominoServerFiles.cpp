@@ -269,7 +269,6 @@ void CDlgDominoServerFiles::StartWorker(Work work) {
     m_bBusy = true;
     m_work = work;
     m_animation->setRange(0, 0); // playing
-    m_bResult = false;
     m_results.clear();
     IDominoServerListing* listing = m_pListing;
     const QString server = g_strDominoServer;
@@ -280,10 +279,10 @@ void CDlgDominoServerFiles::StartWorker(Work work) {
         if (!listing)
             return;
         if (work == Work::Search) {
-            m_bResult = listing->EnumerateDominoServers(&m_results);
+            listing->EnumerateDominoServers(&m_results);
         } else {
             QStringList names;
-            m_bResult = listing->EnumerateServerFiles(server, &m_results, &names, stop);
+            listing->EnumerateServerFiles(server, &m_results, &names, stop);
         }
     }));
     // Runs on this dialog's thread once the worker has ended, so everything it wrote is complete.

@@ -144,6 +144,5 @@ private:
     StopToken m_listingStop;   // the stop of the database listing that runs, if one does
     QString m_strListedServer; // the server whose databases the list shows
     // Written by the worker, read once it has finished.
-    bool m_bResult = false;
     QStringList m_results;
 };

@@ -493,8 +493,19 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         return event->accept();
     if (m_pWaitDialog && m_pWaitDialog->isVisible())
         return event->ignore();
-    if (AskBox(MSG_CLOSE_QUESTION, MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+    // A run waits while the question is open, as it does for its own Stop: nothing more is written
+    // until the answer, and after a No it goes on where it stood.
+    const auto forEachStep = [this](void (CQuenlyCommonBaseView::*hook)()) {
+        if (m_pMainView)
+            for (int tab = 0; tab < m_pMainView->GetTabCount(); ++tab)
+                if (CQuenlyCommonBaseView* step = m_pMainView->GetStepView(tab))
+                    (step->*hook)();
+    };
+    forEachStep(&CQuenlyCommonBaseView::HoldWork);
+    if (AskBox(MSG_CLOSE_QUESTION, MB_YESNO | MB_ICONEXCLAMATION) != IDYES) {
+        forEachStep(&CQuenlyCommonBaseView::ResumeWork);
         return event->ignore();
+    }
     SaveCommandBars();
     m_bClosing = true;
     StopAllWork();

@@ -125,7 +125,8 @@ public:
                               const StopToken& stop) override;
     // Any other use of the reader or the folder mapper, under the same lock.
     void WithReader(const std::function<void(CLotusNotesReader& reader, CFolderMapper& mapper)>& work);
-    // A stop for one operation on the reader; the frame knows every one that is alive.
+    // A stop for one operation on the reader; the frame knows every one that is alive. A stop needs
+    // no lock, so it reaches a running operation.
     StopToken NewReaderStop() override;
     // Stops every operation on the reader that is alive (other Notes work before a run, the window
     // going away).

@@ -26,10 +26,8 @@ public:
     qint64 SendMessage(quint32 message, quint64 wParam = 0, qint64 lParam = 0);
 
     CQuenlyCommonBaseView* GetStepView(int tab) const;
-    CQuenlyCommonBaseView* GetCurrentStepView() const { return m_pCurrentView; }
     int GetCurrentTab() const { return m_pTabControl->currentIndex(); }
     int GetTabCount() const { return m_pTabControl->count(); }
-    QTabWidget* GetTabControl() const { return m_pTabControl; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

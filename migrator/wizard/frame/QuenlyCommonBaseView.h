@@ -55,6 +55,11 @@ public:
     // Raises this step's own stop flags before the window closes (its workers are registered with
     // the main frame, which waits for them). Must not block.
     virtual void RaiseStopFlags() {}
+    // Holds this step's work where it stands while the window asks whether to close, as the step's own
+    // Stop question does, and lets it go on when the answer is No (ResumeWork). Calls pair up and may
+    // nest. Must not block.
+    virtual void HoldWork() {}
+    virtual void ResumeWork() {}
 
     // The framework's initial update: button icons and the step list. Derived steps call it first,
     // then set their index with SetCurrentStep.
@@ -84,9 +89,7 @@ public:
     CMainFrame* GetMainFrame() const;
 
     // Layout of the step list.
-    static constexpr int TOP_MARGIN = 20;
     static constexpr int TITLE_OFFSET = 40;
-    static constexpr int DESCRIPTION_OFFSET = 40;
     static constexpr int ROW_HEIGHT = 90;
     static constexpr int LEFT_PANEL_WIDTH = 200;
     // The least space between the step list and the logo below it.

@@ -46,7 +46,6 @@ bool CFilterOnItemType::validatePage() {
         OsMessageBox(ITEM_TYPE_NONE_MESSAGE, QString(), MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
-    m_mask = mask;
     if (auto* sheet = qobject_cast<CFilterAndMigrationPropertySheet*>(wizard()))
         sheet->m_itemMask = mask;
     return true;

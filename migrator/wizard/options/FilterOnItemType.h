@@ -28,5 +28,4 @@ public:
     QCheckBox* m_checkTasks = nullptr;
     QCheckBox* m_checkContacts = nullptr;
     QCheckBox* m_checkJournals = nullptr;
-    ItemTypeMask m_mask = ITEM_MASK_ALL;
 };

@@ -57,6 +57,9 @@ C1QuenlyWelcomeView::C1QuenlyWelcomeView(QWidget* parent) : CQuenlyCommonBaseVie
     connect(m_pAddDominoFiles, &QPushButton::clicked, this, [this] { OnAddDominoFiles(); });
     connect(m_pExpandAll, &QPushButton::clicked, this, [this] { OnExpandAll(); });
     connect(m_pCollapseAll, &QPushButton::clicked, this, [this] { OnCollapseAll(); });
+    // A group opened or closed by its own arrow or key changes what the two buttons can do.
+    connect(m_pFileList, &QTreeWidget::itemExpanded, this, [this] { UpdateExpandCollapse(); });
+    connect(m_pFileList, &QTreeWidget::itemCollapsed, this, [this] { UpdateExpandCollapse(); });
 
     // Tab goes through the page as it reads: the command buttons of the wide layout from left to
     // right, the list, Preview, Export.
@@ -105,8 +108,7 @@ void C1QuenlyWelcomeView::OnInitialUpdate() {
     for (const CommandSpec& command : COMMANDS)
         GetCommandButton(command.id)
             ->setIcon(QIcon(QStringLiteral(":/wizard/%1.png").arg(QLatin1String(command.icon))));
-    m_pExpandAll->setEnabled(false);
-    m_pCollapseAll->setEnabled(false);
+    UpdateExpandCollapse();
     SetCurrentStep(TAB_SELECT_FILES);
     HideStopButton();
     HideExitButton();
@@ -201,6 +203,16 @@ void C1QuenlyWelcomeView::BuildFileGroups() {
 void C1QuenlyWelcomeView::AddFileGroup(const FileGroup& group) {
     DiscardFileGroups();
     m_pFileList->AddFileGroup(group);
+    UpdateExpandCollapse();
+}
+
+void C1QuenlyWelcomeView::UpdateExpandCollapse() {
+    bool anyOpen = false;
+    bool anyClosed = false;
+    for (int i = 0; i < m_pFileList->topLevelItemCount(); ++i)
+        (m_pFileList->topLevelItem(i)->isExpanded() ? anyOpen : anyClosed) = true;
+    m_pExpandAll->setEnabled(anyClosed);
+    m_pCollapseAll->setEnabled(anyOpen);
 }
 
 void C1QuenlyWelcomeView::AddDominoFileGroup(const QString& groupName, const QString& server,
@@ -212,10 +224,8 @@ void C1QuenlyWelcomeView::AddDominoFileGroup(const QString& groupName, const QSt
     if (group.FileCount() == 0)
         return;
     AddFileGroup(group);
-    if (m_pFileList->GetRowCount() > 0) {
-        m_pCollapseAll->setEnabled(true);
+    if (m_pFileList->GetRowCount() > 0)
         m_pRemoveAllFiles->setEnabled(true);
-    }
 }
 
 void C1QuenlyWelcomeView::OnAddFiles() {
@@ -228,10 +238,8 @@ void C1QuenlyWelcomeView::OnAddFiles() {
     // A cancelled dialog yields no files.
     dialog.CopyResult(&group);
     AddFileGroup(group);
-    if (m_pFileList->GetRowCount() > 0) {
-        m_pCollapseAll->setEnabled(true);
+    if (m_pFileList->GetRowCount() > 0)
         m_pRemoveAllFiles->setEnabled(true);
-    }
 }
 
 void C1QuenlyWelcomeView::OnAddDominoFiles() {
@@ -246,8 +254,7 @@ void C1QuenlyWelcomeView::OnAddDominoFiles() {
 void C1QuenlyWelcomeView::OnRemoveFile() {
     if (m_pFileList->GetRowCount() == 0) {
         OsMessageBox(MSG_LIST_EMPTY);
-        m_pExpandAll->setEnabled(false);
-        m_pCollapseAll->setEnabled(false);
+        UpdateExpandCollapse();
         return;
     }
     if (!m_pFileList->HasSelection()) {
@@ -260,6 +267,8 @@ void C1QuenlyWelcomeView::OnRemoveFile() {
     m_pFileList->RemoveSelectedRow();
     if (row + 1 >= count)
         m_pFileList->SelectRow(-1);
+    // The last file of a group takes the group with it, the last of the list leaves nothing to open.
+    UpdateExpandCollapse();
 }
 
 void C1QuenlyWelcomeView::OnRemoveAllFiles() {
@@ -268,27 +277,20 @@ void C1QuenlyWelcomeView::OnRemoveAllFiles() {
         m_pFileList->RemoveAllRows();
     else
         OsMessageBox(MSG_LIST_EMPTY);
-    if (m_pFileList->GetRowCount() == 0) {
-        m_pExpandAll->setEnabled(false);
-        m_pCollapseAll->setEnabled(false);
-    }
+    UpdateExpandCollapse();
 }
 
 void C1QuenlyWelcomeView::OnExpandAll() {
     m_pFileList->setFocus();
-    if (m_pFileList->GetRowCount() > 0) {
+    if (m_pFileList->GetRowCount() > 0)
         m_pFileList->expandAll();
-        m_pExpandAll->setEnabled(false);
-        m_pCollapseAll->setEnabled(true);
-    }
+    UpdateExpandCollapse();
 }
 
 void C1QuenlyWelcomeView::OnCollapseAll() {
-    if (m_pFileList->GetRowCount() > 0) {
+    if (m_pFileList->GetRowCount() > 0)
         m_pFileList->collapseAll();
-        m_pExpandAll->setEnabled(true);
-        m_pCollapseAll->setEnabled(false);
-    }
+    UpdateExpandCollapse();
 }
 
 void C1QuenlyWelcomeView::OnExport() {

@@ -75,6 +75,9 @@ protected:
 private:
     // Any change to the list makes the built groups stale: the next Export builds them again.
     void DiscardFileGroups();
+    // Expand All is enabled while a group of the list is closed, Collapse All while one is open:
+    // neither is offered where it has nothing to do (an empty list, every group already so).
+    void UpdateExpandCollapse();
     void LayOut();
     void AddFileGroup(const FileGroup& group);
 

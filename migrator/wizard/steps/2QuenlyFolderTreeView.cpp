@@ -114,7 +114,6 @@ bool C2QuenlyFolderTreeView::IsWorking() const {
 }
 
 void C2QuenlyFolderTreeView::RaiseStopFlags() {
-    m_bStopping = true;
     StopOperations();
     m_pauseGate.Resume();
 }
@@ -143,7 +142,6 @@ bool C2QuenlyFolderTreeView::OnStepActivate() {
     if (!frame)
         return false;
     m_pFrame = frame;
-    m_bStopping = false;
     m_wndFolderTree->SetImageList(&frame->m_imageList);
     m_wndItemList->SetImageList(&frame->m_imageList);
 

@@ -66,8 +66,6 @@ public:
     CFolderTreeCtrl* GetFolderTree() const { return m_wndFolderTree; }
     CItemListWnd* GetItemList() const { return m_wndItemList; }
     CItemPreviewPane* GetPreviewPane() const { return m_wndPreviewPane; }
-    CSplitterCtrl* GetVertSplitter() const { return m_wndVertSplitter; }
-    CSplitterCtrl* GetHorizSplitter() const { return m_wndHorizSplitter; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -96,7 +94,6 @@ private:
     int m_nPendingWorkers = 0;   // user-interface thread only
     bool m_bRefocusTree = false; // user-interface thread only
     CPauseGate m_pauseGate;
-    std::atomic<bool> m_bStopping{false};
     StopToken m_enumerationStop; // the folder scan's, made before its worker starts
     StopToken m_listingStop;     // the item listing's, made before its worker starts
 };

@@ -149,8 +149,9 @@ bool C3QuenlySaveNsfToPst::OnStepActivate() {
     FillRows(RunRows(setup));
     m_statusList->show();
 
-    // Stop has nothing to stop until the worker runs.
-    m_pStopButton->setEnabled(false);
+    // Stop is offered from the start: pressed in the pause, it ends the run before any engine starts.
+    m_nHolds = 0;
+    m_nPauseLeftMs = -1;
     m_startTimer.start(MigrationStartPause());
     return true;
 }
@@ -163,7 +164,6 @@ void C3QuenlySaveNsfToPst::StartWorker() {
     // The reader is the run's alone from here: other Notes work (a folder listing, a Domino dialog's
     // listing) has ended, told to by the stop flag raised for the pause.
     frame->WaitForWorkers();
-    m_pStopButton->setEnabled(true);
     CMigrationWorker* worker = m_pWorker.get();
     delete m_hThread;
     m_hThread = QThread::create([worker] { worker->MigrationThread(); });
@@ -174,26 +174,69 @@ void C3QuenlySaveNsfToPst::StartWorker() {
 
 bool C3QuenlySaveNsfToPst::IsRunning() const {
     ASSERT_UI_THREAD();
-    return m_startTimer.isActive() || (m_hThread && !m_hThread->isFinished());
+    // A run held in its pause by a question is running too.
+    return m_startTimer.isActive() || m_nPauseLeftMs >= 0 || (m_hThread && !m_hThread->isFinished());
 }
 
 void C3QuenlySaveNsfToPst::OnStepStop() {
     ASSERT_UI_THREAD();
     if (!m_pWorker || !IsRunning())
         return;
-    // The worker waits at its next check while the question is open.
-    m_pWorker->m_pauseGate.Pause();
+    // The worker waits at its next check, and a run in its pause does not start, while the question is
+    // open.
+    HoldWork();
     const int answer = OsMessageBox(MSG_STOP_QUESTION, QString(), MB_YESNO);
+    bool endedInPause = false;
     if (answer == IDYES) {
         m_pStopButton->setEnabled(false);
         m_pWorker->Abort();
+        // The worker never started: the pause ends here, with the run.
+        endedInPause = m_nPauseLeftMs >= 0;
+        m_nPauseLeftMs = -1;
     }
-    m_pWorker->m_pauseGate.Resume();
+    ResumeWork();
+    if (endedInPause)
+        EndRunInPause();
+}
+
+void C3QuenlySaveNsfToPst::HoldWork() {
+    ASSERT_UI_THREAD();
+    if (m_nHolds++ > 0)
+        return;
+    if (m_startTimer.isActive()) {
+        m_nPauseLeftMs = qMax(0, m_startTimer.remainingTime());
+        m_startTimer.stop();
+    }
+    if (m_pWorker)
+        m_pWorker->m_pauseGate.Pause();
+}
+
+void C3QuenlySaveNsfToPst::ResumeWork() {
+    ASSERT_UI_THREAD();
+    if (m_nHolds == 0 || --m_nHolds > 0)
+        return;
+    if (m_pWorker)
+        m_pWorker->m_pauseGate.Resume();
+    if (m_nPauseLeftMs >= 0)
+        m_startTimer.start(m_nPauseLeftMs);
+    m_nPauseLeftMs = -1;
+}
+
+void C3QuenlySaveNsfToPst::EndRunInPause() {
+    ASSERT_UI_THREAD();
+    // No row stays pending after a run: none of them was reached.
+    for (int row = 0; row < m_statusList->topLevelItemCount(); ++row)
+        m_statusList->topLevelItem(row)->setText(STATUS_COLUMN_STATUS,
+                                                 STATUS_STOPPED_PREFIX + STATUS_NOT_REACHED);
+    RunAccount account;
+    account.started = account.ended = QDateTime::currentDateTime();
+    ShowResult(MIGRATION_RESULT_ABORTED, account);
 }
 
 void C3QuenlySaveNsfToPst::RaiseStopFlags() {
     // A window closed during the pause before a run starts no run.
     m_startTimer.stop();
+    m_nPauseLeftMs = -1;
     if (m_pWorker) {
         m_pWorker->Abort();
         m_pWorker->m_pauseGate.Resume();
@@ -202,6 +245,7 @@ void C3QuenlySaveNsfToPst::RaiseStopFlags() {
 
 void C3QuenlySaveNsfToPst::StopThread() {
     m_startTimer.stop();
+    m_nPauseLeftMs = -1;
     if (m_pWorker) {
         m_pWorker->Abort();
         m_pWorker->m_pauseGate.Resume();

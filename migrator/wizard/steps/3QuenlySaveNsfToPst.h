@@ -61,6 +61,10 @@ public:
     void OnStepExit() override;
     void OnStepStop() override;
     void RaiseStopFlags() override;
+    // While held, a running worker waits at its next check and a run still in its pause does not
+    // start; the pause goes on with the time it had left.
+    void HoldWork() override;
+    void ResumeWork() override;
 
     // Asks the worker to end and waits for it; used when the page goes away.
     void StopThread();
@@ -84,6 +88,9 @@ protected:
 
 private:
     void StartWorker();
+    // Stop answered Yes before the worker started: no engine is started and nothing is written; the
+    // page ends the run as stopped.
+    void EndRunInPause();
 
     // IMigrationProgress, called on the worker's thread; each passes its work on through
     // RunOnUiThread.
@@ -102,6 +109,8 @@ private:
     std::unique_ptr<CMigrationWorker> m_pWorker;
     QThread* m_hThread = nullptr;
     QTimer m_startTimer;
+    int m_nHolds = 0;        // HoldWork calls not yet resumed
+    int m_nPauseLeftMs = -1; // the pause's time left while a hold keeps the run from starting
     MigrationResult m_lastResult = MIGRATION_RESULT_COMPLETE;
     RunAccount m_lastAccount;
 };

@@ -23,7 +23,6 @@ inline const QString FILE_ALREADY_LISTED_FORMAT =
 class CFileListGrid : public QTreeWidget {
     Q_OBJECT
 public:
-    static constexpr int FILE_LIST_ID = 1;
     // Group, server and type columns are this wide; the file column takes the rest of the list's
     // width, but never less than its minimum (the list then scrolls). A path too long for its column
     // loses its middle, so the file name stays in view; the whole path is the cell's tooltip.

@@ -6,7 +6,8 @@
 
 namespace {
 const char* const UI_THREAD_LOG_CATEGORY = "pavrel.wizard";
-}
+const char* const UI_THREAD_CHECKS_VARIABLE = "PAVREL_UI_THREAD_CHECKS";
+} // namespace
 
 void FailOffUiThread(const char* method) {
     const QByteArray thread = QThread::currentThread()->objectName().toUtf8();
@@ -18,9 +19,14 @@ void FailOffUiThread(const char* method) {
 }
 
 bool UiThreadChecksEnabled() {
-#if defined(PAVREL_UI_THREAD_CHECKS)
-    return true;
+    static const bool enabled = [] {
+        bool set = false;
+        const int value = qEnvironmentVariableIntValue(UI_THREAD_CHECKS_VARIABLE, &set);
+#if defined(NDEBUG)
+        return set && value != 0;
 #else
-    return false;
+        return !set || value != 0;
 #endif
+    }();
+    return enabled;
 }

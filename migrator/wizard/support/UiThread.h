@@ -4,10 +4,11 @@
 // reach and that is not such a queued entry starts with ASSERT_UI_THREAD(), so that a direct call
 // from a worker fails at once in the tests rather than corrupting the window now and then.
 //
-// ASSERT_UI_THREAD() is compiled in where PAVREL_UI_THREAD_CHECKS is defined (the CMake option of
-// the same name, on by default and in debug builds; scripts/run.sh builds the program without it);
-// elsewhere it is nothing. The definition is private to the wizard's library, so the macro belongs in
-// the wizard's .cpp files only, never in an inline function of a header that other targets include.
+// ASSERT_UI_THREAD() is in every build and checks where the checks are switched on: by the
+// environment variable PAVREL_UI_THREAD_CHECKS=1, which the test programs set for themselves and for
+// every program they start (tests/support/TestMain.cpp), and in debug builds unless the variable is 0.
+// The program a user runs has them off, so one build serves the program and the tests and neither
+// rebuilds the other's work.
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QObject>
@@ -36,17 +37,12 @@ template <class F> void RunOnUiThread(QObject* receiver, F&& call) {
 // off the user-interface thread.
 [[noreturn]] void FailOffUiThread(const char* method);
 
-// True when this build checks the thread of widget methods (ASSERT_UI_THREAD does something).
+// True when widget methods check their thread (ASSERT_UI_THREAD does something). Read once, from the
+// environment, at the first call.
 bool UiThreadChecksEnabled();
 
-#if defined(PAVREL_UI_THREAD_CHECKS)
 #define ASSERT_UI_THREAD()                                                                                   \
     do {                                                                                                     \
-        if (!IsUiThread())                                                                                   \
+        if (UiThreadChecksEnabled() && !IsUiThread())                                                        \
             FailOffUiThread(Q_FUNC_INFO);                                                                    \
     } while (false)
-#else
-#define ASSERT_UI_THREAD()                                                                                   \
-    do {                                                                                                     \
-    } while (false)
-#endif
