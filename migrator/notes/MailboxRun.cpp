@@ -3,6 +3,7 @@
 #include "MigrationSession.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -120,6 +121,9 @@ DatabasePlan PlanWholeDatabase(CMigrationSession& session, const QStringList& li
 DatabasePlan PlanChosenFolders(CMigrationSession& session, const QStringList& chosen) {
     DatabasePlan plan;
     for (const QString& folder : chosen) {
+        // The tree's root stands for the database itself and names no folder.
+        if (folder.isEmpty())
+            continue;
         std::vector<LNNOTEID> ids;
         QString error;
         session.ReadFolderNoteIds(folder, &ids, &error);
@@ -391,6 +395,8 @@ QStringList RunOptionsText(const RunRequest& request) {
                                   ? QStringLiteral("every view and folder (the view of every document last, "
                                                    "for what no other folder lists)")
                                   : QStringLiteral("those chosen: ") +
-                                        PrintableText(database.chosenFolders.join(QStringLiteral(", "))));
+                                        PrintableText(QStringList(database.chosenFolders)
+                                                          .filter(QRegularExpression(QStringLiteral(".")))
+                                                          .join(QStringLiteral(", "))));
     return lines;
 }

@@ -14,13 +14,16 @@
 #include "GroupWiseMailBoxDestination.h"
 #include "ItemListWnd.h"
 #include "ItemPreviewPane.h"
+#include "MailboxNameCombo.h"
 #include "MainFrame.h"
 #include "MigrationCompleteDlg.h"
 #include "MigrationStepFixture.h"
 #include "OptionsDialogSupport.h"
 #include "PavrelEmlConverterGuiView.h"
+#include "RunLog.h"
 #include "WizardSeams.h"
 
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QLabel>
@@ -82,9 +85,10 @@ protected:
         return step;
     }
 
-    // The main window as a user starts it: `database` added through its dialog, selected, and Preview;
-    // returns once the folder step has listed its folders.
-    void PreviewThroughTheWindow(const QString& database) {
+    // The main window as a user starts it: `database` added through its dialog (under `group`, the
+    // default group when empty), selected, and Preview; returns once the folder step has listed its
+    // folders.
+    void PreviewThroughTheWindow(const QString& database, const QString& group = QString()) {
         m_frame = std::make_unique<CMainFrame>();
         ASSERT_TRUE(m_frame->Create());
         m_frame->resize(1000, 700);
@@ -98,8 +102,13 @@ protected:
         SetOpenFilesChooser([database](QWidget*, const QString&, const QString&, const QString&) {
             return QStringList{database};
         });
-        WhenModalWhile<CDlgSelectDatabaseFiles>(&m_watches, [](CDlgSelectDatabaseFiles* dialog) {
+        WhenModalWhile<CDlgSelectDatabaseFiles>(&m_watches, [group](CDlgSelectDatabaseFiles* dialog) {
             QTest::mouseClick(dialog->m_buttonAddLocal, Qt::LeftButton);
+            if (!group.isEmpty()) {
+                QTest::mouseClick(dialog->m_checkMailboxName, Qt::LeftButton, {},
+                                  QPoint(6, dialog->m_checkMailboxName->height() / 2));
+                dialog->m_comboMailboxName->setEditText(group);
+            }
             QTest::mouseClick(dialog->m_buttonOk, Qt::LeftButton);
         });
         QTest::mouseClick(source->GetCommandButton(IDC_ADD_FILES), Qt::LeftButton);
@@ -251,6 +260,39 @@ TEST_F(FolderStepTest, AWholeRunOfTwoCheckedFoldersFromPreviewToTheMailbox) {
     const MailboxContents expected{{"Inbox", {"Inbox mail 0", "Inbox mail 1", "Inbox mail 2"}},
                                    {"Projects\\2026", {"Plan", "Review"}}};
     EXPECT_EQ(mailbox, expected);
+}
+
+// Chosen folders of a database listed under a named group go into that group's mailbox, and the row
+// and the run log name the group and the mailbox the engine made.
+TEST_F(FolderStepTest, AnExportOfChosenFoldersOfANamedGroupGoesIntoTheGroupsMailbox) {
+    Build({"($Inbox)"}, {Mail("Sales mail", "($Inbox)")});
+    const QString out = dir.path() + "/dest";
+    QDir().mkpath(out);
+    ASSERT_NO_FATAL_FAILURE(PreviewThroughTheWindow(notesDir() + "/data/mail/test.nsf", "Sales"));
+    WhenModalWhile<CFilterAndMigrationPropertySheet>(
+        &m_watches, [out](CFilterAndMigrationPropertySheet* sheet) { FinishOptionsSheet(sheet, out); });
+    WhenModalWhile<CMigrationCompleteDlg>(&m_watches,
+                                          [](CMigrationCompleteDlg* dialog) { dialog->accept(); });
+    QTest::mouseClick(m_step->GetButton(IDC_STEP_NEXT), Qt::LeftButton);
+    ASSERT_EQ(m_frame->m_pMainView->GetCurrentTab(), int(TAB_MIGRATE));
+    ASSERT_TRUE(WaitFor([&] { return !m_save->IsRunning() && m_save->GetButton(IDC_STEP_NEXT)->isVisible(); },
+                        120000));
+    QTest::qWait(50);
+
+    ASSERT_EQ(m_save->m_statusList->topLevelItemCount(), 1);
+    EXPECT_EQ(m_save->m_statusList->topLevelItem(0)->text(0), "SALES");
+    EXPECT_EQ(m_save->m_statusList->topLevelItem(0)->text(3), STATUS_SAVE_DONE)
+        << RunLogText(m_save->GetLastAccount()).toStdString();
+    const RunAccount& account = m_save->GetLastAccount();
+    ASSERT_EQ(account.databases.size(), 1);
+    EXPECT_EQ(account.databases[0].mailboxFolder, out + "/SALES");
+    MailboxContents mailbox;
+    ASSERT_TRUE(ReadMailbox(out + "/SALES/", &mailbox));
+    EXPECT_EQ(mailbox.value("Inbox"), QStringList{"Sales mail"});
+    QFile log(account.logPath);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(text.contains("group \"SALES\", mailbox \"" + out + "/SALES\"")) << text.toStdString();
 }
 
 // An Export of chosen folders that the engine refuses item by item (its mailbox is full): the run's

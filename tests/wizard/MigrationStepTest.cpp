@@ -331,6 +331,29 @@ TEST_F(MigrationStepTest, AContactsFolderBeforeTheMailLeavesNoFolderOut) {
     EXPECT_TRUE(QFileInfo(account.logPath).isFile());
 }
 
+// A second Export into the same destination makes a new mailbox with a number; the account and its log
+// name that mailbox, not the one of the first run.
+TEST_F(MigrationStepTest, ASecondExportIntoOneDestinationNamesTheMailboxItMade) {
+    AddThroughTheDialog({DefaultDatabases()[0]}, QString());
+    Export();
+    WaitForTheEnd();
+    EXPECT_EQ(saveStep->GetLastAccount().databases.value(0).mailboxFolder, destination + "/alpha");
+    Click(saveStep->GetButton(IDC_STEP_NEXT)); // back to the first step, its list emptied
+    ASSERT_EQ(frame->m_pMainView->GetCurrentTab(), TAB_SELECT_FILES);
+
+    AddThroughTheDialog({DefaultDatabases()[0]}, QString());
+    Export();
+    WaitForTheEnd();
+    const RunAccount& second = saveStep->GetLastAccount();
+    ASSERT_EQ(second.databases.size(), 1);
+    EXPECT_EQ(second.databases[0].mailboxFolder, destination + "/alpha1");
+    QFile log(second.logPath);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains("mailbox \"" + destination + "/alpha1\""));
+    EXPECT_EQ(second.databases[0].Totals().written, StoredItems(destination + "/alpha1/"));
+    EXPECT_EQ(completionDialogs, 2);
+}
+
 // A database that fails among others that arrive: its row, the caption and the completion dialog say
 // so, with the run log's place.
 TEST_F(MigrationStepTest, ADatabaseThatFailsIsSaidInTheCaptionAndTheCompletionDialog) {
@@ -344,6 +367,7 @@ TEST_F(MigrationStepTest, ADatabaseThatFailsIsSaidInTheCaptionAndTheCompletionDi
     WaitForTheEnd();
 
     EXPECT_EQ(RowTexts(3), (QStringList{STATUS_SAVE_FAILED, STATUS_SAVE_DONE}));
+    EXPECT_FALSE(QFileInfo::exists(destination + "/broken")) << "no mailbox for a database not opened";
     const QString tip = saveStep->m_statusList->topLevelItem(0)->toolTip(3);
     EXPECT_TRUE(tip.startsWith("The database could not be opened")) << tip.toStdString();
     const RunAccount& account = saveStep->GetLastAccount();

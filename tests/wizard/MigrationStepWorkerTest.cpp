@@ -8,6 +8,7 @@
 #include "MainFrame.h"
 #include "MigrationWorker.h"
 #include "OsProcess.h"
+#include "RunLog.h"
 
 #include <QThread>
 
@@ -134,11 +135,67 @@ TEST_F(MigrationStepWorker, EveryGroupReachesItsMailboxAsTheDriverWritesIt) {
     EXPECT_EQ(QFileInfo(account.logPath).absolutePath(), QFileInfo(destination).absoluteFilePath());
 }
 
-TEST_F(MigrationStepWorker, ADatabaseThatCannotBeOpenedFailsAndTheRunGoesOn) {
-    Prepare({Group(DEFAULT_GROUP_NAME, {"mail/missing.nsf", DefaultDatabases()[0]})});
+TEST_F(MigrationStepWorker, ADatabaseThatCannotBeOpenedFailsLeavesNoMailboxAndTheRunGoesOn) {
+    QFile text(notesDir() + "/data/mail/notes.nsf");
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("a text file, not a database");
+    text.close();
+    Prepare({Group(DEFAULT_GROUP_NAME, {"mail/missing.nsf", "mail/notes.nsf", DefaultDatabases()[0]})});
     worker->MigrationThread();
     EXPECT_EQ(worker->GetResult(), MIGRATION_RESULT_COMPLETE);
-    EXPECT_EQ(log.Rows(), (QStringList{STATUS_SAVE_FAILED, STATUS_SAVE_DONE}));
+    EXPECT_EQ(log.Rows(), (QStringList{STATUS_SAVE_FAILED, STATUS_SAVE_FAILED, STATUS_SAVE_DONE}));
+    EXPECT_EQ(worker->GetEngineStarts(), 1) << "no engine for a database that cannot be opened";
+    QStringList made = QDir(destination).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    EXPECT_EQ(made, QStringList{"alpha"}) << "no mailbox is left for the databases that could not be opened";
+}
+
+// A destination too full for a mailbox: neither database arrives, both are said, no row stays pending,
+// and the totals count every document of both.
+TEST_F(MigrationStepWorker, AFullDestinationCountsBothDatabasesAndLeavesNoRowPending) {
+    UseEngineWithFileSizeLimit(100); // the mailbox's template files do not fit
+    Prepare({Group(DEFAULT_GROUP_NAME, DefaultDatabases())});
+    worker->MigrationThread();
+    EXPECT_EQ(worker->GetResult(), MIGRATION_RESULT_START_FAILED);
+    EXPECT_TRUE(worker->GetStartRefusal().contains("File too large"))
+        << worker->GetStartRefusal().toStdString();
+    EXPECT_EQ(log.Rows(), (QStringList{STATUS_SAVE_FAILED, STATUS_SAVE_FAILED}));
+    const RunAccount& account = log.m_account;
+    ExpectAccountAddsUp(account);
+    EXPECT_TRUE(RunShortfallText(account).contains("2 of 2 databases could not be migrated"))
+        << RunShortfallText(account).toStdString();
+    // alpha: the mails, a meeting, a task and a contact; beta the same without the contact.
+    EXPECT_EQ(account.Totals().notMigrated, (mails + 3) + (mails + 2));
+    EXPECT_EQ(account.Totals().written, 0);
+    EXPECT_EQ(QDir(destination).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList())
+        << "no mailbox half made";
+}
+
+// The worker and pavrel-migrate run a database through the same function: the accounts they write of
+// it are the same, line for line, but for the header that names the mailbox each made.
+TEST_F(MigrationStepWorker, TheWorkerAndTheDriverAccountADatabaseAlike) {
+    Prepare({Group(DEFAULT_GROUP_NAME, {DefaultDatabases()[0]})});
+    worker->MigrationThread();
+    ASSERT_EQ(log.m_account.databases.size(), 1);
+    auto databaseLines = [](const QString& logText) {
+        QStringList lines = logText.section("\nDatabase ", 1).split('\n');
+        lines.removeFirst(); // the header: the database, its group and the mailbox the engine made
+        while (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast();
+        return lines;
+    };
+    const QStringList workerLines = databaseLines(RunLogText(log.m_account));
+
+    const QString out = dir.path() + "/driver-alike";
+    QDir().mkpath(out);
+    const ToolResult run =
+        RunTool("pavrel-migrate", {"--program-folder", GetExeFolder(), DefaultDatabases()[0], out, "alpha"},
+                notesDir());
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const DriverOutcome driver = ParseDriver(run);
+    QFile driverLog(driver.logPath);
+    ASSERT_TRUE(driverLog.open(QIODevice::ReadOnly));
+    EXPECT_EQ(workerLines, databaseLines(QString::fromUtf8(driverLog.readAll())));
+    EXPECT_GT(workerLines.size(), 5);
 }
 
 TEST_F(MigrationStepWorker, ADatabaseWhoseItemsTheEngineCouldNotWriteFailsToSave) {
@@ -319,6 +376,10 @@ TEST_F(MigrationStepWorkerStop, AnsweredYesTheDatabaseEndsAsFinishedAndTheRestWa
     const DatabaseAccount& alpha = account.databases[0];
     EXPECT_EQ(alpha.stopped, REASON_RUN_STOPPED);
     EXPECT_FALSE(alpha.IsWhole());
+    // The totals cover the whole database, the folders the stop left out among them.
+    EXPECT_EQ(alpha.documents, mails + 3);
+    EXPECT_EQ(alpha.Totals().ToCarry(), alpha.documents);
+    EXPECT_EQ(alpha.Totals().notMigrated, alpha.documents - alpha.Totals().written);
     EXPECT_EQ(log.Rows(), (QStringList{STATUS_STOPPED_PREFIX + DatabaseProgressText(alpha),
                                        STATUS_STOPPED_PREFIX + STATUS_NOT_REACHED}));
     EXPECT_TRUE(log.Rows()[0].startsWith(QString("Stopped: %1 of ").arg(alpha.Totals().written)))
