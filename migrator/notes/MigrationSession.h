@@ -73,8 +73,6 @@ public:
     void SetRunControls(IPercentProgressCtrl* overall, IPercentProgressCtrl* item,
                         const MigrationOptions* options);
 
-    CEngineLink* Link() const { return m_link.load(); }
-
 private:
     // Replaces the link; the caller holds the engine lock.
     CEngineLink* ReplaceEngineLink();

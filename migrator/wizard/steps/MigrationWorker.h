@@ -83,7 +83,6 @@ public:
     void Resume();
     // Returns at once unless paused; else waits for Resume.
     void Pass();
-    bool IsPaused() const;
 
 private:
     mutable std::mutex m_mutex;
@@ -148,8 +147,6 @@ public:
     MigrationResult GetResult() const { return m_result; }
     // How many engines this run started (successfully or not).
     int GetEngineStarts() const { return m_nEngineStarts; }
-    // The account of the last run: every database, folder and item, and where its run log went.
-    const RunAccount& GetAccount() const { return m_account; }
     // The cause a failed engine start named (a path, a folder, the engine's refusal), else empty.
     QString GetStartRefusal() const { return m_strStartRefusal; }
 
