@@ -22,7 +22,6 @@ void CPauseGate::Pass() {
     m_resumed.wait(lock, [this] { return !m_bPaused; });
 }
 
-
 bool CGatedProgressCtrl::HasWindow() const {
     return m_pTarget && m_pTarget->HasWindow();
 }
