@@ -57,11 +57,21 @@ QString UnescapeField(const QByteArray& field) {
 
 QByteArray FormatEngineReportLine(const EngineReportEntry& entry) {
     QByteArray line;
-    if (entry.kind == EngineReportEntry::FolderNotMade)
+    switch (entry.kind) {
+    case EngineReportEntry::FolderNotMade:
         line = ENGINE_REPORT_KIND_FOLDER + '\t' + EscapeField(entry.askedPath) + '\t' +
                EscapeField(entry.placedIn) + '\t' + EscapeField(entry.reason);
-    else
+        break;
+    case EngineReportEntry::ItemNotWritten:
+        line = ENGINE_REPORT_KIND_ITEM + '\t' + EscapeField(entry.reason);
+        break;
+    case EngineReportEntry::PartMissing:
+        line = ENGINE_REPORT_KIND_PART + '\t' + EscapeField(entry.part) + '\t' + EscapeField(entry.reason);
+        break;
+    case EngineReportEntry::Refused:
         line = ENGINE_REPORT_KIND_REFUSED + '\t' + EscapeField(entry.reason);
+        break;
+    }
     return line + '\n';
 }
 
@@ -78,6 +88,13 @@ std::vector<EngineReportEntry> ParseEngineReport(const QByteArray& bytes) {
             entry.askedPath = UnescapeField(fields[1]);
             entry.placedIn = UnescapeField(fields[2]);
             entry.reason = UnescapeField(fields[3]);
+        } else if (fields[0] == ENGINE_REPORT_KIND_ITEM && fields.size() >= 2) {
+            entry.kind = EngineReportEntry::ItemNotWritten;
+            entry.reason = UnescapeField(fields[1]);
+        } else if (fields[0] == ENGINE_REPORT_KIND_PART && fields.size() >= 3) {
+            entry.kind = EngineReportEntry::PartMissing;
+            entry.part = UnescapeField(fields[1]);
+            entry.reason = UnescapeField(fields[2]);
         } else {
             continue;
         }

@@ -17,6 +17,11 @@
 //       a folder of the folder record's path could not be made; its items go into "placed in", the
 //       folder the walk stopped at ("\"-separated as in folder records, empty for the mailbox
 //       root), and reason is the store's error
+//   item <TAB> reason
+//       the item record was answered 0 (ENGINE_REPLY_NOT_WRITTEN): why the item is not in the store
+//   part <TAB> what <TAB> reason
+//       the item record was answered 2 (ENGINE_REPLY_WRITTEN_WITHOUT_PART): one part of the item that
+//       the engine could not carry ("its body file ...", "its attachment ..."), and why
 #include <QByteArray>
 #include <QString>
 
@@ -25,13 +30,21 @@
 inline const QString ENGINE_REPORT_FILE = QStringLiteral("EngineReport.txt");
 inline const QByteArray ENGINE_REPORT_KIND_REFUSED = QByteArrayLiteral("refused");
 inline const QByteArray ENGINE_REPORT_KIND_FOLDER = QByteArrayLiteral("folder");
+inline const QByteArray ENGINE_REPORT_KIND_ITEM = QByteArrayLiteral("item");
+inline const QByteArray ENGINE_REPORT_KIND_PART = QByteArrayLiteral("part");
 
 struct EngineReportEntry {
-    enum Kind { Refused, FolderNotMade };
+    enum Kind { Refused, FolderNotMade, ItemNotWritten, PartMissing };
     Kind kind = Refused;
     QString reason;
     QString askedPath; // FolderNotMade only
     QString placedIn;  // FolderNotMade only
+    QString part;      // PartMissing only: what of the item did not arrive
+
+    EngineReportEntry() = default;
+    EngineReportEntry(Kind kind, const QString& reason, const QString& askedPath = QString(),
+                      const QString& placedIn = QString(), const QString& part = QString())
+        : kind(kind), reason(reason), askedPath(askedPath), placedIn(placedIn), part(part) {}
 };
 
 // One line of the report, with its LF.

@@ -1,6 +1,8 @@
 // CLotusNotesReader: the item loop that migrates one folder, and the date filter it applies. Every
-// entry the folder lists is counted into the folder's account: written, left out by the user's
-// choices, already written (a contact of an earlier folder), or not migrated with its reason.
+// entry the folder lists is counted into the folder's account: written (whole, or without the parts
+// it names), left out by the user's choices, already written (a contact of an earlier folder), or not
+// migrated with its reason. An item the engine refuses is one of these; only a stop or an engine
+// that is gone ends the folder.
 #include "LotusNotesReader.h"
 
 #include "DateFilter.h"
@@ -163,17 +165,16 @@ bool CLotusNotesReader::MigrateItems() {
     m_folderStartTime = CurrentWallClockReading();
 
     for (int i = 0; i < count; ++i) {
-        if (!result || m_bCancel || !g_bEngineReachable) {
-            // A record that was not delivered ends the folder: the entries after it are not tried.
-            CountNotReached(account, count - i,
-                            m_bCancel             ? REASON_RUN_STOPPED
-                            : !g_bEngineReachable ? REASON_ENGINE_GONE
-                                                  : REASON_FOLDER_ENDED);
+        // An item the engine refused is counted with the engine's reason and the next one follows:
+        // only a stop, or an engine that is gone, leaves the entries after it untried.
+        if (m_bCancel || !g_bEngineReachable) {
+            CountNotReached(account, count - i, m_bCancel ? REASON_RUN_STOPPED : REASON_ENGINE_GONE);
             break;
         }
         ShowItemCount(m_pOverallProgress, i + 1, count, (i + 1) * 100 / count);
         SetBarPos(m_pItemProgress, 0);
-        result = MigrateEntry(i, account, mask);
+        if (!MigrateEntry(i, account, mask))
+            result = false;
     }
 
     if (!g_bEngineReachable)
@@ -290,7 +291,12 @@ bool CLotusNotesReader::MigrateDocument(const LNDocument& document, LNNOTEID not
 
 bool CLotusNotesReader::MigrateDocumentOfKind(const LNDocument& document, LNNOTEID noteId, ItemTypeMask mask,
                                               int rtf, const QString& rtfText, const QString& plainText) {
-    const ItemKind kind = ClassifyDocument(document);
+    UnreadValues unread;
+    const ItemKind kind = ClassifyDocument(document, &unread);
+    for (UnreadValue form : std::as_const(unread)) {
+        form.instead = QStringLiteral("its kind was decided without it");
+        m_item.missingParts << form.Text();
+    }
     if (kind == ITEM_KIND_MAIL && (mask & ITEM_MASK_MAIL))
         return MigrateMailMessage(document, rtf, rtfText, plainText);
     if (kind == ITEM_KIND_CALENDAR && (mask & ITEM_MASK_CALENDAR))
@@ -322,8 +328,10 @@ void CLotusNotesReader::CountItem(FolderAccount& account, int entry, const LNDoc
     switch (m_item.outcome) {
     case ITEM_OUTCOME_WRITTEN:
         ++account.written;
-        for (const QString& part : std::as_const(m_item.missingParts))
-            account.incomplete.append(DescribeItem(entry, document, part));
+        // One entry for the item, naming every part it went without.
+        if (!m_item.missingParts.isEmpty())
+            account.incomplete.append(
+                DescribeItem(entry, document, m_item.missingParts.join(QStringLiteral("; "))));
         for (const QString& remark : std::as_const(m_item.remarks)) {
             const AccountItem item = DescribeItem(entry, document, remark);
             account.remarks << QStringLiteral("entry %1 \"%2\": %3").arg(entry).arg(item.subject, remark);

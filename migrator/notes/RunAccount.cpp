@@ -102,7 +102,7 @@ QStringList ItemShortfalls(int listed, int notMigrated, int incomplete, int plac
     if (notMigrated > 0)
         parts << QStringLiteral("%1 of %2 could not be migrated").arg(notMigrated).arg(Items(listed));
     if (incomplete > 0)
-        parts << QStringLiteral("%1 %2 migrated without a part (a body or an attachment)")
+        parts << QStringLiteral("%1 %2 migrated without a part (a value, a body or an attachment)")
                      .arg(Items(incomplete), Was(incomplete));
     if (placedElsewhere > 0)
         parts << QStringLiteral("%1 could not be made in the mailbox; %2 items went to another folder")

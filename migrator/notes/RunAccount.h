@@ -50,11 +50,10 @@ struct FolderAccount {
     int leftOut = 0;        // by the user's choice of kinds and dates
     int alreadyWritten = 0; // contacts that an earlier folder of this database wrote already
     QList<AccountItem> notMigrated;
-    // Entries the loop did not reach (a stop, an engine that went away or refused an item): counted,
-    // not named one by one.
+    // Entries the loop did not reach (a stop, an engine that went away): counted, not named one by one.
     int notReached = 0;
     QString notReachedReason;
-    QList<AccountItem> incomplete; // written, without the part the reason names
+    QList<AccountItem> incomplete; // written, without the parts its reason names (one entry per item)
     QStringList remarks;           // nothing lost, but the user may want to know
 
     int NotMigratedCount() const { return int(notMigrated.size()) + notReached; }
@@ -108,4 +107,3 @@ inline const QString REASON_ENGINE_REFUSED = QStringLiteral("the engine refused 
 inline const QString REASON_NOT_CHOSEN_ALL =
     QStringLiteral("not chosen: it lists every document of the database again (check it in the folder "
                    "selection step to migrate it)");
-inline const QString REASON_FOLDER_ENDED = QStringLiteral("not tried: the folder ended at the item before");
