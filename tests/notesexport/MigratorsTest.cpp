@@ -290,6 +290,23 @@ TEST_F(MigratorsTest, ContactTextGoesInFrontOfTheLongerBody) {
         // A contact's attachments are listed like any item's.
         EXPECT_EQ(item.File(ATTACHMENT_LIST_FILE), ListEntry("photo.jpg"));
     }
+
+    // Without its body file the contact arrives with its name and mail address alone: the account
+    // says how many fields of its text it lost (job title, middle initial, mail address and the
+    // placeholder line, full name, attachments, comment).
+    ClearExchangeFolder();
+    const QString blocker = ExchangeFolder() + BODY_TEXT_FILE_TXT;
+    ASSERT_TRUE(QDir().mkpath(blocker));
+    m_reader.m_item = ItemReckoning();
+    ASSERT_TRUE(Run(&CLotusNotesReader::MigrateContact, doc));
+    QDir(blocker).removeRecursively();
+    EXPECT_TRUE(m_engine.items.back().As<CEngineContactRecord>()->TextBodyPath.IsEmpty());
+    ASSERT_EQ(m_reader.m_item.missingParts.size(), 1);
+    EXPECT_TRUE(
+        m_reader.m_item.missingParts[0].startsWith("its body file " + blocker + " could not be created: "));
+    EXPECT_TRUE(m_reader.m_item.missingParts[0].endsWith(
+        "; with it the 7 fields of its contact text did not arrive, only its name and mail address"))
+        << m_reader.m_item.missingParts[0].toStdString();
 }
 
 TEST_F(MigratorsTest, TheDateFilterLeavesItemsOutWithoutTouchingTheExchangeFolder) {
