@@ -124,17 +124,28 @@ void AddFieldDefinition(const std::shared_ptr<CGWAddressBook>& addressBook, cons
 
 void FillEntryFromContactFile(const std::shared_ptr<CGWAddressBook>& addressBook,
                               const std::shared_ptr<CGWEntryFieldCollection>& fields,
-                              const CEngineContactRecord& record) {
+                              const CEngineContactRecord& record, ItemShortfall* shortfall) {
     if (!fields)
         return;
+    // The contact text holds every field but the name and the mail address: a record that names one
+    // the engine cannot read goes without them, and says so.
+    const QString named = !record.RtfBodyPath.IsEmpty() ? record.RtfBodyPath.Get()
+                          : !record.BodyPath.IsEmpty()  ? record.BodyPath.Get()
+                                                        : record.TextBodyPath.Get();
     QString path;
     bool isRtf = false;
     if (!ChooseBodyFile(record.BodyPath.Get(), record.RtfBodyPath.Get(), record.TextBodyPath.Get(), &path,
-                        &isRtf))
+                        &isRtf)) {
+        if (shortfall && !named.isEmpty())
+            shortfall->MissPart(QStringLiteral("its contact text ") + named, UnreadableFileReason(named));
         return;
+    }
     CContactTextReader reader;
-    if (!reader.Open(path))
+    if (!reader.Open(path)) {
+        if (shortfall)
+            shortfall->MissPart(QStringLiteral("its contact text ") + path, UnreadableFileReason(path));
         return;
+    }
     QString label, value;
     int type = 0;
     while (ReadContactLine(reader, &label, &type, &value)) {
@@ -142,16 +153,22 @@ void FillEntryFromContactFile(const std::shared_ptr<CGWAddressBook>& addressBook
             continue;
         if (!FindFieldDefinition(addressBook, label, type))
             AddFieldDefinition(addressBook, label, type);
+        GWRESULT status = GW_E_FAIL;
+        QString failure = QStringLiteral("adding it failed");
         GuardedStep([&] {
             std::shared_ptr<CGWEntryField> field;
-            fields->Add(label, type, CGWVariant::FromString(value), &field);
+            status = fields->Add(label, type, CGWVariant::FromString(value), &field);
+            if (GWFailed(status))
+                failure = GWLastErrorText();
         });
+        if (GWFailed(status) && shortfall)
+            shortfall->MissPart(QStringLiteral("its field \"%1\"").arg(label), failure);
     }
 }
 
 bool AddAddressBookEntry(const std::shared_ptr<CGWAddressBook>& addressBook,
                          const std::shared_ptr<CGWEntryCollection>& entries,
-                         const CEngineContactRecord& record) {
+                         const CEngineContactRecord& record, ItemShortfall* shortfall) {
     if (!entries)
         return false;
     std::shared_ptr<CGWAddressBookEntry> entry;
@@ -164,8 +181,13 @@ bool AddAddressBookEntry(const std::shared_ptr<CGWAddressBook>& addressBook,
     if (GWFailed(status) || !entry)
         return false;
     std::shared_ptr<CGWEntryFieldCollection> fields;
-    if (GWSucceeded(GuardedCall([&] { return entry->GetFields(&fields); })) && fields)
-        GuardedStep([&] { FillEntryFromContactFile(addressBook, fields, record); });
+    if (GWFailed(GuardedCall([&] { return entry->GetFields(&fields); })) || !fields) {
+        if (shortfall)
+            shortfall->MissPart(QStringLiteral("its fields"), GWLastErrorText());
+    } else if (!GuardedStep([&] { FillEntryFromContactFile(addressBook, fields, record, shortfall); }) &&
+               shortfall) {
+        shortfall->MissPart(QStringLiteral("its fields"), QStringLiteral("filling them failed"));
+    }
     return true;
 }
 
@@ -186,9 +208,13 @@ bool CEngineDlg::WriteContact(const CEngineContactRecord& record) {
         }
     }
     if (!m_pAddressBook)
-        return false;
+        return RefuseItem(m_pAccount ? QStringLiteral("the address book \"%1\" could not be made: %2")
+                                           .arg(MIGRATED_ADDRESS_BOOK, GWLastErrorText())
+                                     : QStringLiteral("the engine is not logged in to a mailbox"));
     std::shared_ptr<CGWEntryCollection> entries;
     if (GWFailed(GuardedCall([&] { return m_pAddressBook->GetEntries(&entries); })) || !entries)
-        return false;
-    return AddAddressBookEntry(m_pAddressBook, entries, record);
+        return RefuseItem(GWLastErrorText());
+    if (!AddAddressBookEntry(m_pAddressBook, entries, record, &m_itemShortfall))
+        return RefuseItem(GWLastErrorText());
+    return true;
 }

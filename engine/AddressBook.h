@@ -13,6 +13,7 @@ class CGWAddressBook;
 class CGWEntryCollection;
 class CGWEntryFieldCollection;
 struct CEngineContactRecord;
+struct ItemShortfall;
 
 inline const QString MIGRATED_ADDRESS_BOOK = QStringLiteral("Migrated Address Book");
 inline const QString ADDRESS_BOOK_ENTRY_KIND = QStringLiteral("other");
@@ -31,13 +32,15 @@ struct ContactLabel {
 const std::vector<ContactLabel>& ContactLabelMap();
 
 // Adds the contact's entry to the collection and fills its fields; true when the entry was added.
+// The fields it could not fill go into `shortfall`.
 bool AddAddressBookEntry(const std::shared_ptr<CGWAddressBook>& addressBook,
                          const std::shared_ptr<CGWEntryCollection>& entries,
-                         const CEngineContactRecord& record);
-// One field per labelled line of the contact text.
+                         const CEngineContactRecord& record, ItemShortfall* shortfall = nullptr);
+// One field per labelled line of the contact text. A contact text the record names that cannot be
+// read, and each field that could not be added, go into `shortfall`.
 void FillEntryFromContactFile(const std::shared_ptr<CGWAddressBook>& addressBook,
                               const std::shared_ptr<CGWEntryFieldCollection>& fields,
-                              const CEngineContactRecord& record);
+                              const CEngineContactRecord& record, ItemShortfall* shortfall = nullptr);
 // One logical line: label (mapped), field type and value; false at the end of the text.
 bool ReadContactLine(CContactTextReader& reader, QString* label, int* fieldType, QString* value);
 // True and the field name when `label` is one of ContactLabelMap.

@@ -1,5 +1,7 @@
 #include "EngineDlg.h"
 
+#include "EngineReplies.h"
+#include "ExchangeFileReader.h"
 #include "GWSession.h"
 #include "GuardedCall.h"
 #include "Login.h"
@@ -129,32 +131,23 @@ qint32 CEngineDlg::DispatchRecord(quint64 type, QByteArray data) {
     case ENGINE_RECORD_TASK:
     case ENGINE_RECORD_CONTACT:
     case ENGINE_RECORD_NOTE: {
-        if (size != EngineRecordSize(type))
-            return 1;
-        // The reply tells the sender whether the item is in the store: 0 when its writer could not
-        // make it, or when the store refused any part of it (a full disk, a read-only store).
-        const quint64 storeFailuresBefore = GWStoreFailureCount();
-        qint32 written = 0;
-        m_pRecord = TakeItemRecord(quint32(type), &data);
-        switch (type) {
-        case ENGINE_RECORD_MAIL:
-            written = OnMailItem();
-            break;
-        case ENGINE_RECORD_APPOINTMENT:
-            written = OnAppointmentItem();
-            break;
-        case ENGINE_RECORD_TASK:
-            written = OnTaskItem();
-            break;
-        case ENGINE_RECORD_CONTACT:
-            written = OnContactItem();
-            break;
-        default:
-            written = OnNoteItem();
-            break;
+        m_itemShortfall = ItemShortfall();
+        // A record of another size is no item of its kind: nothing of it is read, and the attachment
+        // list its sender wrote for it goes, so it cannot become the next item's.
+        if (size != EngineRecordSize(type)) {
+            GuardedStep([] { DiscardAttachments(); });
+            m_itemShortfall.refusal =
+                QStringLiteral("its record has %1 bytes where a record of its kind has %2")
+                    .arg(size)
+                    .arg(EngineRecordSize(type));
+            ReportToStarter(
+                {EngineReportEntry::ItemNotWritten, m_itemShortfall.refusal, QString(), QString()});
+            return ENGINE_REPLY_NOT_WRITTEN;
         }
+        m_pRecord = TakeItemRecord(quint32(type), &data);
+        const qint32 reply = WriteItem(quint32(type));
         m_pRecord = nullptr;
-        return written != 0 && GWStoreFailureCount() == storeFailuresBefore ? 1 : 0;
+        return reply;
     }
     case ENGINE_RECORD_LOGOUT:
         Logout();
@@ -167,6 +160,49 @@ qint32 CEngineDlg::DispatchRecord(quint64 type, QByteArray data) {
     }
 }
 
+qint32 CEngineDlg::WriteItem(quint32 type) {
+    // The reply tells the sender whether the item is in the store: 0 when its writer could not make
+    // it, or when the store refused any part of it (a full disk, a read-only store); 2 when it is
+    // there without a part the engine could not carry (a body file it cannot read, an attachment it
+    // cannot take).
+    const quint64 storeFailuresBefore = GWStoreFailureCount();
+    GWClearStoreFailureText();
+    qint32 made = 0;
+    switch (type) {
+    case ENGINE_RECORD_MAIL:
+        made = OnMailItem();
+        break;
+    case ENGINE_RECORD_APPOINTMENT:
+        made = OnAppointmentItem();
+        break;
+    case ENGINE_RECORD_TASK:
+        made = OnTaskItem();
+        break;
+    case ENGINE_RECORD_CONTACT:
+        made = OnContactItem();
+        break;
+    default:
+        made = OnNoteItem();
+        break;
+    }
+    if (GWStoreFailureCount() != storeFailuresBefore) {
+        const QString reason = GWFirstStoreFailureText();
+        m_itemShortfall.refusal = QStringLiteral("the mailbox store could not take it: ") +
+                                  (reason.isEmpty() ? QStringLiteral("no reason given") : reason);
+    } else if (made == 0 && m_itemShortfall.refusal.isEmpty()) {
+        m_itemShortfall.refusal = QStringLiteral("the item could not be made");
+    }
+    if (made == 0 || GWStoreFailureCount() != storeFailuresBefore) {
+        ReportToStarter({EngineReportEntry::ItemNotWritten, m_itemShortfall.refusal, QString(), QString()});
+        return ENGINE_REPLY_NOT_WRITTEN;
+    }
+    if (m_itemShortfall.missingParts.isEmpty())
+        return ENGINE_REPLY_WRITTEN;
+    for (const auto& [what, why] : std::as_const(m_itemShortfall.missingParts))
+        ReportToStarter({EngineReportEntry::PartMissing, why, QString(), QString(), what});
+    return ENGINE_REPLY_WRITTEN_WITHOUT_PART;
+}
+
 qint32 CEngineDlg::OnSettingsReceived() {
     // A second settings record starts a new mailbox: nothing more may go into the one before.
     if (m_pSession || m_pAccount)
@@ -174,6 +210,8 @@ qint32 CEngineDlg::OnSettingsReceived() {
     m_strRemoteMailboxPath = m_settings.RemoteMailboxPath.Get();
     m_strErrorText.clear();
     QString fault = MailboxPathFault(m_strRemoteMailboxPath);
+    if (fault.isEmpty())
+        fault = MailboxNameFault(m_strRemoteMailboxPath);
     const int mode = m_settings.Mode;
     const QString cachingPath = m_settings.CachingMailboxPath.Get();
     // The caching mailbox path goes between double quotes into the client switch as well.

@@ -3,6 +3,7 @@
 // on the command line, and fed one exchange record per WM_COPYDATA. Every record is handled to its
 // end on this one thread before its reply goes back, so the sender waits until an item is written.
 #include "EngineRecords.h"
+#include "ItemWriters.h"
 #include "OsWindow.h"
 
 #include <QEventLoop>
@@ -63,7 +64,8 @@ public:
     qint32 OnCopyData(OsMessage& message);
     // `type` is the whole dwData of the message: a value outside the record table, whatever its upper
     // bits, is answered 1 and does nothing. An item record is terminated and handled in place in
-    // `data` (a caller that keeps its own reference to the bytes has them copied once).
+    // `data` (a caller that keeps its own reference to the bytes has them copied once), and answered
+    // with an ENGINE_REPLY_... value (EngineReplies.h); a reply of 0 or 2 has its report written.
     qint32 DispatchRecord(quint64 type, QByteArray data);
     void OnClose();
     void OnDestroy();
@@ -85,6 +87,7 @@ public:
     bool OpenFolderPath(const QString& folderPath);
 
     // Item writers: each writes one record into the current folder; TRUE when the item was made.
+    // Why an item was not made, and the parts it was made without, go into the item's shortfall.
     bool WriteMail(const CEngineMailRecord& record);
     bool WriteAppointment(const CEngineAppointmentRecord& record);
     bool WriteTask(const CEngineTaskRecord& record);
@@ -98,6 +101,8 @@ public:
     QString GetRemoteMailboxPath() const { return m_strRemoteMailboxPath; }
     // Why the last settings record was refused; empty when it was not.
     QString GetErrorText() const { return m_strErrorText; }
+    // Of the last item record: why it was not written, or the parts it was written without.
+    const ItemShortfall& GetItemShortfall() const { return m_itemShortfall; }
     const CEngineFolderRecord& GetFolder() const { return m_folder; }
 
 private:
@@ -111,6 +116,13 @@ private:
     // reason); it is the reason of a login that then fails.
     void NoteMailboxFault(const QString& fault);
     qint32 OnMessage(OsMessage& message);
+    // Runs the item record's writer and answers it: 0 with the reason in the report when the item was
+    // not made or the store refused a part of it, 2 with each missing part in the report, else 1.
+    qint32 WriteItem(quint32 type);
+    // The writer's way out for an item it does not make: keeps the reason and gives false.
+    bool RefuseItem(const QString& reason);
+    // Why the current folder's messages cannot be had.
+    QString NoMessagesReason() const;
 
     QStringList m_pMailboxDirs;
     QString m_strRemoteMailboxPath;
@@ -121,6 +133,7 @@ private:
     std::shared_ptr<CGWAddressBook> m_pAddressBook;
     std::shared_ptr<CGWFolder> m_pFolder;
     CEngineFolderRecord m_folder;
+    ItemShortfall m_itemShortfall;
     // True while m_strRemoteMailboxPath names a folder this run made (and so may remove again).
     bool m_bMailboxFolderMade = false;
     QString m_strErrorText;
@@ -150,5 +163,9 @@ bool DeleteDirectoryTree(const QString& folder);
 // Why a base path given for a new mailbox cannot hold one (a double quote in it, a network path
 // whose share is not mounted or that names no folder inside its share); empty when it can.
 QString MailboxPathFault(const QString& basePath);
+// Why the mailbox name the settings record's path ends in cannot name a new mailbox: an empty name
+// (the path ends in a separator), "." or "..", or a name that holds "\" (the program that starts
+// the engine refuses the same names); empty when it can, and for an empty path, which names none.
+QString MailboxNameFault(const QString& basePath);
 // The engine program's folder + "Temp/", created when missing.
 QString GetEngineTempFolder();

@@ -144,7 +144,7 @@ bool AttachmentListExists() {
     return !folder.isEmpty() && IsExchangeFile(folder + ATTACHMENT_LIST_FILE, folder);
 }
 
-bool ReadAttachmentList(std::vector<AttachmentListEntry>* entries) {
+bool ReadAttachmentList(std::vector<AttachmentListEntry>* entries, QStringList* refused) {
     entries->clear();
     const QString folder = GetExchangeFolder();
     if (folder.isEmpty())
@@ -174,6 +174,8 @@ bool ReadAttachmentList(std::vector<AttachmentListEntry>* entries) {
             lastPathAccepted = IsExchangeFile(value, folder);
             if (lastPathAccepted)
                 entries->push_back({value, QString()});
+            else if (refused)
+                refused->append(value);
         } else if (StartsWithTag(line, "<DN>")) {
             // The name belongs to the path before it; a second name for one path is passed over.
             if (lastPathAccepted && entries->back().name.isNull())

@@ -3,6 +3,7 @@
 // and the attachment list. Only regular files are read; the list and the attachment files it names
 // are consumed (deleted) once read, and only files that lie directly in the exchange folder.
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -31,8 +32,9 @@ bool IsReadableRegularFile(const QString& path);
 bool AttachmentListExists();
 
 // Reads the attachment list, then cuts it to length 0 and deletes it. Fills the accepted paths in
-// order, each with the "<DN>" name that follows it. False when there was no list to read.
-bool ReadAttachmentList(std::vector<AttachmentListEntry>* entries);
+// order, each with the "<DN>" name that follows it; `refused`, when given, receives the "<FP>" paths
+// that were not accepted (never touched). False when there was no list to read.
+bool ReadAttachmentList(std::vector<AttachmentListEntry>* entries, QStringList* refused = nullptr);
 
 // Consumes the attachment list without attaching anything: the list and every accepted file are
 // deleted. What a writer does when its item is dropped, and the contact writer always.

@@ -15,10 +15,16 @@
 #include "GuardedCall.h"
 #include "OleDate.h"
 
+#include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <limits>
+
+#include <sys/stat.h>
 
 namespace {
 std::shared_ptr<CGWMessageCollection> MessagesOf(const std::shared_ptr<CGWFolder>& folder) {
@@ -42,27 +48,45 @@ std::shared_ptr<CGWMessage> CreateByClass(const std::shared_ptr<CGWMessageCollec
     return GWFailed(status) ? nullptr : message;
 }
 
-void SetSubject(const std::shared_ptr<CGWMessage>& message, const QString& subject) {
+// A subject that could not be set is a part the item goes without.
+void SetSubject(const std::shared_ptr<CGWMessage>& message, const QString& subject,
+                ItemShortfall& shortfall) {
+    GWRESULT status = GW_E_FAIL;
     GuardedStep([&] {
         std::shared_ptr<CGWFormattedText> text;
-        if (GWFailed(message->GetSubject(&text)) || !text)
+        status = message->GetSubject(&text);
+        if (GWFailed(status) || !text) {
+            status = GWFailed(status) ? status : GW_E_FAIL;
             return;
-        text->SetPlainText(subject);
+        }
+        status = text->SetPlainText(subject);
     });
+    if (GWFailed(status) && !subject.isEmpty())
+        shortfall.MissPart(QStringLiteral("its subject"), GWLastErrorText());
 }
 
 // Subject, body and attachments: how an appointment, a task and a note end, in this order. The
 // attachment list is handed over to the attachment step, which consumes it.
 template <typename Record>
 void SetSubjectBodyAndAttachments(const std::shared_ptr<CGWMessage>& message, const Record& record,
-                                  CAttachmentListConsumer& attachmentList) {
-    SetSubject(message, record.Subject.Get());
+                                  CAttachmentListConsumer& attachmentList, ItemShortfall& shortfall) {
+    SetSubject(message, record.Subject.Get(), shortfall);
     GuardedCall([&] {
         return SetBodyFromFiles(message, record.BodyPath.Get(), record.RtfBodyPath.Get(),
-                                record.TextBodyPath.Get());
+                                record.TextBodyPath.Get(), &shortfall);
     });
     attachmentList.TakenOver();
-    GuardedStep([&] { AddAttachments(message); });
+    if (!GuardedStep([&] { AddAttachments(message, &shortfall); }))
+        shortfall.MissPart(QStringLiteral("its attachments"), QStringLiteral("attaching them failed"));
+}
+
+// The body file a record names first, in the order ChooseBodyFile tries them; empty when it names
+// none.
+QString NamedBodyFile(const QString& bodyPath, const QString& rtfBodyPath, const QString& textBodyPath) {
+    for (const QString& path : {rtfBodyPath, bodyPath, textBodyPath})
+        if (!path.isEmpty())
+            return path;
+    return QString();
 }
 
 // The three closing calls of mail and notes; their results are not used.
@@ -109,58 +133,112 @@ CAttachmentListConsumer::~CAttachmentListConsumer() {
         GuardedStep([] { DiscardAttachments(); });
 }
 
-GWRESULT SetBodyFromFiles(const std::shared_ptr<CGWMessage>& message, const QString& bodyPath,
-                          const QString& rtfBodyPath, const QString& textBodyPath) {
-    if (!message)
-        return GW_E_POINTER;
-    QString path;
-    bool isRtf = false;
-    if (!ChooseBodyFile(bodyPath, rtfBodyPath, textBodyPath, &path, &isRtf))
-        return GW_S_FALSE;
-    QString text;
-    if (!ReadBodyFile(path, &text))
-        return GW_S_FALSE;
-    std::shared_ptr<CGWFormattedText> body;
-    GWRESULT status = GuardedCall([&] { return message->GetBodyText(&body); });
-    if (GWFailed(status) || !body)
-        return GWFailed(status) ? status : GW_E_FAIL;
-    return GuardedCall([&] { return isRtf ? body->SetRtfText(text) : body->SetPlainText(text); });
+QString UnreadableFileReason(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    if (!S_ISREG(st.st_mode))
+        return QStringLiteral("it is not a regular file");
+    return QStringLiteral("it cannot be read");
 }
 
-void AddAttachments(const std::shared_ptr<CGWMessage>& message) {
+GWRESULT SetBodyFromFiles(const std::shared_ptr<CGWMessage>& message, const QString& bodyPath,
+                          const QString& rtfBodyPath, const QString& textBodyPath, ItemShortfall* shortfall) {
+    if (!message)
+        return GW_E_POINTER;
+    // A record that names a body file the engine cannot read goes without its body, and says so; a
+    // record that names none has no body to lose.
+    QString path;
+    bool isRtf = false;
+    if (!ChooseBodyFile(bodyPath, rtfBodyPath, textBodyPath, &path, &isRtf)) {
+        const QString named = NamedBodyFile(bodyPath, rtfBodyPath, textBodyPath);
+        if (shortfall && !named.isEmpty())
+            shortfall->MissPart(QStringLiteral("its body file ") + named, UnreadableFileReason(named));
+        return GW_S_FALSE;
+    }
+    QString text;
+    if (!ReadBodyFile(path, &text)) {
+        if (shortfall)
+            shortfall->MissPart(QStringLiteral("its body file ") + path, UnreadableFileReason(path));
+        return GW_S_FALSE;
+    }
+    std::shared_ptr<CGWFormattedText> body;
+    GWRESULT status = GuardedCall([&] { return message->GetBodyText(&body); });
+    if (GWSucceeded(status) && body)
+        status = GuardedCall([&] { return isRtf ? body->SetRtfText(text) : body->SetPlainText(text); });
+    else if (GWSucceeded(status))
+        status = GW_E_FAIL;
+    if (GWFailed(status) && shortfall)
+        shortfall->MissPart(QStringLiteral("its body"), GWLastErrorText());
+    return status;
+}
+
+void AddAttachments(const std::shared_ptr<CGWMessage>& message, ItemShortfall* shortfall) {
     if (!AttachmentListExists())
         return;
     std::shared_ptr<CGWAttachmentCollection> attachments;
-    if (message)
-        GuardedCall([&] { return message->GetAttachments(&attachments); });
+    QString noAttachments = QStringLiteral("the message has no attachments to add to");
+    if (message && GWFailed(GuardedCall([&] { return message->GetAttachments(&attachments); })))
+        noAttachments = GWLastErrorText();
     // The list is consumed whether or not the attachments can be had, so nothing of this item is
     // left for the next one.
     std::vector<AttachmentListEntry> entries;
-    if (!ReadAttachmentList(&entries))
+    QStringList refused;
+    if (!ReadAttachmentList(&entries, &refused)) {
+        if (shortfall)
+            shortfall->MissPart(QStringLiteral("its attachment list"),
+                                QStringLiteral("it could not be read"));
         return;
+    }
+    if (shortfall)
+        for (const QString& path : std::as_const(refused))
+            shortfall->MissPart(
+                QStringLiteral("its attachment file ") + path,
+                QStringLiteral("it is no readable regular file directly in the exchange folder"));
     for (const AttachmentListEntry& entry : entries) {
+        // A missing name is the file's own name.
+        const QString name = entry.name.isEmpty() ? QFileInfo(entry.path).fileName() : entry.name;
+        QString failure = noAttachments;
         if (attachments) {
-            // A missing name is the file's own name.
-            const QString name = entry.name.isEmpty() ? QFileInfo(entry.path).fileName() : entry.name;
+            GWRESULT status = GW_E_FAIL;
+            failure = QStringLiteral("attaching it failed");
             GuardedStep([&] {
                 std::shared_ptr<CGWAttachment> attachment;
-                attachments->Add(CGWVariant::FromString(entry.path), CGWVariant(),
-                                 CGWVariant::FromString(name), &attachment);
+                status = attachments->Add(CGWVariant::FromString(entry.path), CGWVariant(),
+                                          CGWVariant::FromString(name), &attachment);
+                if (GWFailed(status))
+                    failure = GWLastErrorText();
             });
+            if (GWSucceeded(status))
+                failure.clear();
         }
+        if (shortfall && !failure.isEmpty())
+            shortfall->MissPart(QStringLiteral("its attachment \"%1\"").arg(name), failure);
         DeleteAttachmentFile(entry.path);
     }
 }
 
 void AddRecipients(const std::shared_ptr<CGWMessage>& message, const QStringList& sendTo,
                    const QStringList& sendToNames, const QStringList& copyTo, const QStringList& copyToNames,
-                   const QStringList& blindCopyTo, const QStringList& blindCopyToNames) {
+                   const QStringList& blindCopyTo, const QStringList& blindCopyToNames,
+                   ItemShortfall* shortfall) {
     if (!message)
         return;
     std::shared_ptr<CGWRecipientCollection> recipients;
     const GWRESULT status = GuardedCall([&] { return message->GetRecipients(&recipients); });
-    if (GWFailed(status) || !recipients)
+    if (GWFailed(status) || !recipients) {
+        // Empty entries (the lists split between two ";") are no recipients to lose.
+        const bool anyAddress =
+            std::any_of(sendTo.begin(), sendTo.end(), [](const QString& a) { return !a.isEmpty(); }) ||
+            std::any_of(copyTo.begin(), copyTo.end(), [](const QString& a) { return !a.isEmpty(); }) ||
+            std::any_of(blindCopyTo.begin(), blindCopyTo.end(),
+                        [](const QString& a) { return !a.isEmpty(); });
+        if (shortfall && anyAddress)
+            shortfall->MissPart(QStringLiteral("its recipients"),
+                                GWFailed(status) ? GWLastErrorText()
+                                                 : QStringLiteral("the message has no recipients to add to"));
         return;
+    }
     const struct {
         const QStringList& addresses;
         const QStringList& names;
@@ -176,8 +254,12 @@ void AddRecipients(const std::shared_ptr<CGWMessage>& message, const QStringList
             const QString& name = i < pair.names.size() ? pair.names[i] : address;
             std::shared_ptr<CGWRecipient> recipient;
             if (GWFailed(GuardedCall([&] { return recipients->Add(address, type, &recipient); })) ||
-                !recipient)
+                !recipient) {
+                // An empty entry is no recipient: the store refuses it, and nothing is lost.
+                if (shortfall && !address.isEmpty())
+                    shortfall->MissPart(QStringLiteral("its recipient ") + address, GWLastErrorText());
                 continue;
+            }
             GuardedCall([&] { return recipient->SetType(type); });
             GuardedCall([&] { return recipient->SetDisplayName(name); });
         }
@@ -209,7 +291,7 @@ bool CEngineDlg::WriteMail(const CEngineMailRecord& record) {
 
     const std::shared_ptr<CGWMessageCollection> messages = MessagesOf(m_pFolder);
     if (!messages)
-        return false;
+        return RefuseItem(NoMessagesReason());
     const double created = record.Created;
     const int32_t flags = IsFlagSet(record.ReturnReceipt.Get()) ? MAIL_FLAG_RETURN_RECEIPT : 0;
     std::shared_ptr<CGWMessage> message;
@@ -220,10 +302,10 @@ bool CEngineDlg::WriteMail(const CEngineMailRecord& record) {
                                     CGWVariant::FromDate(MailCreateDate()), &message);
     });
     if (GWFailed(status) || !message)
-        return false;
+        return RefuseItem(GWFailed(status) ? GWLastErrorText() : QString());
 
     GuardedCall([&] { return message->SetFromText(record.FromName.Get()); });
-    SetSubject(message, record.Subject.Get());
+    SetSubject(message, record.Subject.Get(), m_itemShortfall);
     GuardedCall([&] { return message->SetReturnReceipt(IsFlagSet(record.ReturnReceipt.Get())); });
     GuardedCall([&] { return message->SetPriority(PriorityFromFlag(record.Importance.Get())); });
     const double replyBy = record.ReplyBy;
@@ -234,22 +316,28 @@ bool CEngineDlg::WriteMail(const CEngineMailRecord& record) {
     }
     GuardedCall([&] {
         return SetBodyFromFiles(message, record.BodyPath.Get(), record.RtfBodyPath.Get(),
-                                record.TextBodyPath.Get());
+                                record.TextBodyPath.Get(), &m_itemShortfall);
     });
     attachmentList.TakenOver();
-    GuardedStep([&] { AddAttachments(message); });
-    GuardedStep([&] {
-        AddRecipients(message, sendTo, sendToNames, copyTo, copyToNames, blindCopyTo, blindCopyToNames);
-    });
+    if (!GuardedStep([&] { AddAttachments(message, &m_itemShortfall); }))
+        m_itemShortfall.MissPart(QStringLiteral("its attachments"), QStringLiteral("attaching them failed"));
+    if (!GuardedStep([&] {
+            AddRecipients(message, sendTo, sendToNames, copyTo, copyToNames, blindCopyTo, blindCopyToNames,
+                          &m_itemShortfall);
+        }))
+        m_itemShortfall.MissPart(QStringLiteral("its recipients"), QStringLiteral("adding them failed"));
     CloseMessage(message);
     return true;
 }
 
 bool CEngineDlg::WriteAppointment(const CEngineAppointmentRecord& record) {
     CAttachmentListConsumer attachmentList;
-    const std::shared_ptr<CGWMessage> message = CreateByClass(MessagesOf(m_pFolder), GW_CLASS_APPOINTMENT);
+    const std::shared_ptr<CGWMessageCollection> messages = MessagesOf(m_pFolder);
+    if (!messages)
+        return RefuseItem(NoMessagesReason());
+    const std::shared_ptr<CGWMessage> message = CreateByClass(messages, GW_CLASS_APPOINTMENT);
     if (!message)
-        return false;
+        return RefuseItem(GWLastErrorText());
     GuardedCall([&] { return message->SetClassName(GW_CLASS_APPOINTMENT); });
     GuardedCall([&] {
         return message->SetConfidential(IsFlagSet(record.OrgConfidential.Get()) ? CONFIDENTIAL_FLAG : 0);
@@ -260,33 +348,52 @@ bool CEngineDlg::WriteAppointment(const CEngineAppointmentRecord& record) {
     GuardedCall([&] { return message->SetEndDate(record.End); });
     GuardedCall([&] { return message->SetReturnReceipt(IsFlagSet(record.ReturnReceipt.Get())); });
     GuardedCall([&] { return message->SetClassFlag(ITEM_FURTHER_FLAG); });
-    SetSubjectBodyAndAttachments(message, record, attachmentList);
+    SetSubjectBodyAndAttachments(message, record, attachmentList, m_itemShortfall);
     return true;
 }
 
 bool CEngineDlg::WriteTask(const CEngineTaskRecord& record) {
     CAttachmentListConsumer attachmentList;
-    const std::shared_ptr<CGWMessage> message = CreateByClass(MessagesOf(m_pFolder), GW_CLASS_TASK);
+    const std::shared_ptr<CGWMessageCollection> messages = MessagesOf(m_pFolder);
+    if (!messages)
+        return RefuseItem(NoMessagesReason());
+    const std::shared_ptr<CGWMessage> message = CreateByClass(messages, GW_CLASS_TASK);
     if (!message)
-        return false;
+        return RefuseItem(GWLastErrorText());
     GuardedCall([&] { return message->SetClassName(GW_CLASS_TASK); });
     GuardedCall([&] { return message->SetFromText(record.FromName.Get()); });
     GuardedCall([&] { return message->SetStartDate(record.Start); });
     GuardedCall([&] { return message->SetDueDate(record.Due); });
     GuardedCall([&] { return message->SetClassFlag(ITEM_FURTHER_FLAG); });
-    SetSubjectBodyAndAttachments(message, record, attachmentList);
+    SetSubjectBodyAndAttachments(message, record, attachmentList, m_itemShortfall);
     return true;
 }
 
 bool CEngineDlg::WriteNote(const CEngineNoteRecord& record) {
     CAttachmentListConsumer attachmentList;
-    const std::shared_ptr<CGWMessage> message = CreateByClass(MessagesOf(m_pFolder), GW_CLASS_NOTE);
+    const std::shared_ptr<CGWMessageCollection> messages = MessagesOf(m_pFolder);
+    if (!messages)
+        return RefuseItem(NoMessagesReason());
+    const std::shared_ptr<CGWMessage> message = CreateByClass(messages, GW_CLASS_NOTE);
     if (!message)
-        return false;
+        return RefuseItem(GWLastErrorText());
     GuardedCall([&] { return message->SetFromText(record.FromName.Get()); });
     GuardedCall([&] { return message->SetNoteDate(record.Created); });
     GuardedCall([&] { return message->SetClassFlag(ITEM_FURTHER_FLAG); });
-    SetSubjectBodyAndAttachments(message, record, attachmentList);
+    SetSubjectBodyAndAttachments(message, record, attachmentList, m_itemShortfall);
     CloseMessage(message);
     return true;
+}
+
+bool CEngineDlg::RefuseItem(const QString& reason) {
+    m_itemShortfall.refusal = reason.isEmpty() ? QStringLiteral("the item could not be made") : reason;
+    return false;
+}
+
+QString CEngineDlg::NoMessagesReason() const {
+    if (!m_pFolder)
+        return m_pAccount ? QStringLiteral("there is no folder to write it into")
+                          : QStringLiteral("the engine is not logged in to a mailbox");
+    const QString reason = GWLastErrorText();
+    return reason.isEmpty() ? QStringLiteral("the folder's messages could not be had") : reason;
 }

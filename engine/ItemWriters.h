@@ -3,12 +3,27 @@
 // attachments of the attachment list, and a mail's recipients.
 #include "GWStatus.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
 
 class CGWMessage;
+
+// What the engine could not do for the item it is writing: why the item was not made, and each part
+// it was made without (what, and why). The dispatcher turns it into the item's reply and report.
+struct ItemShortfall {
+    QString refusal;
+    QList<QPair<QString, QString>> missingParts;
+
+    void MissPart(const QString& what, const QString& why) { missingParts.append({what, why}); }
+};
+
+// Why a body file (or a contact text) the record names cannot be read: the system's words, or that
+// it is no regular file.
+QString UnreadableFileReason(const QString& path);
 
 // The values a mail is created with; what they stand for is the component's business.
 inline const QString MAIL_CREATE_TEXT3 = QStringLiteral("ttt");
@@ -36,16 +51,20 @@ int IsFlagSet(const QString& flag);
 int PriorityFromFlag(const QString& flag);
 
 // Sets the message's body from the chosen body file; the status of the last call (GW_S_FALSE when
-// no body was set).
+// no body was set). A body the record names that cannot be read or set goes into `shortfall`.
 GWRESULT SetBodyFromFiles(const std::shared_ptr<CGWMessage>& message, const QString& bodyPath,
-                          const QString& rtfBodyPath, const QString& textBodyPath);
+                          const QString& rtfBodyPath, const QString& textBodyPath,
+                          ItemShortfall* shortfall = nullptr);
 // Attaches the files of the attachment list and consumes the list and the files, also when the
-// message's attachments cannot be had.
-void AddAttachments(const std::shared_ptr<CGWMessage>& message);
+// message's attachments cannot be had. Each attachment that could not be attached (and each list
+// entry that names no file the engine may take) goes into `shortfall`.
+void AddAttachments(const std::shared_ptr<CGWMessage>& message, ItemShortfall* shortfall = nullptr);
 // Adds the recipients of the three pairs of lists in order: to (type 0), copy (1), blind copy (2).
+// Each recipient with an address that could not be added goes into `shortfall`.
 void AddRecipients(const std::shared_ptr<CGWMessage>& message, const QStringList& sendTo,
                    const QStringList& sendToNames, const QStringList& copyTo, const QStringList& copyToNames,
-                   const QStringList& blindCopyTo, const QStringList& blindCopyToNames);
+                   const QStringList& blindCopyTo, const QStringList& blindCopyToNames,
+                   ItemShortfall* shortfall = nullptr);
 // Cuts a ";"-separated list into its entries: ";" stripped from both ends, empty entries between two
 // ";" kept, so an empty text gives one empty entry.
 void SplitList(const QString& text, QStringList* entries);

@@ -207,6 +207,26 @@ QString MailboxPathFault(const QString& basePath) {
     return QString();
 }
 
+QString MailboxNameFault(const QString& basePath) {
+    if (basePath.isEmpty())
+        return QString();
+    const QString name = basePath.mid(basePath.lastIndexOf('/') + 1);
+    // A path ending in a separator names no mailbox: the folder before it would be taken as the
+    // mailbox's name, and the mailbox made beside the destination instead of in it.
+    if (name.isEmpty())
+        return QStringLiteral("The mailbox path \"%1\" ends without a mailbox name; no mailbox is made.")
+            .arg(basePath);
+    if (name == QLatin1String(".") || name == QLatin1String(".."))
+        return QStringLiteral("The mailbox name \"%1\" of the mailbox path \"%2\" names a folder, not a "
+                              "mailbox; no mailbox is made.")
+            .arg(name, basePath);
+    if (name.contains('\\'))
+        return QStringLiteral("The mailbox name \"%1\" of the mailbox path \"%2\" holds a path separator; no "
+                              "mailbox is made.")
+            .arg(name, basePath);
+    return QString();
+}
+
 void CEngineDlg::NoteMailboxFault(const QString& fault) {
     NoteFault(&m_strMailboxFault, fault);
 }

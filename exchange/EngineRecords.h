@@ -54,7 +54,8 @@ template <size_t N> struct RecordText {
     // array. A cut that would split a surrogate pair drops its first half too. A value that holds a
     // NUL ends there, as a receiver reads it, and what a longer earlier value left after the new NUL
     // is cleared: nothing ever follows the first NUL of an array that only Set has written.
-    void Set(const QString& value) {
+    // True when the whole value went in; after a cut, Length() tells how much of it did.
+    bool Set(const QString& value) {
         const size_t previous = Length();
         const qsizetype nul = value.indexOf(QChar(0));
         const size_t available = size_t(nul < 0 ? value.size() : nul);
@@ -64,21 +65,22 @@ template <size_t N> struct RecordText {
         std::memcpy(Bytes(), value.utf16(), count * 2);
         const size_t end = previous < N ? previous + 1 : N;
         std::memset(Bytes() + count * 2, 0, (end > count ? end - count : 1) * 2);
+        return count == size_t(value.size());
     }
 
     // True when the whole value fits: at most N - 1 characters, leaving room for the NUL.
     static bool Fits(const QString& value) { return size_t(value.size()) < N; }
 
     // A list of entries joined by `separator` (recipients joined by ";"): a list longer than the
-    // array keeps the whole entries that fit, in order, and never a piece of one.
-    void SetList(const QString& value, QChar separator) {
-        if (Fits(value)) {
-            Set(value);
-            return;
-        }
+    // array keeps the whole entries that fit, in order, and never a piece of one. True when the
+    // whole list went in.
+    bool SetList(const QString& value, QChar separator) {
+        if (Fits(value))
+            return Set(value);
         // A separator at index N - 1 or before ends a prefix of at most N - 1 characters.
         const qsizetype cut = value.lastIndexOf(separator, qsizetype(N - 1));
         Set(cut > 0 ? value.left(cut) : QString());
+        return false;
     }
 
     // The text up to the first NUL; a array with no NUL at all is read to its end and no further.

@@ -59,13 +59,24 @@ QString UnescapeField(const QByteArray& field) {
 
 QByteArray FormatEngineReportLine(const EngineReportEntry& entry) {
     QByteArray line;
-    if (entry.kind == EngineReportEntry::FolderNotMade)
+    switch (entry.kind) {
+    case EngineReportEntry::FolderNotMade:
         line = ENGINE_REPORT_KIND_FOLDER + '\t' + EscapeField(entry.askedPath) + '\t' +
                EscapeField(entry.placedIn) + '\t' + EscapeField(entry.reason);
-    else if (entry.kind == EngineReportEntry::MailboxMade)
+        break;
+    case EngineReportEntry::ItemNotWritten:
+        line = ENGINE_REPORT_KIND_ITEM + '\t' + EscapeField(entry.reason);
+        break;
+    case EngineReportEntry::PartMissing:
+        line = ENGINE_REPORT_KIND_PART + '\t' + EscapeField(entry.part) + '\t' + EscapeField(entry.reason);
+        break;
+    case EngineReportEntry::MailboxMade:
         line = ENGINE_REPORT_KIND_MAILBOX + '\t' + EscapeField(entry.madePath);
-    else
+        break;
+    case EngineReportEntry::Refused:
         line = ENGINE_REPORT_KIND_REFUSED + '\t' + EscapeField(entry.reason);
+        break;
+    }
     return line + '\n';
 }
 
@@ -87,6 +98,13 @@ std::vector<EngineReportEntry> ParseEngineReport(const QByteArray& bytes) {
         } else if (fields[0] == ENGINE_REPORT_KIND_MAILBOX && fields.size() >= 2) {
             entry.kind = EngineReportEntry::MailboxMade;
             entry.madePath = UnescapeField(fields[1]);
+        } else if (fields[0] == ENGINE_REPORT_KIND_ITEM && fields.size() >= 2) {
+            entry.kind = EngineReportEntry::ItemNotWritten;
+            entry.reason = UnescapeField(fields[1]);
+        } else if (fields[0] == ENGINE_REPORT_KIND_PART && fields.size() >= 3) {
+            entry.kind = EngineReportEntry::PartMissing;
+            entry.part = UnescapeField(fields[1]);
+            entry.reason = UnescapeField(fields[2]);
         } else {
             continue;
         }

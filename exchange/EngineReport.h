@@ -21,6 +21,11 @@
 //   mailbox <TAB> path
 //       the settings record was answered with a login: the mailbox folder the engine made, which
 //       may carry a number after the name asked for (a folder of that name was there already)
+//   item <TAB> reason
+//       the item record was answered 0 (ENGINE_REPLY_NOT_WRITTEN): why the item is not in the store
+//   part <TAB> what <TAB> reason
+//       the item record was answered 2 (ENGINE_REPLY_WRITTEN_WITHOUT_PART): one part of the item that
+//       the engine could not carry ("its body file ...", "its attachment ..."), and why
 #include <QByteArray>
 #include <QString>
 
@@ -33,14 +38,22 @@ inline constexpr qint64 ENGINE_REPORT_MAX_BYTES = 1024 * 1024;
 inline const QByteArray ENGINE_REPORT_KIND_REFUSED = QByteArrayLiteral("refused");
 inline const QByteArray ENGINE_REPORT_KIND_FOLDER = QByteArrayLiteral("folder");
 inline const QByteArray ENGINE_REPORT_KIND_MAILBOX = QByteArrayLiteral("mailbox");
+inline const QByteArray ENGINE_REPORT_KIND_ITEM = QByteArrayLiteral("item");
+inline const QByteArray ENGINE_REPORT_KIND_PART = QByteArrayLiteral("part");
 
 struct EngineReportEntry {
-    enum Kind { Refused, FolderNotMade, MailboxMade };
+    enum Kind { Refused, FolderNotMade, MailboxMade, ItemNotWritten, PartMissing };
     Kind kind = Refused;
     QString reason;
     QString askedPath; // FolderNotMade only
     QString placedIn;  // FolderNotMade only
+    QString part;      // PartMissing only: what of the item did not arrive
     QString madePath;  // MailboxMade only
+
+    EngineReportEntry() = default;
+    EngineReportEntry(Kind kind, const QString& reason, const QString& askedPath = QString(),
+                      const QString& placedIn = QString(), const QString& part = QString())
+        : kind(kind), reason(reason), askedPath(askedPath), placedIn(placedIn), part(part) {}
 };
 
 // One line of the report, with its LF.

@@ -58,3 +58,18 @@ QString FormatContactText(const ContactRecord& contact) {
     return contact.FormatPart1() + CONTACT_LINE_END + contact.FormatPart2() + CONTACT_LINE_END +
            contact.FormatPart3() + CONTACT_LINE_END;
 }
+
+namespace {
+template <size_t N> int FilledLines(const ContactRecord& record, const ContactTextLine (&lines)[N]) {
+    int count = 0;
+    for (const ContactTextLine& line : lines)
+        if (!line.member || !(record.*line.member).trimmed().isEmpty())
+            ++count;
+    return count;
+}
+} // namespace
+
+int ContactTextFieldCount(const ContactRecord& contact) {
+    return FilledLines(contact, CONTACT_TEXT_PART1) + FilledLines(contact, CONTACT_TEXT_PART2) +
+           FilledLines(contact, CONTACT_TEXT_PART3) + (contact.Comment.trimmed().isEmpty() ? 0 : 1);
+}

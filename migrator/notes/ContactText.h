@@ -100,3 +100,6 @@ inline const ContactTextLine CONTACT_TEXT_PART3[] = {
 // The whole contact text: part 1, part 2 and part 3, each followed by an empty line. The contact
 // migrator writes it in front of the contact's body.
 QString FormatContactText(const ContactRecord& contact);
+// How many lines of the contact text carry a value, the comment block counting as one: the fields
+// the engine makes of it, which a contact whose text does not arrive goes without.
+int ContactTextFieldCount(const ContactRecord& contact);

@@ -206,13 +206,7 @@ bool CEngineLink::SendRecord(CEngineRecord* record, quint16 type) {
     case ENGINE_RECORD_TASK:
     case ENGINE_RECORD_CONTACT:
     case ENGINE_RECORD_NOTE:
-        if (uint32_t(size) != EngineRecordSize(type))
-            return false;
-        record->Format = int16_t(ENGINE_RECORD_FORMAT);
-        if (!Send(type, size, record))
-            return false;
-        ++m_nItemRecordsDelivered;
-        return true;
+        return SendItemRecord(record, type, size);
     case ENGINE_RECORD_LOGOUT:
         if (size != 0)
             return false;
@@ -227,6 +221,55 @@ bool CEngineLink::SendRecord(CEngineRecord* record, quint16 type) {
     default:
         return false;
     }
+}
+
+bool CEngineLink::SendItemRecord(CEngineRecord* record, quint16 type, int32_t size) {
+    m_itemOutcome = EngineItemOutcome();
+    if (uint32_t(size) != EngineRecordSize(type)) {
+        m_itemOutcome.reason = QStringLiteral("its record has %1 bytes where a record of its kind has %2")
+                                   .arg(size)
+                                   .arg(EngineRecordSize(type));
+        return false;
+    }
+    record->Format = int16_t(ENGINE_RECORD_FORMAT);
+    constexpr qint32 NO_ANSWER = -1;
+    qint32 reply = NO_ANSWER;
+    Send(type, size, record, &reply);
+    switch (reply) {
+    case NO_ANSWER:
+        // The send failed with the window still there: the engine may or may not have handled it.
+        m_itemOutcome.reason =
+            g_bEngineReachable ? QStringLiteral("the engine did not answer for it") : ENGINE_ERROR_NO_WINDOW;
+        return false;
+    case ENGINE_REPLY_NOT_WRITTEN:
+        m_itemOutcome.kind = EngineItemOutcome::NotWritten;
+        TakeItemReport();
+        return false;
+    case ENGINE_REPLY_WRITTEN_WITHOUT_PART:
+        m_itemOutcome.kind = EngineItemOutcome::WrittenWithoutPart;
+        TakeItemReport();
+        break;
+    default: // 1, and any other answer that is not 0, says the item is in the store
+        m_itemOutcome.kind = EngineItemOutcome::Written;
+        break;
+    }
+    ++m_nItemRecordsDelivered;
+    return true;
+}
+
+void CEngineLink::TakeItemReport() {
+    std::vector<EngineReportEntry> entries;
+    TakeEngineReport(m_strExchangeFolder, &entries);
+    for (const EngineReportEntry& entry : entries) {
+        if (entry.kind == EngineReportEntry::ItemNotWritten)
+            m_itemOutcome.reason = entry.reason;
+        else if (entry.kind == EngineReportEntry::PartMissing)
+            m_itemOutcome.missingParts.append({entry.part, entry.reason});
+    }
+    // An engine that answered 2 without naming a part still left the item without one.
+    if (m_itemOutcome.kind == EngineItemOutcome::WrittenWithoutPart && m_itemOutcome.missingParts.isEmpty())
+        m_itemOutcome.missingParts.append(
+            {QStringLiteral("a part"), QStringLiteral("the engine did not name it")});
 }
 
 void CEngineLink::StopEngine() {
@@ -253,7 +296,7 @@ void CEngineLink::StopEngine() {
     RemoveExchangeFolder();
 }
 
-bool CEngineLink::Send(int type, int size, const void* record) {
+bool CEngineLink::Send(int type, int size, const void* record, qint32* reply) {
     // This link's engine was found gone: it does not come back, so it is not looked for again
     // (seconds of look-ups each time); the send fails as one to a missing window does.
     if (m_bEngineGone) {
@@ -261,7 +304,7 @@ bool CEngineLink::Send(int type, int size, const void* record) {
         g_bEngineReachable = 0;
         return false;
     }
-    const bool sent = SendToEngine(m_strWindowTitle, &m_window, type, size, record, &m_strErrorText);
+    const bool sent = SendToEngine(m_strWindowTitle, &m_window, type, size, record, &m_strErrorText, reply);
     if (!sent && !g_bEngineReachable) {
         m_bEngineGone = true;
         // The run ends at its next check: nothing more can be written.
@@ -290,7 +333,7 @@ OsWindowHandle FindEngineWindow(const QString& title) {
 }
 
 bool SendToEngine(const QString& title, OsWindowHandle* window, int type, int size, const void* record,
-                  QString* errorText) {
+                  QString* errorText, qint32* reply) {
     const bool known = !window->isNull();
     if (!known)
         *window = FindEngineWindow(title);
@@ -298,6 +341,8 @@ bool SendToEngine(const QString& title, OsWindowHandle* window, int type, int si
     if (!window->isNull()) {
         if (SendCopyData(*window, g_mainFrameWindow.load(), quint64(type), record, quint32(size), &result)) {
             g_bEngineReachable = 1;
+            if (reply)
+                *reply = result;
             return result != 0;
         }
         // The send failed: the window is looked for again, so that an engine that is gone is told
@@ -324,9 +369,10 @@ bool SendToEngine(const QString& title, OsWindowHandle* window, int type, int si
     return false;
 }
 
-bool SendToEngine(const QString& title, int type, int size, const void* record, QString* errorText) {
+bool SendToEngine(const QString& title, int type, int size, const void* record, QString* errorText,
+                  qint32* reply) {
     OsWindowHandle window;
-    return SendToEngine(title, &window, type, size, record, errorText);
+    return SendToEngine(title, &window, type, size, record, errorText, reply);
 }
 
 namespace {

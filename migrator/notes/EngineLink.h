@@ -3,11 +3,14 @@
 // folder under a fresh window title, sends it the settings record and every further exchange
 // record as a synchronous WM_COPYDATA, and closes it at the end.
 #include "EngineRecords.h"
+#include "EngineReplies.h"
 #include "EngineReport.h"
 #include "OsWindow.h"
 #include "StopToken.h"
 
+#include <QList>
 #include <QLoggingCategory>
+#include <QPair>
 #include <QString>
 
 #include <atomic>
@@ -47,6 +50,19 @@ struct EngineFolderPlacement {
     QString reason;   // why the folder asked for was not made
 };
 
+// How the engine took the last item record (mail to note).
+struct EngineItemOutcome {
+    enum Kind {
+        NotDelivered,       // no answer: the engine is gone, or the record could not be sent
+        NotWritten,         // answered 0: the item is not in the store
+        Written,            // answered 1: in the store, whole
+        WrittenWithoutPart, // answered 2: in the store without the parts the engine named
+    };
+    Kind kind = NotDelivered;
+    QString reason;                              // NotWritten: the engine's reason, empty when it gave none
+    QList<QPair<QString, QString>> missingParts; // WrittenWithoutPart: each part (what, why)
+};
+
 class CEngineLink {
 public:
     CEngineLink() = default;
@@ -62,7 +78,11 @@ public:
     // Of the last SendFolderName: whether the folder was made as asked, else where its items go and
     // why. Made as asked until the engine reports otherwise.
     const EngineFolderPlacement& GetFolderPlacement() const { return m_folderPlacement; }
+    // Sends one record; for an item record true when the engine has the item in its store (whole or
+    // without a part), and GetItemOutcome tells which, or why not. The engine's report is read only
+    // after an answer of 0 or 2, so an item answered 1 costs no look-up.
     bool SendRecord(CEngineRecord* record, quint16 type);
+    const EngineItemOutcome& GetItemOutcome() const { return m_itemOutcome; }
     void StopEngine();
 
     void SetErrorText(const QString& text) { m_strErrorText = text; }
@@ -77,7 +97,7 @@ public:
     // The mailbox folder the engine made at its start (it may have added a number to the name asked
     // for); empty before a start that logged in.
     QString GetMailboxFolder() const { return m_strMailboxFolder; }
-    // How many item records (mail to note) this link delivered and the engine answered.
+    // How many item records (mail to note) this link delivered and the engine wrote into its store.
     int GetItemRecordsDelivered() const { return m_nItemRecordsDelivered; }
     // True when the last StartEngine failed for a reason that the error text names, which is not a
     // missing GroupWise: the run's own values (a path that does not fit or that holds a double
@@ -101,8 +121,12 @@ private:
     // The engine's refusal, when it names one, becomes the error text.
     bool SendSettings(const CEngineSettingsRecord& settings);
     // SendToEngine for this link's engine; remembers when the engine's window was not found, and
-    // from then on fails at once without looking for it again.
-    bool Send(int type, int size, const void* record);
+    // from then on fails at once without looking for it again. `reply` as SendToEngine's.
+    bool Send(int type, int size, const void* record, qint32* reply = nullptr);
+    // An item record's send and the engine's answer to it, into m_itemOutcome.
+    bool SendItemRecord(CEngineRecord* record, quint16 type, int32_t size);
+    // The engine's reason for an item answered 0, or the parts of one answered 2, from its report.
+    void TakeItemReport();
     void RemoveExchangeFolder();
     // The engine's reason for refusing the start, from its report; empty when it gave none.
     QString TakeRefusalReason();
@@ -123,6 +147,7 @@ private:
     int m_nItemRecordsDelivered = 0;
     bool m_bStartRefused = false;
     EngineFolderPlacement m_folderPlacement;
+    EngineItemOutcome m_itemOutcome;
 };
 
 // Reads and deletes the engine's report (ENGINE_REPORT_FILE) in the exchange folder; true when it
@@ -138,15 +163,17 @@ void ForgetEngineReport(const QString& exchangeFolder);
 // Finds the engine's window by its exact title: one look-up, then up to three more a second apart.
 OsWindowHandle FindEngineWindow(const QString& title);
 
-// The one place that sends a record, and reports whether the engine answered non-zero. `window`
+// The one place that sends a record, and reports whether the engine answered non-zero; `reply`, when
+// given, receives the engine's answer when there was one and is left as it was otherwise. `window`
 // holds the engine's window as last found: it is looked up (by the title) only when it is not known
 // yet or a send to it failed; a window that is then found is kept for the next send, and the failed
 // send is not repeated, since the engine may have handled it. A window that cannot be found sets
 // *errorText and clears g_bEngineReachable.
 bool SendToEngine(const QString& title, OsWindowHandle* window, int type, int size, const void* record,
-                  QString* errorText);
+                  QString* errorText, qint32* reply = nullptr);
 // The same for a caller that keeps no window: it is looked up for this send.
-bool SendToEngine(const QString& title, int type, int size, const void* record, QString* errorText);
+bool SendToEngine(const QString& title, int type, int size, const void* record, QString* errorText,
+                  qint32* reply = nullptr);
 
 // Ends every process of this user that runs exactly the engine file `exePath`; bounded.
 void KillProcessesByName(const QString& exePath);

@@ -2,9 +2,9 @@
 
 #include "ItemValueReaders.h"
 
-ItemKind ClassifyDocument(LNDocument document) {
+ItemKind ClassifyDocument(LNDocument document, UnreadValues* unread) {
     // The form is read before any test, whatever the outcome.
-    const QString form = NameToCommonName(GetTextItemText(QStringLiteral("Form"), document));
+    const QString form = NameToCommonName(GetTextItemText(QStringLiteral("Form"), document, unread));
     if (document.HasItem("MiddleInitial") || document.HasItem("BusinessAddress"))
         return ITEM_KIND_CONTACT;
     if (document.HasItem("Location") || form.compare(FORM_CALENDAR, Qt::CaseInsensitive) == 0)

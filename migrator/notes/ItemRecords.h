@@ -2,6 +2,7 @@
 // The kind of a Notes document and the plain records of texts that the reader makes of calendar
 // entries, tasks, journal entries and contacts. ClassifyDocument is the one place that decides the
 // kind. A mail document has no record.
+#include "ItemValueReaders.h"
 #include "LNDocument.h"
 
 #include <QString>
@@ -26,8 +27,9 @@ inline const QString FORM_TASK = QStringLiteral("Task");
 // Decides the kind of an open document: contact ("MiddleInitial" or "BusinessAddress") before
 // calendar entry ("Location" or the form "CalendarInfoDoc") before task ("DueDate" or the form
 // "Task") before journal entry ("DiaryDate"); everything else is mail. Forms compare without case.
-// A library error raised while an item is looked for reaches the caller.
-ItemKind ClassifyDocument(LNDocument document);
+// A library error raised while an item is looked for reaches the caller; a form that cannot be read
+// counts as none, and goes into `unread` when it is given.
+ItemKind ClassifyDocument(LNDocument document, UnreadValues* unread = nullptr);
 
 struct CalendarRecord {
     QString Subject;

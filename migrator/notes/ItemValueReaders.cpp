@@ -4,13 +4,41 @@
 #include "OsClock.h"
 
 #include <climits>
+#include <exception>
 
 namespace {
 const QString COMMON_NAME_PREFIX = QStringLiteral("CN=");
 const QString ORGANISATION_PART = QStringLiteral("/O=");
+const QString SENT_EMPTY = QStringLiteral("sent empty");
+
+QString ItemWhat(const QString& itemName) {
+    return QStringLiteral("its item \"%1\"").arg(itemName);
+}
+
+// Adds the failure the current catch took to `unread`, when there is one.
+void NoteUnread(UnreadValues* unread, const QString& what, const QString& instead) {
+    if (unread)
+        unread->append({what, CurrentFailureText(), instead});
+}
 } // namespace
 
-QString GetRichTextItemText(const QString& itemName, LNDocument document) {
+QString UnreadValue::Text() const {
+    return QStringLiteral("%1 could not be read: %2; %3").arg(what, reason, instead);
+}
+
+QString CurrentFailureText() {
+    try {
+        throw;
+    } catch (LNSTATUS status) {
+        return NotesErrorMessage(status);
+    } catch (const std::exception& error) {
+        return QString::fromLocal8Bit(error.what());
+    } catch (...) {
+        return QStringLiteral("an unknown failure");
+    }
+}
+
+QString GetRichTextItemText(const QString& itemName, LNDocument document, UnreadValues* unread) {
     QString result;
     try {
         const LNString name = ToLNString(itemName);
@@ -36,11 +64,15 @@ QString GetRichTextItemText(const QString& itemName, LNDocument document) {
             result += FromLNString(piece);
         } while (status == LNWARN_MORE_TEXT);
     } catch (...) {
+        NoteUnread(unread, ItemWhat(itemName),
+                   result.isEmpty()
+                       ? SENT_EMPTY
+                       : QStringLiteral("sent as the %1 characters read before it").arg(result.size()));
     }
     return result;
 }
 
-QString GetTextItemText(const QString& itemName, LNDocument document) {
+QString GetTextItemText(const QString& itemName, LNDocument document, UnreadValues* unread) {
     try {
         const LNString name = ToLNString(itemName);
         if (!document.HasItem(name))
@@ -51,11 +83,12 @@ QString GetTextItemText(const QString& itemName, LNDocument document) {
         values.GetText(&text, ";");
         return FlattenWhitespace(FromLNString(text));
     } catch (...) {
+        NoteUnread(unread, ItemWhat(itemName), SENT_EMPTY);
         return QString();
     }
 }
 
-QString GetDatetimesItemText(const QString& itemName, LNDocument document) {
+QString GetDatetimesItemText(const QString& itemName, LNDocument document, UnreadValues* unread) {
     try {
         const LNString name = ToLNString(itemName);
         if (!document.HasItem(name))
@@ -66,11 +99,12 @@ QString GetDatetimesItemText(const QString& itemName, LNDocument document) {
         values.GetText(&text, ";");
         return QString::fromLocal8Bit(text.GetBytes());
     } catch (...) {
+        NoteUnread(unread, ItemWhat(itemName), SENT_EMPTY);
         return QString();
     }
 }
 
-LNDatetime GetDatetimeItem(const QString& itemName, LNDocument document) {
+LNDatetime GetDatetimeItem(const QString& itemName, LNDocument document, UnreadValues* unread) {
     try {
         const LNString name = ToLNString(itemName);
         if (document.HasItem(name)) {
@@ -79,6 +113,7 @@ LNDatetime GetDatetimeItem(const QString& itemName, LNDocument document) {
             return values[0];
         }
     } catch (...) {
+        NoteUnread(unread, ItemWhat(itemName), QStringLiteral("sent as the time of the migration"));
     }
     const QDateTime now = CurrentDateTimeUtc().toUTC();
     LNDatetime result;
@@ -98,11 +133,12 @@ QString AttachmentSizeText(LNSIZE size) {
     return QStringLiteral(" Size :%1 ").arg(ShownSize(size));
 }
 
-QString GetAttachmentList(LNDocument document, QStringList* names, QStringList* sizes) {
+QString GetAttachmentList(LNDocument document, QStringList* names, QStringList* sizes, UnreadValues* unread) {
     LNAttachmentArray attachments;
     try {
         document.GetAttachments(&attachments);
     } catch (...) {
+        NoteUnread(unread, QStringLiteral("its attachment list"), SENT_EMPTY);
         return QString();
     }
     QString result;
@@ -120,6 +156,8 @@ QString GetAttachmentList(LNDocument document, QStringList* names, QStringList* 
                 sizes->append(sizeText);
             result += sizeText + QStringLiteral("\r\n");
         } catch (...) {
+            NoteUnread(unread, QStringLiteral("attachment %1 of its attachment list").arg(i + 1),
+                       QStringLiteral("left out of the list"));
         }
     }
     return result;

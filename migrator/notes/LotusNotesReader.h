@@ -135,8 +135,9 @@ public:
     TaskRecord ReadTask(LNDocument document, QStringList* names = nullptr, QStringList* sizes = nullptr);
     JournalRecord ReadJournalEntry(LNDocument document, QStringList* names = nullptr,
                                    QStringList* sizes = nullptr);
-    ContactRecord ReadContact(LNDocument document, QStringList* names = nullptr,
-                              QStringList* sizes = nullptr);
+    // `unread`, when given, receives every value of the contact that could not be read.
+    ContactRecord ReadContact(LNDocument document, QStringList* names = nullptr, QStringList* sizes = nullptr,
+                              UnreadValues* unread = nullptr);
     void ReadMailMessage(LNDocument document, QStringList* names = nullptr, QStringList* sizes = nullptr);
 
     // Body extraction (LotusNotesReaderBody.cpp). Reads "Body" as plain text and, for an RTF body
@@ -204,7 +205,9 @@ public:
     bool GetServerList(QStringList* servers);
     // Appends the path and the file name of every database of `server` ("[LOCAL COMPUTER]": the
     // local one) to `paths` and `names` in lockstep; false with an error text when the listing
-    // fails, ends at a database that cannot be read, or finds none; true when the cancel flag ends it.
+    // fails, finds none, or cannot open any; true when the cancel flag ends it. A database that
+    // cannot be opened is passed over, and the error text names every such one with its reason
+    // (also when the others were listed and the result is true).
     bool GetDatabaseList(const QString& server, QStringList* paths, QStringList* names);
 
     // Members, as the other parts of the program reach them.

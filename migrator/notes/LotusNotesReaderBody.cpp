@@ -88,11 +88,18 @@ bool CLotusNotesReader::GetDocumentBody(LNDocument document, bool* isRtf, QStrin
     if (!haveRichText)
         return true;
 
-    *plainText = GetRichTextItemText(BODY_ITEM, document);
+    // A plain text read that fails part way passes on what it read: a migration that sends it names
+    // the body as cut short (a preview shows what there is).
+    UnreadValues unread;
+    *plainText = GetRichTextItemText(BODY_ITEM, document, &unread);
     LNRTCursor start, end;
-    if (!GetBodyExportRange(richText, exportOnly, &start, &end) || workFile.isEmpty())
-        return true;
-    ExportBodyRtf(richText, start, end, workFile, exportOnly, isRtf, rtfText);
+    if (GetBodyExportRange(richText, exportOnly, &start, &end) && !workFile.isEmpty())
+        ExportBodyRtf(richText, start, end, workFile, exportOnly, isRtf, rtfText);
+    if (!exportOnly && !*isRtf)
+        for (UnreadValue body : std::as_const(unread)) {
+            body.what = QStringLiteral("its body");
+            m_item.missingParts << body.Text();
+        }
     return true;
 }
 

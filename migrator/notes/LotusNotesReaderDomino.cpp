@@ -8,6 +8,27 @@ namespace {
 // The database type selector and the directory the listing asks for: every database of the server.
 constexpr LNINT DATABASE_LIST_TYPE = 5;
 
+// "path (reason)" of a database the listing passed over; a database whose path cannot be had is
+// named by its place in the server's list.
+QString PassedOverDatabaseText(const LNDatabase& database, LNINT index, const QString& reason) {
+    QString path;
+    try {
+        path = FromLNString(database.GetFilepath());
+    } catch (...) {
+        path.clear(); // named by its place below
+    }
+    if (path.isEmpty())
+        path = QStringLiteral("database %1 of the server's list").arg(index + 1);
+    return QStringLiteral("%1 (%2)").arg(path, reason);
+}
+
+QString PassedOverDatabasesText(const QStringList& passedOver) {
+    const qsizetype count = passedOver.size();
+    return (count == 1 ? QStringLiteral("1 database could not be opened and is not listed: ")
+                       : QStringLiteral("%1 databases could not be opened and are not listed: ").arg(count)) +
+           passedOver.join(QStringLiteral("; "));
+}
+
 } // namespace
 
 bool CLotusNotesReader::GetServerList(QStringList* servers) {
@@ -53,12 +74,13 @@ bool CLotusNotesReader::GetDatabaseList(const QString& server, QStringList* path
             return false;
         }
         // A database that cannot be opened or read (one the user may not open, a damaged file) is
-        // passed over, so it does not hide the databases after it; its message is kept for the case
-        // that nothing at all could be listed.
-        QString failure;
+        // passed over, so it does not hide the databases after it; the error text names each one with
+        // its reason, for the user to see what the list leaves out.
+        QStringList passedOver;
         int listed = 0;
         for (LNINT i = 0; i < count && !m_bCancel; ++i) {
             LNDatabase database;
+            QString failure;
             try {
                 database = databases[i];
                 database.Open();
@@ -73,17 +95,17 @@ bool CLotusNotesReader::GetDatabaseList(const QString& server, QStringList* path
             } catch (...) {
                 failure = DATABASE_LIST_ERROR;
             }
+            if (!failure.isEmpty())
+                passedOver << PassedOverDatabaseText(database, i, failure);
             try {
                 if (database.IsOpen())
                     database.Close();
             } catch (...) {
             }
         }
-        if (listed == 0 && !failure.isEmpty()) {
-            SetErrorText(failure);
-            return false;
-        }
-        return true;
+        if (!passedOver.isEmpty())
+            SetErrorText(PassedOverDatabasesText(passedOver));
+        return listed > 0 || passedOver.isEmpty();
     } catch (LNSTATUS status) {
         SetErrorText(NotesErrorMessage(status));
     } catch (...) {

@@ -1,6 +1,8 @@
 // CLotusNotesReader: the item loop that migrates one folder, and the date filter it applies. Every
-// entry the folder lists is counted into the folder's account: written, left out by the user's
-// choices, already written (a contact of an earlier folder), or not migrated with its reason.
+// entry the folder lists is counted into the folder's account: written (whole, or without the parts
+// it names), left out by the user's choices, already written (a contact of an earlier folder), or not
+// migrated with its reason. An item the engine refuses is one of these; only a stop or an engine
+// that is gone ends the folder.
 #include "LotusNotesReader.h"
 
 #include "DateFilter.h"
@@ -315,7 +317,12 @@ bool CLotusNotesReader::MigrateDocument(const LNDocument& document, LNNOTEID not
 
 bool CLotusNotesReader::MigrateDocumentOfKind(const LNDocument& document, LNNOTEID noteId, ItemTypeMask mask,
                                               int rtf, const QString& rtfText, const QString& plainText) {
-    const ItemKind kind = ClassifyDocument(document);
+    UnreadValues unread;
+    const ItemKind kind = ClassifyDocument(document, &unread);
+    for (UnreadValue form : std::as_const(unread)) {
+        form.instead = QStringLiteral("its kind was decided without it");
+        m_item.missingParts << form.Text();
+    }
     if (kind == ITEM_KIND_MAIL && (mask & ITEM_MASK_MAIL))
         return MigrateMailMessage(document, rtf, rtfText, plainText);
     if (kind == ITEM_KIND_CALENDAR && (mask & ITEM_MASK_CALENDAR))

@@ -40,13 +40,14 @@ JournalRecord CLotusNotesReader::ReadJournalEntry(LNDocument document, QStringLi
     return record;
 }
 
-ContactRecord CLotusNotesReader::ReadContact(LNDocument document, QStringList* names, QStringList* sizes) {
+ContactRecord CLotusNotesReader::ReadContact(LNDocument document, QStringList* names, QStringList* sizes,
+                                             UnreadValues* unread) {
     ContactRecord record;
-    record.From = NameToCommonName(GetTextItemText("From", document));
+    record.From = NameToCommonName(GetTextItemText("From", document, unread));
     for (const ContactRecord::TextField& field : ContactRecord::TEXT_FIELDS)
-        record.*field.member = GetTextItemText(QString::fromLatin1(field.item), document);
-    record.Attachments = GetAttachmentList(document, names, sizes);
-    record.Comment = GetRichTextItemText("Comment", document);
+        record.*field.member = GetTextItemText(QString::fromLatin1(field.item), document, unread);
+    record.Attachments = GetAttachmentList(document, names, sizes, unread);
+    record.Comment = GetRichTextItemText("Comment", document, unread);
     return record;
 }
 

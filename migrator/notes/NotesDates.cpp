@@ -1,5 +1,7 @@
 #include "NotesDates.h"
 
+#include "ItemValueReaders.h"
+#include "LotusNotesReader.h"
 #include "OleDate.h"
 #include "OsClock.h"
 
@@ -21,29 +23,42 @@ QDateTime Compose(int year, int month, int day, int hour, int minute, int second
 } // namespace
 
 namespace {
-// Only whether the value has a text form matters.
-bool HasTextForm(const LNDatetime& dateTime) {
+// Only whether the value has a text form matters; when it has none, `why` says why.
+bool HasTextForm(const LNDatetime& dateTime, QString* why) {
     try {
         LNString text;
-        return dateTime.GetText(&text) == LNNOERROR;
+        const LNSTATUS status = dateTime.GetText(&text);
+        if (status == LNNOERROR)
+            return true;
+        *why = NotesErrorMessage(status);
     } catch (...) {
-        return false;
+        *why = CurrentFailureText();
     }
+    return false;
 }
 } // namespace
 
-QDateTime LNDatetimeToOleDate(const LNDatetime& dateTime) {
-    if (!HasTextForm(dateTime)) {
+QDateTime LNDatetimeToOleDate(const LNDatetime& dateTime, QString* unread) {
+    QString why;
+    if (!HasTextForm(dateTime, &why)) {
+        if (unread)
+            *unread = why;
         return CurrentDateTimeUtc().toUTC();
     }
     LNINT parts[6] = {0, 0, 0, 0, 0, 0}; // month, day, year, hour, minute, second
     LNINT(LNDatetime::*const getters[6])
     () const = {&LNDatetime::GetMonth, &LNDatetime::GetDay,    &LNDatetime::GetYear,
                 &LNDatetime::GetHour,  &LNDatetime::GetMinute, &LNDatetime::GetSecond};
+    int i = 0;
     try {
-        for (int i = 0; i < 6; ++i)
+        for (; i < 6; ++i)
             parts[i] = (dateTime.*getters[i])();
     } catch (...) {
+        // A date alone has no time to read, and a time alone no date: only a component the value
+        // holds and still could not be read is a failure.
+        const bool held = i < 3 ? dateTime.HasDate() : dateTime.HasTime();
+        if (held && unread)
+            *unread = CurrentFailureText();
     }
     return Compose(parts[2], parts[0], parts[1], parts[3], parts[4], parts[5]);
 }

@@ -10,8 +10,10 @@
 
 // The value's month, day, year, hour, minute and second composed into one date-time. Components
 // that cannot be read, from the first one that fails on, count 0 (a date alone is its midnight; a
-// time alone makes no date). A value without any text form gives the current UTC time.
-QDateTime LNDatetimeToOleDate(const LNDatetime& dateTime);
+// time alone makes no date). A value without any text form gives the current UTC time. `unread`,
+// when given, receives the library's message when the value had no text form, or when a component
+// the value holds (a date's, or a time's) could not be read; it is left alone otherwise.
+QDateTime LNDatetimeToOleDate(const LNDatetime& dateTime, QString* unread = nullptr);
 
 // The value's date (LNDatetime::GetDate) with its second, minute and hour, composed; a failing read
 // reaches the caller.

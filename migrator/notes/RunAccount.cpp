@@ -132,7 +132,7 @@ QStringList ItemShortfalls(const AccountTotals& totals, int placedElsewhere, int
                      .arg(totals.notMigrated)
                      .arg(Items(totals.ToCarry()));
     if (totals.incomplete > 0)
-        parts << QStringLiteral("%1 %2 migrated without a part (a body, an attachment or a value)")
+        parts << QStringLiteral("%1 %2 migrated without a part (a value, a body or an attachment)")
                      .arg(Items(totals.incomplete), Was(totals.incomplete));
     if (placedElsewhere > 0) {
         QString text = QStringLiteral("%1 could not be made in the mailbox").arg(Folders(placedElsewhere));

@@ -27,6 +27,22 @@ QString AccountItemText(const AccountItem& item) {
     return line + QStringLiteral(": ") + PrintableText(item.reason);
 }
 
+QString FolderNotReadText(const FolderAccount& folder) {
+    QString text = PrintableText(folder.notRead);
+    if (folder.notReached > 0)
+        text += QStringLiteral(" (%1)").arg(folder.notReached == 1
+                                                ? QStringLiteral("1 entry")
+                                                : QStringLiteral("%1 entries").arg(folder.notReached));
+    return text;
+}
+
+QString EntriesNotReachedText(const FolderAccount& folder) {
+    return QStringLiteral("%1 after these, %2")
+        .arg(folder.notReached == 1 ? QStringLiteral("1 entry")
+                                    : QStringLiteral("%1 entries").arg(folder.notReached),
+             PrintableText(folder.notReachedReason));
+}
+
 namespace {
 // A folder path as the user sees it: system folders by their display names ("($Inbox)" is "Inbox"),
 // levels joined by "\", without the trailing one.
@@ -62,10 +78,7 @@ void WriteFolder(QTextStream& out, const FolderAccount& folder) {
     if (folder.everyDocumentView)
         out << " (lists every document: only those no other folder wrote or left out)";
     if (!folder.notRead.isEmpty()) {
-        out << ": not migrated, " << PrintableText(folder.notRead);
-        if (folder.notReached > 0)
-            out << " (" << folder.notReached << (folder.notReached == 1 ? " entry)" : " entries)");
-        out << '\n';
+        out << ": not migrated, " << FolderNotReadText(folder) << '\n';
         return;
     }
     if (DisplayPath(folder.target) != DisplayPath(folder.notesFolder))
@@ -76,8 +89,7 @@ void WriteFolder(QTextStream& out, const FolderAccount& folder) {
     for (const AccountItem& item : folder.notMigrated)
         out << "    Not migrated: " << AccountItemText(item) << '\n';
     if (folder.notReached > 0)
-        out << "    Not migrated: " << folder.notReached << (folder.notReached == 1 ? " entry" : " entries")
-            << " after these, " << PrintableText(folder.notReachedReason) << '\n';
+        out << "    Not migrated: " << EntriesNotReachedText(folder) << '\n';
     for (const AccountItem& item : folder.incomplete)
         out << "    Migrated without a part: " << AccountItemText(item) << '\n';
     for (const AccountItem& item : folder.deletedStubs)

@@ -14,6 +14,11 @@ inline const QString RUN_LOG_EXTENSION = QStringLiteral(".txt");
 // One named item as the log and the driver's output show it: its entry, subject and date, and why.
 QString AccountItemText(const AccountItem& item);
 
+// Of a folder not read: why, with the entries that left out ("not reached: the run was stopped (40
+// entries)"). Of a folder cut short: the entries after the last one tried, and why.
+QString FolderNotReadText(const FolderAccount& folder);
+QString EntriesNotReachedText(const FolderAccount& folder);
+
 // The whole text of the log.
 QString RunLogText(const RunAccount& account);
 

@@ -40,3 +40,9 @@ GWRESULT GWFail(GWRESULT status, const QString& text);
 // How many GW_E_STORE failures this thread has met so far. A caller that makes one object through
 // several calls compares it before and after, to learn whether the store took every part of it.
 quint64 GWStoreFailureCount();
+// The reason of the first GW_E_STORE failure on this thread since the last GWClearStoreFailureText;
+// empty when there was none. The failures after the first of an object only repeat that an earlier
+// part of it could not be stored, so a caller that makes one object clears it before and reads it
+// after, to say why the store refused the object.
+QString GWFirstStoreFailureText();
+void GWClearStoreFailureText();

@@ -9,9 +9,24 @@
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
 
+#include <cstring>
+
 #include <sqlite3.h>
 
 namespace {
+// The system's error number of the last write that failed on the store's log file (where a commit
+// writes), else on the store file itself; 0 when neither knows one.
+int LastFileErrno(sqlite3* db) {
+    int code = 0;
+    sqlite3_file* log = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) == SQLITE_OK && log &&
+        log->pMethods)
+        log->pMethods->xFileControl(log, SQLITE_FCNTL_LAST_ERRNO, &code);
+    if (code == 0)
+        sqlite3_file_control(db, "main", SQLITE_FCNTL_LAST_ERRNO, &code);
+    return code;
+}
+
 constexpr int kSchemaVersion = 1;
 constexpr int kPasswordIterations = 60000;
 const char* const kPasswordKey = "password";
@@ -234,7 +249,14 @@ int64_t CGWStore::LastInsertId() const {
 GWRESULT CGWStore::StoreError(const QString& what) const {
     if (m_itemKind != ItemKind::None)
         m_itemFailed = true;
-    const QString detail = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("no store");
+    QString detail = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("no store");
+    // SQLite's words for a failed write are general ("disk I/O error"); the system's own say what
+    // it was ("File too large", "Input/output error").
+    if (m_db && (sqlite3_errcode(m_db) & 0xff) == SQLITE_IOERR) {
+        const int system = LastFileErrno(m_db);
+        if (system != 0)
+            detail += QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(std::strerror(system)));
+    }
     return GWFail(GW_E_STORE, what + QStringLiteral(": ") + detail);
 }
 

@@ -17,6 +17,7 @@ public:
     LNSTATUS SetTime(LNINT hour, LNINT minute, LNINT second, LNINT hundredths);
 
     LNBOOL HasDate() const { return m_hasDate; }
+    LNBOOL HasTime() const { return m_hasTime; }
     LNBOOL IsNull() const { return !m_hasDate && !m_hasTime; }
 
     // Components; a date component of a value without date (or a time component of one without

@@ -316,6 +316,16 @@ TEST_F(EngineEndToEnd, HostileListsAndRecordsAttachNothingDeleteNothingAndDoNotH
     auto mail = NewItemRecord<CEngineMailRecord>();
     mail->TextBodyPath.Set(folder + "pipe");
     ASSERT_TRUE(Send(link, *mail, ENGINE_RECORD_MAIL));
+    // Written without what it could not take, each part named.
+    EXPECT_EQ(link.GetItemOutcome().kind, EngineItemOutcome::WrittenWithoutPart);
+    QStringList parts;
+    for (const auto& [what, why] : link.GetItemOutcome().missingParts)
+        parts << what;
+    EXPECT_EQ(
+        parts,
+        QStringList({"its body file " + folder + "pipe", "its attachment file " + secret,
+                     "its attachment file " + folder + "link.txt", "its attachment file " + folder + "pipe",
+                     "its attachment file " + folder + "../escape.txt", "its attachment file " + folder}));
 
     // Strings that fill their arrays with no NUL at all, sent as raw bytes past the link's copy.
     auto raw = NewItemRecord<CEngineMailRecord>();

@@ -96,7 +96,7 @@ TEST_F(EngineLogin, PassesTheClientSwitchesOfEachMode) {
 TEST_F(EngineLogin, TheRemoteSwitchKeepsTheMailboxFoldersTrailingSeparatorAndAnEmptyPasswordIsNotPassed) {
     LoginWatch watch;
     InProcessEngine engine;
-    ASSERT_EQ(engine.LoginRemote(base + "//"), 1);
+    ASSERT_EQ(engine.LoginRemote(base), 1);
     EXPECT_EQ(engine.Mailbox(), base + "/");
     EXPECT_EQ(watch.last->commandLine, Text("/pr-\"" + base + "/\""));
     EXPECT_TRUE(watch.last->password.IsEmpty());
@@ -285,6 +285,12 @@ TEST_F(EngineLogin, AMailboxPathThatCannotHoldANewMailboxIsRefusedWithItsReason)
         {4, base + "\" x", "", "double quote", base + "\" x"},
         {3, dir.path() + "/New", older.chopped(1) + "\" x", "double quote", dir.path() + "/New"},
         {4, noServer + "/share/Box", "", "not mounted", noServer.mid(1)},
+        // Mailbox names the program refuses too: none at all (the mailbox would be made beside the
+        // destination), a name that is a folder's, one that holds a separator.
+        {4, dir.path() + "/", "", "ends without a mailbox name", dir.path() + "1"},
+        {4, dir.path() + "/..", "", "names a folder", dir.path() + "/..1"},
+        {4, dir.path() + "/.", "", "names a folder", dir.path() + "/.1"},
+        {4, dir.path() + "/Box\\Inner", "", "holds a path separator", dir.path() + "/Box\\Inner"},
     };
     for (const auto& c : cases) {
         InProcessEngine engine;

@@ -209,6 +209,11 @@ TEST_F(EngineWriters, ADroppedItemStillConsumesItsAttachmentList) {
         }
         EXPECT_FALSE(QFile::exists(folder + ATTACHMENT_LIST_FILE)) << type;
         EXPECT_FALSE(QFile::exists(folder + "orphan.txt")) << type;
+        EXPECT_EQ(fresh.dialog.GetItemShortfall().refusal, "there is no folder to write it into") << type;
+        // A record of the wrong size is no item: answered 0, and its list goes all the same.
+        WriteAttachmentList(DetachFile("orphan.txt", "orphan"));
+        EXPECT_EQ(engine.dialog.DispatchRecord(type, QByteArray(100, '\0')), 0) << type;
+        EXPECT_FALSE(QFile::exists(folder + "orphan.txt")) << type;
     }
     // The next item in a folder gets nothing of them.
     engine.Item(ENGINE_RECORD_NOTE, *NewItemRecord<CEngineNoteRecord>());

@@ -37,8 +37,9 @@ TEST(EngineRecords, SizesByType) {
 TEST(EngineRecords, TextCopiesStopOneShortOfTheArrayEnd) {
     auto mail = std::make_unique<CEngineMailRecord>();
     const QString longest(65535, QChar('s'));
-    mail->Subject.Set(longest + "overflow");
+    EXPECT_FALSE(mail->Subject.Set(longest + "overflow")) << "a cut is told";
     EXPECT_EQ(mail->Subject.Get(), longest);
+    EXPECT_TRUE(mail->Subject.Set(longest));
     EXPECT_EQ(mail->Subject.At(65535), 0);
     // The next field is untouched.
     EXPECT_TRUE(mail->FromName.IsEmpty());
@@ -56,8 +57,9 @@ TEST(EngineRecords, TextCopiesStopOneShortOfTheArrayEnd) {
 
     // A cut never leaves half of a surrogate pair behind.
     RecordText<3> small{};
-    small.Set(QString("a") + QString::fromUcs4(U"\U0001F600"));
+    EXPECT_FALSE(small.Set(QString("a") + QString::fromUcs4(U"\U0001F600")));
     EXPECT_EQ(small.Get(), "a");
+    EXPECT_FALSE(small.Set(QString("a") + QChar(0) + "b")) << "what follows a NUL does not arrive";
     // The settings record keeps a text at an odd offset; it reads back all the same.
     CEngineSettingsRecord settings;
     settings.ProxyUserId.Set(QString::fromUtf8("prøxy"));
@@ -68,18 +70,19 @@ TEST(EngineRecords, ListsAreCutBetweenEntries) {
     struct Case {
         const char* value;
         const char* kept;
+        bool whole;
     };
     // An array of 10 holds 9 characters.
     const Case cases[] = {
-        {"ab;cd;efg", "ab;cd;efg"},   // fits whole
-        {"ab;cd;efgh", "ab;cd"},      // the third entry would be cut
-        {"abcd;efgh;i", "abcd;efgh"}, // the separator at the last place ends the prefix
-        {"abcdefghijk;x", ""},        // not even the first entry fits
-        {"", ""},
+        {"ab;cd;efg", "ab;cd;efg", true},    // fits whole
+        {"ab;cd;efgh", "ab;cd", false},      // the third entry would be cut
+        {"abcd;efgh;i", "abcd;efgh", false}, // the separator at the last place ends the prefix
+        {"abcdefghijk;x", "", false},        // not even the first entry fits
+        {"", "", true},
     };
     for (const Case& c : cases) {
         RecordText<10> list{};
-        list.SetList(QString::fromLatin1(c.value), ';');
+        EXPECT_EQ(list.SetList(QString::fromLatin1(c.value), ';'), c.whole) << c.value;
         EXPECT_EQ(list.Get(), QString::fromLatin1(c.kept)) << c.value;
     }
     EXPECT_TRUE(RecordText<10>::Fits(QString(9, 'x')));

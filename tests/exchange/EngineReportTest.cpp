@@ -10,6 +10,9 @@ TEST(EngineReport, EntriesComeBackAsWrittenAndUnknownLinesArePassedOver) {
         {EngineReportEntry::FolderNotMade, "database or disk is full\r\nsecond line", "Inbox\\Old\\\\New\\",
          "Inbox\\"},
         {EngineReportEntry::FolderNotMade, "ünïcødé €", "A\\", ""},
+        {EngineReportEntry::ItemNotWritten, "the mailbox store could not take it: disk\tfull", "", ""},
+        {EngineReportEntry::PartMissing, "No such file or directory", "", "", "its body file /tmp/x\\y.txt"},
+        {EngineReportEntry::PartMissing, "", "", "", "its attachment \"a\tb\""},
     };
     QByteArray bytes = "from a newer engine\tsomething\n";
     for (const EngineReportEntry& entry : written) {
@@ -18,7 +21,7 @@ TEST(EngineReport, EntriesComeBackAsWrittenAndUnknownLinesArePassedOver) {
         EXPECT_TRUE(line.endsWith('\n'));
         bytes += line;
     }
-    bytes += "folder\tonly two\tfields\n\n";
+    bytes += "folder\tonly two\tfields\npart\tonly one field\n\n";
     bytes += FormatEngineReportLine(written[0]).chopped(10); // cut short: no line end
 
     const std::vector<EngineReportEntry> read = ParseEngineReport(bytes);
@@ -28,5 +31,6 @@ TEST(EngineReport, EntriesComeBackAsWrittenAndUnknownLinesArePassedOver) {
         EXPECT_EQ(read[i].reason, written[i].reason) << i;
         EXPECT_EQ(read[i].askedPath, written[i].askedPath) << i;
         EXPECT_EQ(read[i].placedIn, written[i].placedIn) << i;
+        EXPECT_EQ(read[i].part, written[i].part) << i;
     }
 }

@@ -71,11 +71,12 @@ TEST(EngineDispatcher, RepliesAsTheRecordTableSays) {
     const Case cases[] = {
         {ENGINE_RECORD_FOLDER, ENGINE_RECORD_FOLDER_SIZE, 1, 1},
         {ENGINE_RECORD_FOLDER, ENGINE_RECORD_FOLDER_SIZE - 1, 1, 1},
-        // Without a login there is no mailbox: an item is not written, and its reply says so.
+        // Without a login there is no mailbox: an item is not written, and its reply says so; an item
+        // record of another size is no item, and is not written either.
         {ENGINE_RECORD_MAIL, ENGINE_RECORD_MAIL_SIZE, 1, 0},
-        {ENGINE_RECORD_MAIL, ENGINE_RECORD_MAIL_SIZE + 1, 1, 1},
+        {ENGINE_RECORD_MAIL, ENGINE_RECORD_MAIL_SIZE + 1, 1, 0},
         {ENGINE_RECORD_APPOINTMENT, ENGINE_RECORD_APPOINTMENT_SIZE, 1, 0},
-        {ENGINE_RECORD_TASK, ENGINE_RECORD_TASK_SIZE - 1, 1, 1},
+        {ENGINE_RECORD_TASK, ENGINE_RECORD_TASK_SIZE - 1, 1, 0},
         {ENGINE_RECORD_CONTACT, ENGINE_RECORD_CONTACT_SIZE, 1, 0},
         {ENGINE_RECORD_NOTE, ENGINE_RECORD_NOTE_SIZE, 1, 0},
         {ENGINE_RECORD_SETTINGS, ENGINE_RECORD_SETTINGS_SIZE - 1, 1, 0},

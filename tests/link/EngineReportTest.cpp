@@ -315,3 +315,40 @@ TEST(EngineReasons, AReportThatCannotBeDeletedIsNotReadAgain) {
     for (const QString& folder : made)
         EXPECT_TRUE(names.contains(folder.chopped(1))) << folder;
 }
+
+TEST(EngineReasons, AnItemsOutcomeComesWithTheEnginesOwnWords) {
+    QTemporaryDir out;
+    CEngineLink link;
+    ASSERT_TRUE(StartRemote(link, out.path() + "/Box"));
+    // Before any folder record there is nowhere to write an item.
+    EXPECT_FALSE(SendMail(link, "nowhere"));
+    EXPECT_EQ(link.GetItemOutcome().kind, EngineItemOutcome::NotWritten);
+    EXPECT_EQ(link.GetItemOutcome().reason, "there is no folder to write it into");
+
+    ASSERT_TRUE(link.SendFolderName("($Inbox)\\"));
+    EXPECT_TRUE(SendMail(link, "whole"));
+    EXPECT_EQ(link.GetItemOutcome().kind, EngineItemOutcome::Written);
+    EXPECT_TRUE(link.GetItemOutcome().missingParts.isEmpty());
+
+    // A body file the record names that is not there: the mail is written without it, and says so.
+    auto mail = std::make_unique<CEngineMailRecord>();
+    mail->Header.Size = int32_t(ENGINE_RECORD_MAIL_SIZE);
+    mail->Subject.Set("without its body");
+    const QString missing = link.GetExchangeFolder() + "missing.txt";
+    mail->TextBodyPath.Set(missing);
+    EXPECT_TRUE(link.SendRecord(&mail->Header, ENGINE_RECORD_MAIL));
+    EXPECT_EQ(link.GetItemOutcome().kind, EngineItemOutcome::WrittenWithoutPart);
+    using Part = QPair<QString, QString>;
+    EXPECT_EQ(link.GetItemOutcome().missingParts,
+              QList<Part>{Part("its body file " + missing, "No such file or directory")});
+    EXPECT_FALSE(QFile::exists(link.GetExchangeFolder() + ENGINE_REPORT_FILE)) << "the report was consumed";
+    EXPECT_EQ(link.GetItemRecordsDelivered(), 2);
+    Finish(link);
+
+    CGWStoreView view;
+    ASSERT_TRUE(view.Open(out.path() + "/Box/")) << view.ErrorText();
+    const auto inbox = view.Messages("Inbox");
+    ASSERT_EQ(inbox.size(), 2u);
+    EXPECT_EQ(inbox[1].subject, "without its body");
+    EXPECT_TRUE(inbox[1].body.isNull());
+}

@@ -83,7 +83,7 @@ protected:
     QString out() const { return dir.path() + "/out"; }
 };
 
-TEST_F(FullDestination, AFullStoreEndsTheRunWithAFailureAndCountsOnlyWhatWasWritten) {
+TEST_F(FullDestination, AFullStoreRefusesEachItemItCannotTakeAndCountsOnlyWhatWasWritten) {
     const Outcome outcome = Run(LimitFileSize);
     EXPECT_NE(outcome.run.exitCode, 0) << outcome.run.out.toStdString();
     EXPECT_TRUE(outcome.run.err.contains("($Inbox)")) << outcome.run.err.toStdString();
@@ -92,6 +92,17 @@ TEST_F(FullDestination, AFullStoreEndsTheRunWithAFailureAndCountsOnlyWhatWasWrit
     EXPECT_EQ(outcome.perFolderTotal, written);
     EXPECT_GT(written, 0) << "the limit leaves room for some mails";
     EXPECT_LT(written, kMails) << "the limit leaves no room for all mails";
+
+    // The folder went on after the first item the store refused: each one after it was tried, and
+    // each the store could not take is named with the engine's reason.
+    const DriverOutcome counted = ParseDriver(outcome.run);
+    EXPECT_EQ(counted.listed, kMails);
+    EXPECT_EQ(counted.notMigrated, kMails - written);
+    ASSERT_EQ(counted.notMigratedLines.size(), kMails - written) << outcome.run.err.toStdString();
+    for (const QString& line : counted.notMigratedLines)
+        EXPECT_TRUE(line.contains(": the engine refused it: the mailbox store could not take it: "))
+            << line.toStdString();
+    ExpectRunAgreesWithItsStore(counted, out());
 
     CGWStoreView view;
     ASSERT_TRUE(view.Open(outcome.mailbox + "/")) << view.ErrorText().toStdString();

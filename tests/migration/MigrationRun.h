@@ -2,11 +2,13 @@
 // Runs the two development tools the way a user's migration would go: pavrel-notesdata builds a
 // Notes installation from a JSON description, pavrel-migrate migrates one of its databases through
 // the real engine into a new mailbox, which the test reads back.
+#include "GWStoreView.h"
 #include "OsPaths.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
@@ -103,6 +105,34 @@ inline DriverOutcome ParseDriver(const ToolResult& run) {
             outcome.incompleteLines << line;
     }
     return outcome;
+}
+
+inline QString ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// What the driver printed adds up and agrees with the store and the run log: every entry listed is
+// written, left out, already written or not migrated; the store holds as many messages as were
+// written; the log lies in `destination`, has the written count and names every item the driver
+// named.
+inline void ExpectRunAgreesWithItsStore(const DriverOutcome& outcome, const QString& destination) {
+    EXPECT_EQ(outcome.listed, outcome.written + outcome.leftOut + outcome.alreadyWritten + outcome.deleted +
+                                  outcome.notMigrated)
+        << outcome.run.out.toStdString();
+    if (outcome.documents >= 0) {
+        EXPECT_EQ(outcome.documents,
+                  outcome.documentsWritten + outcome.documentsLeftOut + outcome.documentsNotMigrated);
+    }
+    CGWStoreView view;
+    ASSERT_TRUE(view.Open(outcome.mailbox + "/")) << view.ErrorText().toStdString();
+    EXPECT_EQ(int(view.MessageCount()), outcome.written);
+    const QString log = ReadAll(outcome.logPath);
+    ASSERT_FALSE(log.isEmpty()) << outcome.logPath.toStdString();
+    EXPECT_EQ(QFileInfo(outcome.logPath).absolutePath(), QFileInfo(destination).absoluteFilePath());
+    EXPECT_TRUE(log.contains(QString("written %1,").arg(outcome.written))) << log.toStdString();
+    for (const QString& line : outcome.notMigratedLines + outcome.incompleteLines)
+        EXPECT_TRUE(log.contains(line.section(": ", 2))) << line.toStdString() << "\n" << log.toStdString();
 }
 
 class MigrationRun : public ::testing::Test {

@@ -39,10 +39,6 @@ QJsonObject Database(const QJsonArray& documents) {
                                                             {"documents", documents}}}}};
 }
 
-QString ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
 } // namespace
 
 class RunAccountTest : public MigrationRun {
@@ -53,22 +49,7 @@ protected:
                                    {"--program-folder", GetExeFolder(), "mail/test.nsf", out(), "Box"},
                                    notesDir(), childSetup));
     }
-    // The counts add up, what was written is in the store, and the log says what the output said.
-    void ExpectConsistent(const DriverOutcome& outcome) {
-        EXPECT_EQ(outcome.listed, outcome.written + outcome.leftOut + outcome.alreadyWritten +
-                                      outcome.deleted + outcome.notMigrated)
-            << outcome.run.out.toStdString();
-        CGWStoreView view;
-        ASSERT_TRUE(view.Open(outcome.mailbox + "/")) << view.ErrorText().toStdString();
-        EXPECT_EQ(int(view.MessageCount()), outcome.written);
-        const QString log = ReadAll(outcome.logPath);
-        ASSERT_FALSE(log.isEmpty()) << outcome.logPath.toStdString();
-        EXPECT_EQ(QFileInfo(outcome.logPath).absolutePath(), QFileInfo(out()).absoluteFilePath());
-        EXPECT_TRUE(log.contains(QString("written %1,").arg(outcome.written))) << log.toStdString();
-        for (const QString& line : outcome.notMigratedLines + outcome.incompleteLines)
-            EXPECT_TRUE(log.contains(line.section(": ", 2))) << line.toStdString() << "\n"
-                                                             << log.toStdString();
-    }
+    void ExpectConsistent(const DriverOutcome& outcome) { ExpectRunAgreesWithItsStore(outcome, out()); }
     QString out() const { return dir.path() + "/out"; }
 };
 
@@ -191,4 +172,94 @@ TEST_F(RunAccountTest, AFolderTheEngineCannotMakeIsNamedWithWhereItsItemsWent) {
     ASSERT_TRUE(view.Open(outcome.mailbox + "/"));
     ASSERT_EQ(view.Messages("Projekte").size(), 1u);
     EXPECT_EQ(view.Messages("Projekte")[0].subject, "Into the odd folder");
+}
+
+// One item the store refuses (its attachment fits the exchange folder, not what the limit leaves of
+// the store) is named with the engine's own reason, and the folder goes on: the items after it arrive.
+TEST_F(RunAccountTest, AnItemTheStoreRefusesIsNamedWithTheEnginesReasonAndTheItemsAfterItArrive) {
+    const QString attachment = QString("z").repeated(300 * 1024);
+    QJsonArray documents{
+        Mail("Mail 1", "one"),
+        Mail("Mail 2", "two", QJsonArray{QJsonObject{{"name", "big.bin"}, {"text", attachment}}})};
+    for (int i = 3; i <= 6; ++i)
+        documents.append(Mail(QString("Mail %1").arg(i), "more"));
+    BuildNotes(Database(documents));
+    const DriverOutcome outcome = Run(LimitFileSize);
+
+    EXPECT_EQ(outcome.run.exitCode, 1) << outcome.run.err.toStdString();
+    EXPECT_EQ(outcome.listed, 6);
+    EXPECT_EQ(outcome.written, 5);
+    EXPECT_EQ(outcome.notMigrated, 1);
+    EXPECT_EQ(outcome.incomplete, 0);
+    ASSERT_EQ(outcome.notMigratedLines.size(), 1) << outcome.run.err.toStdString();
+    const QString& line = outcome.notMigratedLines[0];
+    EXPECT_TRUE(line.contains("entry 2, \"Mail 2\"")) << line.toStdString();
+    EXPECT_TRUE(
+        line.endsWith(": the engine refused it: the mailbox store could not take it: Cannot store the "
+                      "message: disk I/O error (File too large)"))
+        << line.toStdString();
+    ExpectConsistent(outcome);
+
+    CGWStoreView view;
+    ASSERT_TRUE(view.Open(outcome.mailbox + "/"));
+    QStringList subjects;
+    for (const GWViewMessage& message : view.Messages("Inbox"))
+        subjects << message.subject;
+    EXPECT_EQ(subjects, QStringList({"Mail 1", "Mail 3", "Mail 4", "Mail 5", "Mail 6"}));
+}
+
+// Values the record fields cut, and a value that cannot be read, are named with their item; each
+// such item counts once as migrated without a part, however many parts it names.
+TEST_F(RunAccountTest, CutAndUnreadableValuesAreNamedWithTheirItem) {
+    QJsonArray recipients;
+    for (int i = 0; i < 2000; ++i)
+        recipients.append(QString("recipient.number.%1@example.com").arg(i, 4, 10, QChar('0')));
+    QJsonObject crowded = Mail(QString(70000, 's'), "many recipients");
+    QJsonObject items = crowded["items"].toObject();
+    items["SendTo"] = recipients;
+    crowded["items"] = items;
+
+    QJsonObject journal = Mail(QString(5000, 'j'), "a long diary subject");
+    items = journal["items"].toObject();
+    items.remove("Form");
+    items["DiaryDate"] = QJsonObject{{"datetime", "2024-03-05T10:30:00"}};
+    items["Categories"] = QJsonArray{QString(300, 'a'), QString(300, 'b')};
+    journal["items"] = items;
+
+    QJsonObject numbered = Mail("", "its subject is a number");
+    items = numbered["items"].toObject();
+    items["Subject"] = 3.5;
+    numbered["items"] = items;
+
+    BuildNotes(Database(QJsonArray{crowded, journal, numbered, Mail("Plain", "nothing amiss")}));
+    const DriverOutcome outcome = Run();
+
+    EXPECT_EQ(outcome.run.exitCode, 1) << outcome.run.err.toStdString();
+    EXPECT_EQ(outcome.listed, 4);
+    EXPECT_EQ(outcome.written, 4);
+    EXPECT_EQ(outcome.incomplete, 3);
+    ASSERT_EQ(outcome.incompleteLines.size(), 3) << outcome.run.err.toStdString();
+    // 1927 addresses of 33 characters and their ";" fit into 65535.
+    EXPECT_TRUE(outcome.incompleteLines[0].endsWith(
+        ": 73 of 2000 recipients did not fit; subject cut to 65535 of 70000 characters"))
+        << outcome.incompleteLines[0].left(200).toStdString();
+    EXPECT_TRUE(outcome.incompleteLines[1].endsWith(
+        ": subject cut to 1023 of 5000 characters; categories cut to 511 of 601 characters"))
+        << outcome.incompleteLines[1].left(200).toStdString();
+    EXPECT_TRUE(outcome.incompleteLines[2].contains(": entry 3, "))
+        << outcome.incompleteLines[2].toStdString();
+    EXPECT_TRUE(outcome.incompleteLines[2].endsWith(
+        ": its item \"Subject\" could not be read: The item is not of the requested type; sent empty"))
+        << outcome.incompleteLines[2].toStdString();
+    ExpectConsistent(outcome);
+
+    CGWStoreView view;
+    ASSERT_TRUE(view.Open(outcome.mailbox + "/"));
+    const auto messages = view.Messages("Inbox");
+    ASSERT_EQ(messages.size(), 4u);
+    EXPECT_EQ(messages[0].subject, QString(65535, 's'));
+    EXPECT_EQ(messages[0].recipients.size(), 1927u);
+    EXPECT_EQ(messages[1].subject, QString(1023, 'j'));
+    EXPECT_EQ(messages[2].subject, "");
+    EXPECT_EQ(messages[3].subject, "Plain");
 }

@@ -36,11 +36,6 @@ QJsonObject OneDatabase(const QJsonArray& folders, const QJsonArray& documents,
     return QJsonObject{{"databases", QJsonArray{database}}};
 }
 
-QString ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
 // Every subject of the mailbox, by folder.
 QMap<QString, QStringList> SubjectsByFolder(const QString& mailbox) {
     QMap<QString, QStringList> folders;
@@ -77,15 +72,12 @@ protected:
             options + QStringList{"--program-folder", GetExeFolder(), "mail/test.nsf", out(), mailbox},
             notesDir()));
     }
-    // The counts add up, each document counts once, and the store holds what the driver says it wrote.
+    // The counts add up, each document counts once, and the store and the log hold what the driver
+    // says it wrote.
     void ExpectWholeAndTrue(const DriverOutcome& outcome, int documents) {
-        EXPECT_EQ(outcome.listed, outcome.written + outcome.leftOut + outcome.alreadyWritten +
-                                      outcome.deleted + outcome.notMigrated)
-            << outcome.run.out.toStdString();
+        ExpectRunAgreesWithItsStore(outcome, out());
         EXPECT_EQ(outcome.documents, documents);
-        EXPECT_EQ(outcome.documents,
-                  outcome.documentsWritten + outcome.documentsLeftOut + outcome.documentsNotMigrated);
-        EXPECT_EQ(StoredItems(outcome.mailbox + "/"), outcome.written);
+        EXPECT_EQ(StoredItems(outcome.mailbox + "/"), outcome.written) << "address-book entries too";
     }
     QString out() const { return dir.path() + "/out"; }
 };

@@ -101,19 +101,25 @@ TEST_F(DominoListingTest, FailuresGiveFalseAndTheirText) {
     broken.write("not a database");
     broken.close();
 
+    // The error text names it, for the user to see what the list leaves out.
     QStringList paths, names;
     EXPECT_TRUE(m_reader.GetDatabaseList(SERVER, &paths, &names));
-    EXPECT_EQ(m_reader.GetErrorText(), "");
+    const QString passedOver =
+        "1 database could not be opened and is not listed: b.nsf (" + Message(LNERR_NOT_A_DATABASE) + ")";
+    EXPECT_EQ(m_reader.GetErrorText(), passedOver);
     EXPECT_EQ(paths, QStringList({"a.nsf", "c.nsf"}));
     EXPECT_EQ(names, QStringList({"a.nsf", "c.nsf"}));
 
-    // When no database at all can be read, the library's message tells why.
+    // When no database at all can be read, the listing fails, naming them.
     QFile::remove(ServerFolder(SERVER) + "/a.nsf");
     QFile::remove(ServerFolder(SERVER) + "/c.nsf");
+    ASSERT_TRUE(QFile::copy(ServerFolder(SERVER) + "/b.nsf", ServerFolder(SERVER) + "/c.nsf"));
     paths.clear();
     names.clear();
     EXPECT_FALSE(m_reader.GetDatabaseList(SERVER, &paths, &names));
-    EXPECT_EQ(m_reader.GetErrorText(), Message(LNERR_NOT_A_DATABASE));
+    EXPECT_EQ(m_reader.GetErrorText(), "2 databases could not be opened and are not listed: b.nsf (" +
+                                           Message(LNERR_NOT_A_DATABASE) + "); c.nsf (" +
+                                           Message(LNERR_NOT_A_DATABASE) + ")");
     EXPECT_TRUE(paths.isEmpty());
 
     paths.clear();

@@ -193,11 +193,25 @@ TEST_F(MigratorsTest, CalendarTaskAndJournalRecords) {
     EXPECT_EQ(note->LastModified, Ole(2024, 7, 5, 21, 10, 59));
     EXPECT_EQ(note->Categories.Get(), "Work;Travel");
 
-    // A journal entry whose last modification cannot be read is not sent; the failure reaches the loop.
+    EXPECT_TRUE(m_reader.m_item.missingParts.isEmpty()) << m_reader.m_item.missingParts.join("\n");
+
+    // A journal entry none of whose values can be read still goes, every value named with what went
+    // in its place.
     LNDocument closed = NewSaved({{"Subject", {"gone"}}});
     closed.Close();
-    EXPECT_THROW(m_reader.MigrateJournalEntry(closed, 0, "", ""), LNSTATUS);
-    EXPECT_EQ(m_engine.items.size(), 3u);
+    m_reader.m_item = ItemReckoning();
+    ASSERT_TRUE(Run(&CLotusNotesReader::MigrateJournalEntry, closed));
+    EXPECT_EQ(m_engine.items.size(), 4u);
+    const QString notOpen = NotesErrorMessage(LNERR_NOTE_NOT_OPEN);
+    EXPECT_EQ(
+        m_reader.m_item.missingParts,
+        QStringList({"its item \"Subject\" could not be read: " + notOpen + "; sent empty",
+                     "its item \"From\" could not be read: " + notOpen + "; sent empty",
+                     "its item \"TimeCreated\" could not be read: " + notOpen + "; sent without a date",
+                     "its item \"DiaryDate\" could not be read: " + notOpen + "; sent without a date",
+                     "its last modification time could not be read: " + notOpen + "; sent without a date",
+                     "its item \"Categories\" could not be read: " + notOpen + "; sent empty",
+                     "its attachments could not be read: " + notOpen}));
 }
 
 TEST_F(MigratorsTest, BodyFilesOfTheOtherKindsGoByLength) {
@@ -274,6 +288,23 @@ TEST_F(MigratorsTest, ContactTextGoesInFrontOfTheLongerBody) {
         // A contact's attachments are listed like any item's.
         EXPECT_EQ(item.File(ATTACHMENT_LIST_FILE), ListEntry("photo.jpg"));
     }
+
+    // Without its body file the contact arrives with its name and mail address alone: the account
+    // says how many fields of its text it lost (job title, middle initial, mail address and the
+    // placeholder line, full name, attachments, comment).
+    ClearExchangeFolder();
+    const QString blocker = ExchangeFolder() + BODY_TEXT_FILE_TXT;
+    ASSERT_TRUE(QDir().mkpath(blocker));
+    m_reader.m_item = ItemReckoning();
+    ASSERT_TRUE(Run(&CLotusNotesReader::MigrateContact, doc));
+    QDir(blocker).removeRecursively();
+    EXPECT_TRUE(m_engine.items.back().As<CEngineContactRecord>()->TextBodyPath.IsEmpty());
+    ASSERT_EQ(m_reader.m_item.missingParts.size(), 1);
+    EXPECT_TRUE(
+        m_reader.m_item.missingParts[0].startsWith("its body file " + blocker + " could not be created: "));
+    EXPECT_TRUE(m_reader.m_item.missingParts[0].endsWith(
+        "; with it the 7 fields of its contact text did not arrive, only its name and mail address"))
+        << m_reader.m_item.missingParts[0].toStdString();
 }
 
 TEST_F(MigratorsTest, TheDateFilterLeavesItemsOutWithoutTouchingTheExchangeFolder) {
@@ -404,15 +435,18 @@ TEST_F(MigratorsTest, TheDateFilterLeavesItemsOutWithoutTouchingTheExchangeFolde
     EXPECT_EQ(m_engine.items[0].As<CEngineMailRecord>()->OriginalModified, 0.0);
 }
 
-TEST_F(MigratorsTest, ARecordThatIsNotDeliveredGivesFalse) {
+TEST_F(MigratorsTest, ARefusedRecordIsNotMigratedAndOnlyOneNotDeliveredGivesFalse) {
     LNDocument doc = NewSaved({{"Subject", {"undelivered"}}});
     const Migrator migrators[] = {&CLotusNotesReader::MigrateMailMessage,
                                   &CLotusNotesReader::MigrateCalendarEntry, &CLotusNotesReader::MigrateTask,
                                   &CLotusNotesReader::MigrateContact,
                                   &CLotusNotesReader::MigrateJournalEntry};
-    m_engine.answer = 0; // the engine could not write it
-    for (Migrator migrator : migrators)
-        EXPECT_FALSE(Run(migrator, doc));
+    m_engine.answer = 0; // the engine could not write it: delivered, and answered
+    for (Migrator migrator : migrators) {
+        EXPECT_TRUE(Run(migrator, doc));
+        EXPECT_EQ(m_reader.m_item.outcome, ITEM_OUTCOME_NOT_MIGRATED);
+        EXPECT_EQ(m_reader.m_item.reason, REASON_ENGINE_REFUSED);
+    }
     EXPECT_EQ(m_engine.items.size(), 5u);
     m_engine.answer = 1;
     for (Migrator migrator : migrators)
@@ -451,10 +485,19 @@ TEST_F(MigratorsTest, LongRecipientListsAreCutBetweenEntries) {
     SetText(doc, "CopyTo", recipients, LNITEMFLAGS_NAMES);
     SetText(doc, "BlindCopyTo", recipients, LNITEMFLAGS_NAMES);
     doc.Save();
+    // 1927 entries of 34 characters with their ";" fit into 65535.
     const Migrator migrators[] = {&CLotusNotesReader::MigrateMailMessage,
                                   &CLotusNotesReader::MigrateCalendarEntry, &CLotusNotesReader::MigrateTask};
-    for (Migrator migrator : migrators)
-        ASSERT_TRUE(Run(migrator, doc));
+    const QStringList named[] = {{"73 of 2000 recipients did not fit",
+                                  "73 of 2000 copy recipients did not fit",
+                                  "73 of 2000 blind copy recipients did not fit"},
+                                 {"73 of 2000 recipients did not fit"},
+                                 {"73 of 2000 recipients did not fit"}};
+    for (size_t i = 0; i < std::size(migrators); ++i) {
+        m_reader.m_item = ItemReckoning();
+        ASSERT_TRUE(Run(migrators[i], doc));
+        EXPECT_EQ(m_reader.m_item.missingParts, named[i]);
+    }
     ASSERT_EQ(m_engine.items.size(), 3u);
     const auto mail = m_engine.items[0].As<CEngineMailRecord>();
     const QString lists[] = {mail->SendTo.Get(),
@@ -467,8 +510,73 @@ TEST_F(MigratorsTest, LongRecipientListsAreCutBetweenEntries) {
                              m_engine.items[2].As<CEngineTaskRecord>()->SendTo.Get()};
     for (const QString& list : lists) {
         EXPECT_TRUE(full.startsWith(list + ";")) << "whole entries, in order";
-        EXPECT_GT(list.size(), 65535 - 33) << "as many as fit";
+        EXPECT_EQ(list.count(';') + 1, 1927) << "as many as fit";
     }
+}
+
+// A value that cannot be read goes as what its reader gives in its place, and one too long for its
+// record field is cut; either way the item names it, with how much was cut or what went instead.
+TEST_F(MigratorsTest, EveryValueThatIsCutOrCannotBeReadIsNamed) {
+    const QString wrongType = NotesErrorMessage(LNERR_WRONG_ITEM_TYPE);
+    const auto number = [](LNDocument& doc, const char* item) {
+        LNNumbers numbers;
+        numbers.Append(3.5);
+        doc.CreateItem(item, numbers);
+    };
+    const struct {
+        const char* name;
+        Migrator migrator;
+        std::function<void(LNDocument&)> fill;
+        QStringList named;
+    } cases[] = {
+        {"nothing amiss",
+         &CLotusNotesReader::MigrateMailMessage,
+         [](LNDocument& doc) { SetText(doc, "Subject", {"fine"}); },
+         {}},
+        {"a mail's long subject",
+         &CLotusNotesReader::MigrateMailMessage,
+         [](LNDocument& doc) { SetText(doc, "Subject", {QString(70000, 's')}); },
+         {"subject cut to 65535 of 70000 characters"}},
+        {"a subject that is a number",
+         &CLotusNotesReader::MigrateMailMessage,
+         [&](LNDocument& doc) { number(doc, "Subject"); },
+         {"its item \"Subject\" could not be read: " + wrongType + "; sent empty"}},
+        {"a reply date that is a text",
+         &CLotusNotesReader::MigrateMailMessage,
+         [](LNDocument& doc) { SetText(doc, "ReplyDate", {"tomorrow"}); },
+         {"its item \"ReplyDate\" could not be read: " + wrongType + "; sent without a date"}},
+        {"a start that is a number",
+         &CLotusNotesReader::MigrateCalendarEntry,
+         [&](LNDocument& doc) { number(doc, "STARTDATETIME"); },
+         {"its item \"STARTDATETIME\" could not be read: " + wrongType + "; sent without a date"}},
+        {"a journal entry's subject and categories",
+         &CLotusNotesReader::MigrateJournalEntry,
+         [](LNDocument& doc) {
+             SetText(doc, "Subject", {QString(5000, 'j')});
+             SetText(doc, "Categories", {QString(300, 'a'), QString(300, 'b')});
+         },
+         {"subject cut to 1023 of 5000 characters", "categories cut to 511 of 601 characters"}},
+        {"a contact's name and a field that is a number",
+         &CLotusNotesReader::MigrateContact,
+         [&](LNDocument& doc) {
+             SetText(doc, "FullName", {QString(600, 'n')});
+             number(doc, "JobTitle");
+         },
+         {"its item \"JobTitle\" could not be read: " + wrongType + "; sent empty",
+          "full name cut to 511 of 600 characters"}},
+    };
+    for (const auto& c : cases) {
+        LNDocument doc = NewDocument(m_db);
+        c.fill(doc);
+        doc.Save();
+        m_reader.m_item = ItemReckoning();
+        ASSERT_TRUE(Run(c.migrator, doc)) << c.name;
+        EXPECT_EQ(m_reader.m_item.outcome, ITEM_OUTCOME_WRITTEN) << c.name;
+        EXPECT_EQ(m_reader.m_item.missingParts, c.named) << c.name;
+    }
+    ASSERT_EQ(m_engine.items.size(), std::size(cases));
+    EXPECT_EQ(m_engine.items[1].As<CEngineMailRecord>()->Subject.Get(), QString(65535, 's'));
+    EXPECT_EQ(m_engine.items[5].As<CEngineNoteRecord>()->Subject.Get(), QString(1023, 'j'));
 }
 
 // A body file that was created but could not be written whole (here: the disk takes no more) leaves
@@ -555,8 +663,11 @@ TEST(NotesDates, LNDatetimeToOleDate) {
         {"no text form: the current UTC time", none, clock, 46188 + 45296.0 / 86400},
     };
     for (const Case& c : cases) {
-        const QDateTime result = LNDatetimeToOleDate(c.value);
+        QString unread;
+        const QDateTime result = LNDatetimeToOleDate(c.value, &unread);
         EXPECT_EQ(result, c.expected) << c.name;
+        // Only a value without any text form is a value that could not be read.
+        EXPECT_EQ(unread.isEmpty(), !c.value.IsNull()) << c.name << unread.toStdString();
         EXPECT_EQ(result.date(), c.expected.date()) << c.name;
         EXPECT_EQ(result.time(), c.expected.time()) << c.name;
         EXPECT_NEAR(RecordDateValue(result), c.ole, 1e-9) << c.name;

@@ -1,5 +1,5 @@
-// The item loop of one folder: kinds passed over by the mask, a record that is not delivered ending
-// the folder, the stop flag, and the progress the overall bar shows. The engine is a window of this
+// The item loop of one folder: kinds passed over by the mask, an item the engine refuses named while
+// the folder goes on, the stop flag, and the progress the overall bar shows. The engine is a window of this
 // process that keeps every record (see the export fixture).
 #include "../notesexport/ExportFixture.h"
 #include "ExchangeFileWriter.h"
@@ -128,13 +128,13 @@ TEST_F(MigrationLoop, WithoutOptionsEveryKindGoes) {
     EXPECT_EQ(Subjects(engine.items), QStringList({"mail", "journal"}));
 }
 
-TEST_F(MigrationLoop, ARecordTheEngineRefusesIsNamedAndTheFolderGoesOn) {
+TEST_F(MigrationLoop, AnItemTheEngineRefusesIsNamedAndTheFolderGoesOn) {
     for (int i = 1; i <= 5; ++i)
         Add(QString("item %1").arg(i));
     engine.onItem = [this](const CapturedItem&) { return engine.items.size() == 2 ? 0 : 1; };
     FolderAccount account;
     m_reader.m_pFolderAccount = &account;
-    EXPECT_FALSE(Run("Work")) << "an item was not delivered";
+    EXPECT_TRUE(Run("Work")) << "every record reached the engine";
     m_reader.m_pFolderAccount = nullptr;
     EXPECT_EQ(Subjects(engine.items), QStringList({"item 1", "item 2", "item 3", "item 4", "item 5"}));
     // Every entry is counted: the refused one named, the ones after it written.
@@ -143,8 +143,7 @@ TEST_F(MigrationLoop, ARecordTheEngineRefusesIsNamedAndTheFolderGoesOn) {
     ASSERT_EQ(account.notMigrated.size(), 1);
     EXPECT_EQ(account.notMigrated[0].entry, 2);
     EXPECT_EQ(account.notMigrated[0].subject, "item 2");
-    EXPECT_TRUE(account.notMigrated[0].reason.startsWith(REASON_ENGINE_REFUSED))
-        << account.notMigrated[0].reason.toStdString();
+    EXPECT_EQ(account.notMigrated[0].reason, REASON_ENGINE_REFUSED) << "this engine wrote no report";
     EXPECT_EQ(account.notReached, 0);
     ASSERT_FALSE(overall.texts.empty());
     EXPECT_EQ(overall.texts.back(), "Migrating Item 5 of 5 ...");

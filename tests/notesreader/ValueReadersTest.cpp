@@ -1,7 +1,11 @@
 // The item value readers and the Notes name forms.
+#include "ItemRecords.h"
 #include "ItemValueReaders.h"
+#include "LotusNotesReader.h"
 #include "OsClock.h"
 #include "ReaderFixture.h"
+
+#include <functional>
 
 class ValueReadersTest : public ReaderTest {
 protected:
@@ -60,6 +64,54 @@ TEST_F(ValueReadersTest, DateItems) {
         EXPECT_EQ(value.GetSecond(), 12);
     }
     SetClockOverride(nullptr);
+}
+
+// A caller that passes a list learns each value that could not be read and what the reader gave in
+// its place; a missing item is no failure. The value itself is the same with or without the list.
+TEST_F(ValueReadersTest, ValuesThatCannotBeReadAreToldToACallerThatAsks) {
+    SetText(m_doc, "NotADate", {"yesterday"});
+    SetRichText(m_doc, "Rich", "not a text list");
+    LNNumbers number;
+    number.Append(2);
+    m_doc.CreateItem("Form", number);
+    LNDocument closed = NewDocument(m_db);
+    closed.Close();
+    const QString wrongType = NotesErrorMessage(LNERR_WRONG_ITEM_TYPE);
+    const QString notOpen = NotesErrorMessage(LNERR_NOTE_NOT_OPEN);
+    const struct {
+        const char* name;
+        std::function<void(UnreadValues*)> read;
+        QStringList told; // each UnreadValue::Text()
+    } cases[] = {
+        {"missing text", [&](UnreadValues* u) { GetTextItemText("Missing", m_doc, u); }, {}},
+        {"missing date", [&](UnreadValues* u) { GetDatetimeItem("Missing", m_doc, u); }, {}},
+        {"text of another type",
+         [&](UnreadValues* u) { GetTextItemText("Rich", m_doc, u); },
+         {"its item \"Rich\" could not be read: " + wrongType + "; sent empty"}},
+        {"date texts of a text",
+         [&](UnreadValues* u) { GetDatetimesItemText("NotADate", m_doc, u); },
+         {"its item \"NotADate\" could not be read: " + wrongType + "; sent empty"}},
+        {"date of a text",
+         [&](UnreadValues* u) { GetDatetimeItem("NotADate", m_doc, u); },
+         {"its item \"NotADate\" could not be read: " + wrongType + "; sent as the time of the migration"}},
+        {"rich text of a closed document",
+         [&](UnreadValues* u) { GetRichTextItemText("Rich", closed, u); },
+         {"its item \"Rich\" could not be read: " + notOpen + "; sent empty"}},
+        {"attachments of a closed document",
+         [&](UnreadValues* u) { GetAttachmentList(closed, nullptr, nullptr, u); },
+         {"its attachment list could not be read: " + notOpen + "; sent empty"}},
+        {"a form that is a number",
+         [&](UnreadValues* u) { ClassifyDocument(m_doc, u); },
+         {"its item \"Form\" could not be read: " + wrongType + "; sent empty"}},
+    };
+    for (const auto& c : cases) {
+        UnreadValues unread;
+        c.read(&unread);
+        QStringList told;
+        for (const UnreadValue& value : unread)
+            told << value.Text();
+        EXPECT_EQ(told, c.told) << c.name;
+    }
 }
 
 TEST_F(ValueReadersTest, RichTextIsReadWholeInOneCallOrInPieces) {

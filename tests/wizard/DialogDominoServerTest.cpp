@@ -230,6 +230,23 @@ TEST_F(DominoServerDialogTest, ListingShowsTheDatabasesReversedAndChecked) {
     EXPECT_EQ(m_boxes.Take(), QStringList{NO_DATABASE_ON_SERVER_ERROR});
 }
 
+TEST_F(DominoServerDialogTest, DatabasesTheListingPassedOverAreNamedBesideTheListedOnes) {
+    NotesInstallation installation;
+    ASSERT_EQ(NotesInstallation::Load(m_dir.filePath("notes"), &installation), LNNOERROR);
+    QFile broken(installation.GetServerFolder(SERVER) + "/broken.nsf");
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a database");
+    broken.close();
+    AddServer(SERVER);
+    ListServer(SERVER.toUpper());
+    EXPECT_EQ(Texts(m_dialog.m_listDatabases),
+              (QStringList{"names.nsf", "mail/tyamada.nsf", "mail/alee.nsf"}));
+    char message[512] = {};
+    LNGetErrorMessageText(LNERR_NOT_A_DATABASE, message, sizeof message);
+    EXPECT_EQ(m_boxes.Take(), QStringList{"1 database could not be opened and is not listed: broken.nsf (" +
+                                          QString::fromUtf8(message) + ")"});
+}
+
 TEST_F(DominoServerDialogTest, AClickOnTheServerListsEmptySpaceEmptiesTheDatabaseList) {
     AddServer(SERVER);
     ListServer(SERVER.toUpper());

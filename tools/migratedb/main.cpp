@@ -145,15 +145,16 @@ int Finish(RunAccount* account, QTextStream& out, QTextStream& err) {
             err << "not migrated: " << PrintableText(item.reason) << '\n';
         for (const FolderAccount& folder : database.folders) {
             const QString name = PrintableText(folder.notesFolder);
-            if (!folder.notRead.isEmpty())
-                err << name << ": not migrated, " << PrintableText(folder.notRead) << '\n';
+            if (!folder.notRead.isEmpty()) {
+                err << name << ": not migrated, " << FolderNotReadText(folder) << '\n';
+                continue;
+            }
             if (folder.placedElsewhere)
                 err << name << ": " << PlacementText(folder) << '\n';
             for (const AccountItem& item : folder.notMigrated)
                 err << name << ": not migrated: " << AccountItemText(item) << '\n';
             if (folder.notReached > 0)
-                err << name << ": not migrated: " << folder.notReached << " more, "
-                    << PrintableText(folder.notReachedReason) << '\n';
+                err << name << ": not migrated: " << EntriesNotReachedText(folder) << '\n';
             for (const AccountItem& item : folder.incomplete)
                 err << name << ": migrated without a part: " << AccountItemText(item) << '\n';
         }

@@ -315,8 +315,10 @@ void CDlgDominoServerFiles::OnWorkerFinished() {
             row->setCheckState(0, Qt::Checked);
             m_listDatabases->insertTopLevelItem(0, row);
         }
-        if (m_results.isEmpty())
-            ShowWarning(m_pListing ? m_pListing->GetReaderErrorText() : QString());
+        // The databases the listing passed over are named even when others were listed.
+        const QString error = m_pListing ? m_pListing->GetReaderErrorText() : QString();
+        if (m_results.isEmpty() || !error.isEmpty())
+            ShowWarning(error);
     }
     m_bBusy = false;
     m_work = Work::None;
