@@ -33,7 +33,7 @@ void BM_MailRecordsThroughLink(benchmark::State& state) {
     for (auto _ : state) {
         // A bare engine has no folder to write into and answers 0; a record that reached it counts.
         if (!SendToEngine(g_title, &window, ENGINE_RECORD_MAIL, ENGINE_RECORD_MAIL_SIZE, mail, &error) &&
-            g_bEngineReachable == 0) {
+            window.isNull()) {
             state.SkipWithError("the engine did not answer");
             break;
         }

@@ -20,7 +20,6 @@
 
 Q_LOGGING_CATEGORY(lcLink, "pavrel.link")
 
-std::atomic<int> g_bEngineReachable{1};
 std::atomic<quint64> g_mainFrameWindow{0};
 
 namespace {
@@ -239,7 +238,7 @@ bool CEngineLink::SendItemRecord(CEngineRecord* record, quint16 type, int32_t si
     case NO_ANSWER:
         // The send failed with the window still there: the engine may or may not have handled it.
         m_itemOutcome.reason =
-            g_bEngineReachable ? QStringLiteral("the engine did not answer for it") : ENGINE_ERROR_NO_WINDOW;
+            m_bEngineGone ? ENGINE_ERROR_NO_WINDOW : QStringLiteral("the engine did not answer for it");
         return false;
     case ENGINE_REPLY_NOT_WRITTEN:
         m_itemOutcome.kind = EngineItemOutcome::NotWritten;
@@ -301,11 +300,10 @@ bool CEngineLink::Send(int type, int size, const void* record, qint32* reply) {
     // (seconds of look-ups each time); the send fails as one to a missing window does.
     if (m_bEngineGone) {
         m_strErrorText = ENGINE_ERROR_NO_WINDOW;
-        g_bEngineReachable = 0;
         return false;
     }
     const bool sent = SendToEngine(m_strWindowTitle, &m_window, type, size, record, &m_strErrorText, reply);
-    if (!sent && !g_bEngineReachable) {
+    if (!sent && m_window.isNull()) {
         m_bEngineGone = true;
         // The run ends at its next check: nothing more can be written.
         if (m_runStop)
@@ -340,7 +338,6 @@ bool SendToEngine(const QString& title, OsWindowHandle* window, int type, int si
     qint32 result = 0;
     if (!window->isNull()) {
         if (SendCopyData(*window, g_mainFrameWindow.load(), quint64(type), record, quint32(size), &result)) {
-            g_bEngineReachable = 1;
             if (reply)
                 *reply = result;
             return result != 0;
@@ -358,14 +355,11 @@ bool SendToEngine(const QString& title, OsWindowHandle* window, int type, int si
                 *window = FindWindow(QString(), title);
             }
         }
-        if (!window->isNull()) {
-            g_bEngineReachable = 1;
+        if (!window->isNull())
             return false;
-        }
     }
     if (errorText)
         *errorText = ENGINE_ERROR_NO_WINDOW;
-    g_bEngineReachable = 0;
     return false;
 }
 

@@ -35,8 +35,6 @@ constexpr int ENGINE_GONE_POLL_MS = 50;
 // window files on the way out) before it ends the process.
 constexpr int ENGINE_EXIT_WAIT_MS = 5000;
 
-// 1 whenever the engine window was found by the last send, 0 when it was not. Reset by the worker.
-extern std::atomic<int> g_bEngineReachable;
 
 // The main frame's window handle, sent as wParam with every record (the engine owns its prompts by it).
 extern std::atomic<quint64> g_mainFrameWindow;
@@ -168,7 +166,7 @@ OsWindowHandle FindEngineWindow(const QString& title);
 // holds the engine's window as last found: it is looked up (by the title) only when it is not known
 // yet or a send to it failed; a window that is then found is kept for the next send, and the failed
 // send is not repeated, since the engine may have handled it. A window that cannot be found sets
-// *errorText and clears g_bEngineReachable.
+// *errorText and leaves `window` null: the engine is gone.
 bool SendToEngine(const QString& title, OsWindowHandle* window, int type, int size, const void* record,
                   QString* errorText, qint32* reply = nullptr);
 // The same for a caller that keeps no window: it is looked up for this send.

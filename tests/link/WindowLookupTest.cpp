@@ -46,11 +46,9 @@ TEST(EngineLinkWindow, IsFoundOnceAndLookedForAgainOnlyAfterAFailedSend) {
     // A send that fails looks again: the engine is gone, so the run is told so.
     ::kill(pid_t(link.GetEnginePid()), SIGKILL);
     ASSERT_TRUE(WaitFor([&] { return !IsProcessAlive(link.GetEnginePid()); }));
-    g_bEngineReachable = 1;
     EXPECT_FALSE(link.SendRecord(&mail->Header, ENGINE_RECORD_MAIL));
     EXPECT_EQ(link.GetErrorText(), ENGINE_ERROR_NO_WINDOW);
-    EXPECT_EQ(g_bEngineReachable.load(), 0);
+    EXPECT_TRUE(link.IsEngineGone());
     link.StopEngine();
     CloseThreadConnections();
-    g_bEngineReachable = 1;
 }

@@ -85,7 +85,6 @@ bool TabTo(const QWidget* widget) {
 class KeyboardTest : public MigrationStepFixture {
 protected:
     void SetUp() override {
-        g_bEngineReachable = 1;
         BuildInstallation(3);
         frame = std::make_unique<CMainFrame>();
         ASSERT_TRUE(frame->Create());

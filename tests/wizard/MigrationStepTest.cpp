@@ -66,7 +66,6 @@ bool EngineRunning() {
 class MigrationStepTest : public MigrationStepFixture {
 protected:
     void SetUp() override {
-        g_bEngineReachable = 1;
         BuildInstallation(mails);
         frame = std::make_unique<CMainFrame>();
         ASSERT_TRUE(frame->Create());
