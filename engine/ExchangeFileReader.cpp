@@ -30,24 +30,10 @@ int OpenRegularFile(const QString& path, bool followLinks) {
     return fd;
 }
 
-// Reads up to `size` bytes, as one buffered read of a stream does: fewer only at the end.
-qsizetype ReadChunk(int fd, char* buffer, qsizetype size) {
-    qsizetype got = 0;
-    while (got < size) {
-        const ssize_t n = ::read(fd, buffer + got, size_t(size - got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += n;
-    }
-    return got;
-}
-
 bool ReadAll(int fd, QByteArray* bytes) {
     char buffer[65536];
     for (;;) {
-        const qsizetype n = ReadChunk(fd, buffer, sizeof buffer);
+        const qsizetype n = ReadFromFile(fd, buffer, sizeof buffer);
         bytes->append(buffer, n);
         if (n < qsizetype(sizeof buffer))
             return true;
@@ -205,7 +191,7 @@ bool ReadBodyFile(const QString& path, QString* text) {
     text->clear();
     QByteArray buffer(BODY_FILE_CHUNK_BYTES, '\0');
     for (;;) {
-        const qsizetype n = ReadChunk(fd, buffer.data(), BODY_FILE_CHUNK_BYTES);
+        const qsizetype n = ReadFromFile(fd, buffer.data(), BODY_FILE_CHUNK_BYTES);
         const qsizetype characters = n / 2;
         const auto* chars = reinterpret_cast<const char16_t*>(buffer.constData());
         qsizetype length = 0;

@@ -420,15 +420,7 @@ bool TakeEngineReport(const QString& exchangeFolder, std::vector<EngineReportEnt
         taken.offset = st.st_size;
     } else {
         bytes.resize(qsizetype(fresh));
-        qsizetype got = 0;
-        while (got < bytes.size()) {
-            const ssize_t n = ::pread(fd, bytes.data() + got, size_t(bytes.size() - got), taken.offset + got);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            got += n;
-        }
+        const qsizetype got = ReadFromFile(fd, bytes.data(), bytes.size(), taken.offset);
         bytes.truncate(got);
         // A line without its end was cut short (an engine killed while it wrote): it is not taken
         // (from a report that stays, it is read once it is whole).

@@ -2,6 +2,7 @@
 // the attachment list that the engine reads while it handles the item's record.
 #include "ExchangeFileWriter.h"
 #include "ExchangeFiles.h"
+#include "ItemValueReaders.h"
 #include "LotusNotesReader.h"
 #include "OsPaths.h"
 
@@ -70,10 +71,8 @@ void CLotusNotesReader::WriteAttachmentDetails(LNDocument document) {
                 else
                     failure = QStringLiteral("it could not be listed for the engine: ") + list.errorString();
             }
-        } catch (LNSTATUS status) {
-            failure = NotesErrorMessage(status);
         } catch (...) {
-            failure = QStringLiteral("an unknown failure");
+            failure = CurrentFailureText();
         }
         if (failure.isEmpty())
             continue;

@@ -36,19 +36,6 @@ void ShowItemCount(IPercentProgressCtrl* bar, int item, int count, int position)
     bar->SetPos(position);
 }
 
-// The text of whatever a call into our Notes library (or the code around it) threw.
-QString FailureText(std::exception_ptr failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (LNSTATUS status) {
-        return NotesErrorMessage(status);
-    } catch (const std::exception& error) {
-        return QString::fromLocal8Bit(error.what());
-    } catch (...) {
-        return QStringLiteral("an unknown failure");
-    }
-}
-
 // The date a person knows an item by: when it was sent or delivered, when it starts, else when it
 // was made. Invalid when none can be read.
 QDateTime ItemAccountDate(const LNDocument& document) {
@@ -132,7 +119,7 @@ bool CLotusNotesReader::OpenAndMigrateFolder(const QString& folderPath) {
         m_currentFolder.Close();
         return result;
     } catch (...) {
-        const QString reason = FailureText(std::current_exception());
+        const QString reason = CurrentFailureText();
         if (opened) {
             try {
                 m_currentFolder.Close();
@@ -183,8 +170,7 @@ bool CLotusNotesReader::ReadFolderEntryCount(FolderAccount& account, int* count)
     try {
         *count = m_currentFolder.GetEntryCount();
     } catch (...) {
-        account.notRead =
-            QStringLiteral("its entries could not be read: ") + FailureText(std::current_exception());
+        account.notRead = QStringLiteral("its entries could not be read: ") + CurrentFailureText();
         return false;
     }
     account.read = true;
@@ -283,7 +269,7 @@ bool CLotusNotesReader::OpenEntryDocument(int index, LNNOTEID noteId, FolderAcco
         return false;
     } catch (...) {
         // Passed over, and counted with its reason: the next document may well open.
-        NameUnopenedEntry(index, noteId, account, FailureText(std::current_exception()));
+        NameUnopenedEntry(index, noteId, account, CurrentFailureText());
         return false;
     }
 }
@@ -294,8 +280,7 @@ void CLotusNotesReader::ReadItemBody(const LNDocument& document, bool* isRtf, QS
         if (!GetDocumentBody(document, isRtf, rtfText, plainText, false))
             m_item.missingParts << QStringLiteral("its body could not be read");
     } catch (...) {
-        m_item.missingParts << QStringLiteral("its body could not be read: ") +
-                                   FailureText(std::current_exception());
+        m_item.missingParts << QStringLiteral("its body could not be read: ") + CurrentFailureText();
     }
 }
 
@@ -310,7 +295,7 @@ bool CLotusNotesReader::MigrateDocument(const LNDocument& document, LNNOTEID not
     } catch (...) {
         // A migrator that fails inside sends nothing; the next item follows.
         m_item.outcome = ITEM_OUTCOME_NOT_MIGRATED;
-        m_item.reason = QStringLiteral("it could not be read: ") + FailureText(std::current_exception());
+        m_item.reason = QStringLiteral("it could not be read: ") + CurrentFailureText();
     }
     return true;
 }
@@ -409,7 +394,7 @@ bool CLotusNotesReader::ReadFolderNoteIds(const QString& folderPath, std::vector
         folder.Close();
         return true;
     } catch (...) {
-        SetErrorText(FailureText(std::current_exception()));
+        SetErrorText(CurrentFailureText());
         return false;
     }
 }
@@ -419,7 +404,7 @@ bool CLotusNotesReader::ReadDocumentNoteIds(std::vector<LNNOTEID>* noteIds) {
         m_database.GetDocumentNoteIDs(noteIds);
         return true;
     } catch (...) {
-        SetErrorText(FailureText(std::current_exception()));
+        SetErrorText(CurrentFailureText());
         return false;
     }
 }

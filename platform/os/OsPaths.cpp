@@ -614,3 +614,17 @@ void SetPrivateFolderRemovalHook(const std::function<void(const QString& folder)
     QMutexLocker lock(&g_removalHookMutex);
     g_removalHook = hook;
 }
+
+qsizetype ReadFromFile(int fd, char* buffer, qsizetype size, qint64 offset) {
+    qsizetype got = 0;
+    while (got < size) {
+        const ssize_t n = offset < 0 ? ::read(fd, buffer + got, size_t(size - got))
+                                     : ::pread(fd, buffer + got, size_t(size - got), off_t(offset + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    return got;
+}

@@ -7,6 +7,11 @@
 
 // The folder of the running program with one trailing separator. Tests may point it elsewhere.
 QString GetExeFolder();
+
+// Reads up to `size` bytes of the open file `fd` into `buffer`, from `offset` (its current position
+// when negative), going on after a read cut short or interrupted; fewer only at the file's end or at
+// an error. Returns how many it read.
+qsizetype ReadFromFile(int fd, char* buffer, qsizetype size, qint64 offset = -1);
 void SetExeFolderOverride(const QString& folder); // empty restores the real folder
 
 // The private per-user folder where the two programs exchange body and attachment files: under

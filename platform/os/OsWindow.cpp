@@ -79,16 +79,7 @@ bool ReadInfo(const QString& path, WindowInfo* info) {
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
         st.st_size <= kMaxInfoSize) {
         bytes.resize(qsizetype(st.st_size));
-        qsizetype got = 0;
-        while (got < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            got += n;
-        }
-        bytes.truncate(got);
+        bytes.truncate(ReadFromFile(fd, bytes.data(), bytes.size()));
     }
     ::close(fd);
     const QJsonObject object = QJsonDocument::fromJson(bytes).object();
