@@ -286,8 +286,14 @@ void NotesStore::CheckNote(LNNOTEID id) {
     ReadNoteRow(id);
 }
 
-NotesStore::NoteRow NotesStore::LoadNote(LNNOTEID id, std::vector<ItemRow>* items) {
+NotesStore::NoteRow NotesStore::LoadNote(LNNOTEID id, std::vector<ItemRow>* items,
+                                         std::vector<AttachmentRow>* attachments) {
     std::lock_guard<std::mutex> lock(m_mutex);
+    // The row, the items and the attachments in one read transaction: outside one each statement
+    // takes the file's lock and checks the file for changes by itself, a handful of system calls
+    // each time. A store opened for writing is inside its own transaction already.
+    CSqliteTransaction reading =
+        sqlite3_get_autocommit(m_db) ? CSqliteTransaction(m_db) : CSqliteTransaction();
     const NoteRow note = ReadNoteRow(id);
     CSqliteStatement statement =
         Statement(S_ITEMS, "SELECT name, type, flags, value, rich FROM items WHERE note_id = ? ORDER BY seq");
@@ -298,11 +304,18 @@ NotesStore::NoteRow NotesStore::LoadNote(LNNOTEID id, std::vector<ItemRow>* item
         items->push_back({ColumnBytes(statement, 0), LNITEMTYPE(statement.Int(1)), int(statement.Int(2)),
                           ColumnBytes(statement, 3), ColumnBytes(statement, 4)});
     Check(rc);
+    *attachments = ReadAttachments(id);
+    // Nothing was written: the transaction ends by its rollback.
     return note;
 }
 
 std::vector<NotesStore::AttachmentRow> NotesStore::Attachments(LNNOTEID id) {
     std::lock_guard<std::mutex> lock(m_mutex);
+    return ReadAttachments(id);
+}
+
+// The caller holds the lock.
+std::vector<NotesStore::AttachmentRow> NotesStore::ReadAttachments(LNNOTEID id) {
     CSqliteStatement statement =
         Statement(S_ATTACHMENTS, "SELECT att_id, name, size FROM attachments WHERE note_id = ? ORDER BY seq");
     statement.Bind(1, int64_t(id));
