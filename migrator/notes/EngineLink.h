@@ -136,7 +136,9 @@ OsWindowHandle FindEngineWindow(const QString& title);
 // holds the engine's window as last found: it is looked up (by the title) only when it is not known
 // yet or a send to it failed; a window that is then found is kept for the next send, and the failed
 // send is not repeated, since the engine may have handled it. A window that cannot be found sets
-// *errorText, clears g_bEngineReachable and raises the migration step's stop flag.
+// *errorText, clears g_bEngineReachable and raises the migration step's stop flag. A record of its
+// type's full size travels without the rest of its text arrays after their texts (RecordFilledSpans):
+// the engine gets zeros there, which it never reads.
 bool SendToEngine(const QString& title, OsWindowHandle* window, int type, int size, const void* record,
                   QString* errorText);
 // The same for a caller that keeps no window: it is looked up for this send.
