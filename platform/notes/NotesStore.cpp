@@ -263,10 +263,10 @@ LNINT NotesStore::EntryCount(qint64 viewFolderId) {
     return rc == SQLITE_ROW ? LNINT(statement.Int(0)) : 0;
 }
 
-// The note's row; fails for a note that is missing or deleted. The caller holds the lock.
-NotesStore::NoteRow NotesStore::ReadNoteRow(LNNOTEID id) {
-    CSqliteStatement statement =
-        Statement(S_NOTE, "SELECT created, modified, size, deleted FROM notes WHERE note_id = ?");
+// The note's row, read by `statement` (the note slot's, borrowed by the caller); fails for a note
+// that is missing or deleted. The caller holds the lock.
+NotesStore::NoteRow NotesStore::ReadNoteRow(LNNOTEID id, CSqliteStatement& statement) {
+    statement = Statement(S_NOTE, "SELECT created, modified, size, deleted FROM notes WHERE note_id = ?");
     statement.Bind(1, int64_t(id));
     const int rc = statement.Step();
     Check(rc);
@@ -283,18 +283,19 @@ NotesStore::NoteRow NotesStore::ReadNoteRow(LNNOTEID id) {
 
 void NotesStore::CheckNote(LNNOTEID id) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    ReadNoteRow(id);
+    CSqliteStatement statement;
+    ReadNoteRow(id, statement);
 }
 
 NotesStore::NoteRow NotesStore::LoadNote(LNNOTEID id, std::vector<ItemRow>* items,
                                          std::vector<AttachmentRow>* attachments) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    // The row, the items and the attachments in one read transaction: outside one each statement
-    // takes the file's lock and checks the file for changes by itself, a handful of system calls
-    // each time. A store opened for writing is inside its own transaction already.
-    CSqliteTransaction reading =
-        sqlite3_get_autocommit(m_db) ? CSqliteTransaction(m_db) : CSqliteTransaction();
-    const NoteRow note = ReadNoteRow(id);
+    // The row, the items and the attachments in one read transaction: each statement run by itself
+    // takes the file's lock and checks the file for changes, a handful of system calls each time.
+    // The row's statement is left unfinished until the others have run (a connection's read
+    // transaction lasts while any of its statements is), which costs no statements of its own.
+    CSqliteStatement row;
+    const NoteRow note = ReadNoteRow(id, row);
     CSqliteStatement statement =
         Statement(S_ITEMS, "SELECT name, type, flags, value, rich FROM items WHERE note_id = ? ORDER BY seq");
     statement.Bind(1, int64_t(id));
@@ -305,8 +306,7 @@ NotesStore::NoteRow NotesStore::LoadNote(LNNOTEID id, std::vector<ItemRow>* item
                           ColumnBytes(statement, 3), ColumnBytes(statement, 4)});
     Check(rc);
     *attachments = ReadAttachments(id);
-    // Nothing was written: the transaction ends by its rollback.
-    return note;
+    return note; // the row's statement is reset last, which ends the transaction
 }
 
 std::vector<NotesStore::AttachmentRow> NotesStore::Attachments(LNNOTEID id) {

@@ -88,7 +88,7 @@ public:
     void Commit();
 
 private:
-    NoteRow ReadNoteRow(LNNOTEID id);
+    NoteRow ReadNoteRow(LNNOTEID id, CSqliteStatement& statement);
     std::vector<AttachmentRow> ReadAttachments(LNNOTEID id);
     NotesStore(sqlite3* db, bool writable);
     // The statement of a slot, prepared once and kept; borrowed for one use.
