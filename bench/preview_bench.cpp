@@ -6,7 +6,9 @@
 //   every few words) read by the pane's RTF reader (target under 200 ms);
 // - a 1.5 MB RTF document that is one paragraph changing its style at every word (target under 1 s;
 //   the reader's cost once grew with the square of a paragraph's runs: 30 s for 700 KB);
-// - a plain body of 1 MB without any blank, one word to break anywhere (target under 200 ms).
+// - a plain body of 1 MB without any blank, one word to break anywhere (target under 200 ms);
+// - an RTF document whose font and colour tables hold 20,000 entries each, every font used (target
+//   under 1 s, the window never waiting more than 100 ms at a time).
 // The pane reads long texts in slices from the event loop, so each iteration runs the loop until the
 // reading is done and the pane has painted the body; the view lays out the rest of a long body a step
 // at a time from the event loop afterwards. "first_shown_ms" is the longest ShowItem kept the window
@@ -201,6 +203,33 @@ void BM_ShowRtfOf1_5MBParagraph(benchmark::State& state) {
     state.counters["runs"] = double(words);
 }
 BENCHMARK(BM_ShowRtfOf1_5MBParagraph)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// A document whose font table names 20,000 fonts and whose colour table 20,000 colours, as a writer
+// that gives every run a font of its own leaves them: 400 paragraphs of 50 words, each word in the
+// next font of the table and one of the first eight colours (target under 1 s, the window never
+// waiting more than 100 ms; the reader before handed the view every face and took 1.65 s, the
+// window waiting up to 1.2 s, 3.8 s with three colours).
+void BM_ShowRtfWith20000Fonts(benchmark::State& state) {
+    constexpr int FONTS = 20000;
+    QString rtf = QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl");
+    for (int f = 0; f < FONTS; ++f)
+        rtf += QStringLiteral("{\\f%1\\fnil\\fcharset0 Font Face %1;}").arg(f);
+    rtf += QStringLiteral("}\r\n{\\colortbl ;");
+    for (int c = 1; c < FONTS; ++c)
+        rtf += QStringLiteral("\\red%1\\green%2\\blue%3;").arg(c % 256).arg(c / 256 % 256).arg(c * 7 % 256);
+    rtf += QStringLiteral("}\r\n\\pard\\plain ");
+    int words = 0;
+    for (int paragraph = 0; paragraph < 400; ++paragraph) {
+        for (int w = 0; w < 50; ++w, ++words)
+            rtf += QStringLiteral("\\f%1\\cf%2 word%3 ").arg(words).arg(1 + words % 8).arg(words);
+        rtf += QStringLiteral("\\par\r\n");
+    }
+    rtf += QStringLiteral("}");
+    MeasureShowing(state, rtf, PREVIEW_KIND_JOURNAL);
+    state.counters["rtf_bytes"] = double(rtf.size());
+    state.counters["fonts"] = FONTS;
+}
+BENCHMARK(BM_ShowRtfWith20000Fonts)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // A body that is one word of 1 MB (an encoded blob pasted as text): broken anywhere at the line's
 // end, as a word processor does, without the layout searching the whole word for each line.

@@ -16,18 +16,18 @@
 quint64 g_ownerHwnd = 0;
 
 namespace {
-// The engine's own copy of a received item record, made in place in the received bytes: they were
-// unpacked for this request alone, so they become the copy without being copied or cleared again.
-// What it holds is what a fresh record (all zero, Format 1, Size 0) with every field after the
-// header taken from the message would hold as far as anything reads it: the header is set so, and
-// each text ends inside its array (what follows its first NUL is never read, so it is not cleared).
-CEngineRecord* TakeItemRecord(quint32 type, QByteArray* data) {
-    auto* record = reinterpret_cast<CEngineRecord*>(data->data()); // the request's own bytes: no copy
-    std::memset(record->Reserved, 0, sizeof record->Reserved);
-    record->Size = 0;
-    record->Format = int16_t(ENGINE_RECORD_FORMAT);
-    EndRecordTexts(type, record);
-    return record;
+// Makes the record a fresh copy of the received one, as far as anything reads it: the header of a
+// fresh record (all zero, Format 1, Size 0) and every field after it taken from the message, each
+// text ending inside its array. Null when the buffer has no memory.
+template <typename Record>
+CEngineRecord* CopyItemRecord(const EngineRecordBuffer<Record>& buffer, quint32 type,
+                              const QByteArray& data) {
+    Record* record = buffer.Get();
+    if (!record)
+        return nullptr;
+    ClearItemRecord(record);
+    CopyReceivedItemRecord(type, data.constData(), record);
+    return &record->Header;
 }
 } // namespace
 
@@ -201,6 +201,37 @@ qint32 CEngineDlg::WriteItem(quint32 type) {
     for (const auto& [what, why] : std::as_const(m_itemShortfall.missingParts))
         ReportToStarter({EngineReportEntry::PartMissing, why, QString(), QString(), what});
     return ENGINE_REPLY_WRITTEN_WITHOUT_PART;
+}
+
+CEngineRecord* CEngineDlg::TakeItemRecord(quint32 type, QByteArray* data) {
+    CEngineRecord* record = nullptr;
+    switch (type) {
+    case ENGINE_RECORD_MAIL:
+        record = CopyItemRecord(m_mailRecord, type, *data);
+        break;
+    case ENGINE_RECORD_APPOINTMENT:
+        record = CopyItemRecord(m_appointmentRecord, type, *data);
+        break;
+    case ENGINE_RECORD_TASK:
+        record = CopyItemRecord(m_taskRecord, type, *data);
+        break;
+    case ENGINE_RECORD_CONTACT:
+        record = CopyItemRecord(m_contactRecord, type, *data);
+        break;
+    default:
+        record = CopyItemRecord(m_noteRecord, type, *data);
+        break;
+    }
+    if (record)
+        return record;
+    // No memory of its own for the copy: the record is made in the received bytes (copied once when
+    // the window keeps its reference to them).
+    record = reinterpret_cast<CEngineRecord*>(data->data());
+    std::memset(record->Reserved, 0, sizeof record->Reserved);
+    record->Size = 0;
+    record->Format = int16_t(ENGINE_RECORD_FORMAT);
+    EndRecordTexts(type, record);
+    return record;
 }
 
 qint32 CEngineDlg::OnSettingsReceived() {

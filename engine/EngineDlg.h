@@ -60,12 +60,13 @@ public:
     void EndDialog(int result);
     QString GetWindowTitle() const;
 
-    // Takes the message's bytes: an item record is handled in them, never copied.
+    // Hands the message's bytes on; they are only read.
     qint32 OnCopyData(OsMessage& message);
     // `type` is the whole dwData of the message: a value outside the record table, whatever its upper
-    // bits, is answered 1 and does nothing. An item record is terminated and handled in place in
-    // `data` (a caller that keeps its own reference to the bytes has them copied once), and answered
-    // with an ENGINE_REPLY_... value (EngineReplies.h); a reply of 0 or 2 has its report written.
+    // bits, is answered 1 and does nothing. An item record is copied, at the cost of its texts, into
+    // the engine's own record of its type and handled there (`data` is only read, so the window that
+    // unpacked it keeps its bytes for the next record), and answered with an ENGINE_REPLY_... value
+    // (EngineReplies.h); a reply of 0 or 2 has its report written.
     qint32 DispatchRecord(quint64 type, QByteArray data);
     void OnClose();
     void OnDestroy();
@@ -123,11 +124,20 @@ private:
     bool RefuseItem(const QString& reason);
     // Why the current folder's messages cannot be had.
     QString NoMessagesReason() const;
+    // The engine's copy of a received item record, in its record of that type.
+    CEngineRecord* TakeItemRecord(quint32 type, QByteArray* data);
 
     QStringList m_pMailboxDirs;
     QString m_strRemoteMailboxPath;
     CEngineSettingsRecord m_settings;
     CEngineRecord* m_pRecord = nullptr;
+    // One record of each item type for the run, in memory that starts as untouched zero pages and is
+    // cleared after each item at the cost of the texts it held.
+    EngineRecordBuffer<CEngineMailRecord> m_mailRecord;
+    EngineRecordBuffer<CEngineAppointmentRecord> m_appointmentRecord;
+    EngineRecordBuffer<CEngineTaskRecord> m_taskRecord;
+    EngineRecordBuffer<CEngineContactRecord> m_contactRecord;
+    EngineRecordBuffer<CEngineNoteRecord> m_noteRecord;
     std::shared_ptr<CGWSession> m_pSession;
     std::shared_ptr<CGWAccount> m_pAccount;
     std::shared_ptr<CGWAddressBook> m_pAddressBook;

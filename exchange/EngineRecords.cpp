@@ -59,6 +59,43 @@ template <typename F> void ForEachValue(CEngineNoteRecord& r, F f) {
     f(r.Created), f(r.DiaryDate), f(r.LastModified);
 }
 
+// Every stretch of the record but the text arrays' rest after their text; the texts come in record
+// order.
+template <typename Record> void FilledSpans(const void* bytes, std::vector<RecordSpan>* spans) {
+    // Only read: ForEachText hands out the fields of a record it may change.
+    auto& record = *static_cast<Record*>(const_cast<void*>(bytes));
+    const auto* base = static_cast<const unsigned char*>(bytes);
+    uint32_t from = 0;
+    auto add = [&](uint32_t end) {
+        if (end <= from)
+            return;
+        // A text that fills its array joins the stretch before it to the one after it.
+        if (!spans->empty() && spans->back().offset + spans->back().size == from)
+            spans->back().size += end - from;
+        else
+            spans->push_back({from, end - from});
+    };
+    ForEachText(record, [&](auto& text) {
+        const auto offset = uint32_t(reinterpret_cast<const unsigned char*>(&text) - base);
+        add(offset + uint32_t(text.Length() * 2));
+        from = offset + uint32_t(sizeof text);
+    });
+    add(uint32_t(sizeof(Record)));
+}
+
+template <typename Record> void CopyReceived(const void* received, void* target) {
+    std::vector<RecordSpan> spans;
+    spans.reserve(32);
+    FilledSpans<Record>(received, &spans);
+    auto* record = static_cast<Record*>(target);
+    for (const RecordSpan& span : spans)
+        std::memcpy(reinterpret_cast<unsigned char*>(record) + span.offset,
+                    static_cast<const unsigned char*>(received) + span.offset, span.size);
+    std::memset(static_cast<void*>(&record->Header), 0, sizeof record->Header);
+    record->Header.Format = int16_t(ENGINE_RECORD_FORMAT);
+    EndInside<Record>(record);
+}
+
 template <typename Record> void ClearUsed(Record* record) {
     std::memset(static_cast<void*>(&record->Header), 0, sizeof record->Header);
     record->Header.Format = int16_t(ENGINE_RECORD_FORMAT);
@@ -172,6 +209,52 @@ void TerminateRecordTexts(uint32_t type, void* record) {
         return Terminate<CEngineContactRecord>(record);
     case ENGINE_RECORD_NOTE:
         return Terminate<CEngineNoteRecord>(record);
+    default:
+        return;
+    }
+}
+
+bool RecordFilledSpans(uint32_t type, const void* record, std::vector<RecordSpan>* spans) {
+    spans->clear();
+    switch (type) {
+    case ENGINE_RECORD_SETTINGS:
+        FilledSpans<CEngineSettingsRecord>(record, spans);
+        return true;
+    case ENGINE_RECORD_FOLDER:
+        FilledSpans<CEngineFolderRecord>(record, spans);
+        return true;
+    case ENGINE_RECORD_MAIL:
+        FilledSpans<CEngineMailRecord>(record, spans);
+        return true;
+    case ENGINE_RECORD_APPOINTMENT:
+        FilledSpans<CEngineAppointmentRecord>(record, spans);
+        return true;
+    case ENGINE_RECORD_TASK:
+        FilledSpans<CEngineTaskRecord>(record, spans);
+        return true;
+    case ENGINE_RECORD_CONTACT:
+        FilledSpans<CEngineContactRecord>(record, spans);
+        return true;
+    case ENGINE_RECORD_NOTE:
+        FilledSpans<CEngineNoteRecord>(record, spans);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CopyReceivedItemRecord(uint32_t type, const void* received, void* record) {
+    switch (type) {
+    case ENGINE_RECORD_MAIL:
+        return CopyReceived<CEngineMailRecord>(received, record);
+    case ENGINE_RECORD_APPOINTMENT:
+        return CopyReceived<CEngineAppointmentRecord>(received, record);
+    case ENGINE_RECORD_TASK:
+        return CopyReceived<CEngineTaskRecord>(received, record);
+    case ENGINE_RECORD_CONTACT:
+        return CopyReceived<CEngineContactRecord>(received, record);
+    case ENGINE_RECORD_NOTE:
+        return CopyReceived<CEngineNoteRecord>(received, record);
     default:
         return;
     }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include <sys/mman.h>
 
@@ -303,6 +304,28 @@ void TerminateRecordTexts(uint32_t type, void* record);
 // array by one character; what follows a text's first NUL is not touched. Enough for a receiver
 // that reads every text up to its NUL (Get), at the cost of the texts alone, not the record's size.
 void EndRecordTexts(uint32_t type, void* record);
+
+// A stretch of a record, in bytes from its start.
+struct RecordSpan {
+    uint32_t offset = 0;
+    uint32_t size = 0;
+};
+
+// The stretches of a record of `type` that a receiver reads: all of it but the rest of each text
+// array from its text's end (its first NUL) on, in order. A record filled through Set holds zeros
+// there, and a receiver reads no text past its NUL, so a sender may pack these stretches alone and
+// send the rest as zeros, at the cost of the texts instead of the record's size (a mail record is
+// 923,218 bytes, of which an item fills a few hundred). False, with no stretches, for a code that
+// is not a record with texts.
+bool RecordFilledSpans(uint32_t type, const void* record, std::vector<RecordSpan>* spans);
+
+// Makes `record`, a record of `type` that is fresh or was cleared by ClearItemRecord, hold what a
+// receiver reads of `received`, the bytes of a record of that type from another process: the header
+// of a fresh record (Size 0, Format 1), every other field but the texts as it came, and each text up
+// to its first NUL, ending inside its array (a text that fills its array is cut by one character).
+// What follows a text's NUL is not copied, so the cost is that of the texts, not of the record's size,
+// and `received` is only read. Nothing happens for a code that is not an item record.
+void CopyReceivedItemRecord(uint32_t type, const void* received, void* record);
 
 // Makes a record that was filled through Set as fresh again (every byte zero but Format) at the cost
 // of the texts it holds rather than of its size: a sender that fills one record per item reuses it.

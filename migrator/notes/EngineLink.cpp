@@ -330,6 +330,24 @@ OsWindowHandle FindEngineWindow(const QString& title) {
     return window;
 }
 
+namespace {
+// A record of its full size goes without the unused rest of its text arrays: only what the engine
+// reads of it is packed, a few hundred bytes of a mail record's 923,218 (the engine sees zeros
+// where a text array's rest held anything). Other bytes go as they are.
+bool SendRecordBytes(const OsWindowHandle& window, int type, int size, const void* record, qint32* result) {
+    thread_local std::vector<RecordSpan> recordSpans;
+    thread_local std::vector<PayloadSpan> spans;
+    if (size <= 0 || uint32_t(size) != EngineRecordSize(uint32_t(type)) ||
+        !RecordFilledSpans(uint32_t(type), record, &recordSpans))
+        return SendCopyData(window, g_mainFrameWindow.load(), quint64(type), record, quint32(size), result);
+    spans.clear();
+    for (const RecordSpan& span : recordSpans)
+        spans.push_back({span.offset, span.size});
+    return SendCopyData(window, g_mainFrameWindow.load(), quint64(type), record, quint32(size), spans.data(),
+                        spans.size(), result);
+}
+} // namespace
+
 bool SendToEngine(const QString& title, OsWindowHandle* window, int type, int size, const void* record,
                   QString* errorText, qint32* reply) {
     const bool known = !window->isNull();
@@ -337,7 +355,7 @@ bool SendToEngine(const QString& title, OsWindowHandle* window, int type, int si
         *window = FindEngineWindow(title);
     qint32 result = 0;
     if (!window->isNull()) {
-        if (SendCopyData(*window, g_mainFrameWindow.load(), quint64(type), record, quint32(size), &result)) {
+        if (SendRecordBytes(*window, type, size, record, &result)) {
             if (reply)
                 *reply = result;
             return result != 0;

@@ -35,7 +35,6 @@ constexpr int ENGINE_GONE_POLL_MS = 50;
 // window files on the way out) before it ends the process.
 constexpr int ENGINE_EXIT_WAIT_MS = 5000;
 
-
 // The main frame's window handle, sent as wParam with every record (the engine owns its prompts by it).
 extern std::atomic<quint64> g_mainFrameWindow;
 
@@ -166,7 +165,9 @@ OsWindowHandle FindEngineWindow(const QString& title);
 // holds the engine's window as last found: it is looked up (by the title) only when it is not known
 // yet or a send to it failed; a window that is then found is kept for the next send, and the failed
 // send is not repeated, since the engine may have handled it. A window that cannot be found sets
-// *errorText and leaves `window` null: the engine is gone.
+// *errorText and leaves `window` null: the engine is gone. A record of its type's full size travels
+// without the rest of its text arrays after their texts (RecordFilledSpans): the engine gets zeros
+// there, which it never reads.
 bool SendToEngine(const QString& title, OsWindowHandle* window, int type, int size, const void* record,
                   QString* errorText, qint32* reply = nullptr);
 // The same for a caller that keeps no window: it is looked up for this send.

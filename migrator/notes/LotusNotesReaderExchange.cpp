@@ -39,13 +39,17 @@ void CLotusNotesReader::WriteAttachmentDetails(LNDocument document) {
         m_item.missingParts << QStringLiteral("its attachments could not be read");
         return;
     }
+    // Nothing to list, nothing to write: the engine takes a missing list for an empty one, and the
+    // list of an earlier item is gone already. Most items have no attachment, and a file made and
+    // consumed for each of them cost as much as a good part of the item's own work.
+    if (count == 0)
+        return;
     QFile list(listPath);
     if (!list.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        if (count > 0)
-            m_item.missingParts << QStringLiteral(
-                                       "its %1 attachments could not be listed for the engine in %2: %3")
-                                       .arg(count)
-                                       .arg(listPath, list.errorString());
+        m_item.missingParts << QStringLiteral(
+                                   "its %1 attachments could not be listed for the engine in %2: %3")
+                                   .arg(count)
+                                   .arg(listPath, list.errorString());
         return;
     }
     CAttachmentFileNames fileNames(folder);

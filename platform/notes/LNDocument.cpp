@@ -42,7 +42,9 @@ LNDatetime ParseTime(const QByteArray& text) {
 }
 
 void Load(LNNoteImpl& note) {
-    const NotesStore::NoteRow row = note.db->Store().LoadNote(note.id, &note.items);
+    note.attachmentsRead = false;
+    const NotesStore::NoteRow row = note.db->Store().LoadNote(note.id, &note.items, &note.attachments);
+    note.attachmentsRead = true;
     note.created = row.created;
     note.modified = row.modified;
     note.size = row.size;
@@ -86,6 +88,8 @@ LNSTATUS LNNote::Close() {
         LNNoteImpl& note = Impl(m_impl);
         note.open = false;
         note.items.clear();
+        note.attachments.clear();
+        note.attachmentsRead = false;
         note.newAttachments.clear();
     });
 }
@@ -95,10 +99,9 @@ LNBOOL LNNote::IsOpen() const {
 }
 
 LNSTATUS LNNote::RefreshObjectFromNoteHandle() {
-    return LNGuard([&] {
-        LNNoteImpl& note = OpenImpl(m_impl);
-        Load(note);
-    });
+    // The object holds the note as it was read when it was opened, and every copy of it shares that
+    // one note: there is nothing apart from it to bring it up to date with.
+    return LNGuard([&] { OpenImpl(m_impl); });
 }
 
 LNBOOL LNNote::HasItem(const LNString& name) const {
@@ -199,8 +202,12 @@ LNSTATUS LNNote::GetAttachments(LNAttachmentArray* attachments) const {
         if (!attachments)
             LNFail(LNERR_INVALID_ARGUMENT);
         LNNoteImpl& note = OpenImpl(m_impl);
+        if (!note.attachmentsRead) {
+            note.attachments = note.db->Store().Attachments(note.id);
+            note.attachmentsRead = true;
+        }
         LNAttachmentArray result;
-        for (const NotesStore::AttachmentRow& row : note.db->Store().Attachments(note.id)) {
+        for (const NotesStore::AttachmentRow& row : note.attachments) {
             LNAttachment attachment;
             attachment.m_db = note.db;
             attachment.m_id = row.id;
@@ -296,6 +303,7 @@ LNSTATUS LNNote::Save() {
         NotesStore& store = WritableStore(note);
         note.size = store.SaveNote(note.id, note.created, note.modified, note.items, note.newAttachments);
         note.newAttachments.clear();
+        note.attachmentsRead = false;
     });
 }
 

@@ -26,7 +26,8 @@ public:
     LNSTATUS Open(LNINT options = 0);
     LNSTATUS Close();
     LNBOOL IsOpen() const;
-    // Reads the note again from its database (it must be open).
+    // Brings the object up to date with its note (it must be open). The object and the note are one
+    // here: it holds the note as it was read when it was opened, so nothing is read again.
     LNSTATUS RefreshObjectFromNoteHandle();
 
     LNBOOL HasItem(const LNString& name) const;

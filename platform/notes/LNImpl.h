@@ -38,5 +38,9 @@ struct LNNoteImpl {
     QByteArray modified;
     LNSIZE size = 0;
     std::vector<NotesStore::ItemRow> items;
+    // The saved attachments as the note was read with its items, while `attachmentsRead`; a save
+    // adds to them, and they are read from the store again after it.
+    std::vector<NotesStore::AttachmentRow> attachments;
+    bool attachmentsRead = false;
     std::vector<NotesStore::NewAttachment> newAttachments; // created, not yet saved
 };

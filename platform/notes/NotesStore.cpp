@@ -276,10 +276,10 @@ LNINT NotesStore::EntryCount(qint64 viewFolderId) {
     return rc == SQLITE_ROW ? LNINT(statement.Int(0)) : 0;
 }
 
-// The note's row; fails for a note that is missing or deleted. The caller holds the lock.
-NotesStore::NoteRow NotesStore::ReadNoteRow(LNNOTEID id) {
-    CSqliteStatement statement =
-        Statement(S_NOTE, "SELECT created, modified, size, deleted FROM notes WHERE note_id = ?");
+// The note's row, read by `statement` (the note slot's, borrowed by the caller); fails for a note
+// that is missing or deleted. The caller holds the lock.
+NotesStore::NoteRow NotesStore::ReadNoteRow(LNNOTEID id, CSqliteStatement& statement) {
+    statement = Statement(S_NOTE, "SELECT created, modified, size, deleted FROM notes WHERE note_id = ?");
     statement.Bind(1, int64_t(id));
     const int rc = statement.Step();
     Check(rc);
@@ -296,12 +296,19 @@ NotesStore::NoteRow NotesStore::ReadNoteRow(LNNOTEID id) {
 
 void NotesStore::CheckNote(LNNOTEID id) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    ReadNoteRow(id);
+    CSqliteStatement statement;
+    ReadNoteRow(id, statement);
 }
 
-NotesStore::NoteRow NotesStore::LoadNote(LNNOTEID id, std::vector<ItemRow>* items) {
+NotesStore::NoteRow NotesStore::LoadNote(LNNOTEID id, std::vector<ItemRow>* items,
+                                         std::vector<AttachmentRow>* attachments) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    const NoteRow note = ReadNoteRow(id);
+    // The row, the items and the attachments in one read transaction: each statement run by itself
+    // takes the file's lock and checks the file for changes, a handful of system calls each time.
+    // The row's statement is left unfinished until the others have run (a connection's read
+    // transaction lasts while any of its statements is), which costs no statements of its own.
+    CSqliteStatement row;
+    const NoteRow note = ReadNoteRow(id, row);
     CSqliteStatement statement =
         Statement(S_ITEMS, "SELECT name, type, flags, value, rich FROM items WHERE note_id = ? ORDER BY seq");
     statement.Bind(1, int64_t(id));
@@ -311,11 +318,17 @@ NotesStore::NoteRow NotesStore::LoadNote(LNNOTEID id, std::vector<ItemRow>* item
         items->push_back({ColumnBytes(statement, 0), LNITEMTYPE(statement.Int(1)), int(statement.Int(2)),
                           ColumnBytes(statement, 3), ColumnBytes(statement, 4)});
     Check(rc);
-    return note;
+    *attachments = ReadAttachments(id);
+    return note; // the row's statement is reset last, which ends the transaction
 }
 
 std::vector<NotesStore::AttachmentRow> NotesStore::Attachments(LNNOTEID id) {
     std::lock_guard<std::mutex> lock(m_mutex);
+    return ReadAttachments(id);
+}
+
+// The caller holds the lock.
+std::vector<NotesStore::AttachmentRow> NotesStore::ReadAttachments(LNNOTEID id) {
     CSqliteStatement statement =
         Statement(S_ATTACHMENTS, "SELECT att_id, name, size FROM attachments WHERE note_id = ? ORDER BY seq");
     statement.Bind(1, int64_t(id));

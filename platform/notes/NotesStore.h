@@ -73,7 +73,8 @@ public:
 
     // Fails with LNERR_NOTE_NOT_FOUND or LNERR_NOTE_DELETED.
     void CheckNote(LNNOTEID id);
-    NoteRow LoadNote(LNNOTEID id, std::vector<ItemRow>* items);
+    // The note's row, its items and its attachments, as they stand at one moment.
+    NoteRow LoadNote(LNNOTEID id, std::vector<ItemRow>* items, std::vector<AttachmentRow>* attachments);
     std::vector<AttachmentRow> Attachments(LNNOTEID id);
     void DetachAttachment(qint64 attachmentId, const QString& path);
 
@@ -89,7 +90,8 @@ public:
     void Commit();
 
 private:
-    NoteRow ReadNoteRow(LNNOTEID id);
+    NoteRow ReadNoteRow(LNNOTEID id, CSqliteStatement& statement);
+    std::vector<AttachmentRow> ReadAttachments(LNNOTEID id);
     NotesStore(sqlite3* db, bool writable);
     // The statement of a slot, prepared once and kept; borrowed for one use.
     CSqliteStatement Statement(int slot, const char* sql);

@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cstring>
 
 #ifdef __SSE2__
@@ -104,6 +105,56 @@ void EncodePayload(const void* data, size_t size, std::vector<unsigned char>* ou
     }
 }
 
+void EncodePayloadSpans(const void* data, size_t size, const PayloadSpan* spans, size_t spanCount,
+                        std::vector<unsigned char>* out) {
+    out->clear();
+    const auto* p = static_cast<const unsigned char*>(data);
+    size_t described = 0; // the payload's bytes that the blocks so far stand for
+    bool haveBlock = false;
+    size_t countAt = 0; // where the open block's literal count stands in `out`
+    auto openBlock = [&](size_t zeros) {
+        const size_t at = out->size();
+        out->resize(at + PAYLOAD_BLOCK_HEADER_SIZE);
+        PutCount(out->data() + at, uint32_t(zeros));
+        PutCount(out->data() + at + 4, 0);
+        countAt = at + 4;
+        haveBlock = true;
+        described += zeros;
+    };
+    // Literal bytes of the open block: the payload's own, or zeros where `bytes` is null.
+    auto appendLiteral = [&](const unsigned char* bytes, size_t count) {
+        const size_t at = out->size();
+        out->resize(at + count);
+        if (bytes)
+            std::memcpy(out->data() + at, bytes, count);
+        else
+            std::memset(out->data() + at, 0, count);
+        PutCount(out->data() + countAt, uint32_t(Count(out->data() + countAt) + count));
+        described += count;
+    };
+    // Zero bytes up to `end`: a block of their own when the run is long enough to save its header,
+    // else literal zeros of the open block.
+    auto zerosUpTo = [&](size_t end) {
+        const size_t gap = end - described;
+        if (haveBlock && gap < PAYLOAD_MIN_ZERO_RUN) {
+            if (gap > 0)
+                appendLiteral(nullptr, gap);
+        } else if (gap > 0 || !haveBlock) {
+            openBlock(gap);
+        }
+    };
+    for (size_t k = 0; k < spanCount; ++k) {
+        const size_t start = std::min<size_t>(std::max<size_t>(spans[k].offset, described), size);
+        const size_t end = std::min<size_t>(size_t(spans[k].offset) + spans[k].size, size);
+        if (end <= start)
+            continue;
+        zerosUpTo(start);
+        appendLiteral(p + start, end - start);
+    }
+    if (described < size)
+        zerosUpTo(size);
+}
+
 bool CheckEncodedPayload(const unsigned char* encoded, size_t encodedSize, size_t decodedSize) {
     size_t pos = 0;
     size_t total = 0;
@@ -138,6 +189,24 @@ void DecodePayload(const unsigned char* encoded, size_t encodedSize, unsigned ch
         out += zeros;
         std::memcpy(out, encoded + pos, literal);
         out += literal;
+        pos += literal;
+    }
+}
+
+void DecodePayloadOntoZeros(const unsigned char* encoded, size_t encodedSize, unsigned char* out,
+                            std::vector<PayloadSpan>* written) {
+    written->clear();
+    size_t pos = 0;
+    size_t at = 0;
+    while (pos < encodedSize) {
+        at += Count(encoded + pos);
+        const size_t literal = Count(encoded + pos + 4);
+        pos += PAYLOAD_BLOCK_HEADER_SIZE;
+        if (literal > 0) {
+            std::memcpy(out + at, encoded + pos, literal);
+            written->push_back({uint32_t(at), uint32_t(literal)});
+        }
+        at += literal;
         pos += literal;
     }
 }

@@ -26,9 +26,31 @@ constexpr size_t MaxEncodedPayloadSize(size_t size) {
 // Replaces `out` with the encoded form of `size` bytes at `data`.
 void EncodePayload(const void* data, size_t size, std::vector<unsigned char>* out);
 
+// A stretch of a payload, in bytes from its start.
+struct PayloadSpan {
+    uint32_t offset = 0;
+    uint32_t size = 0;
+};
+
+// Replaces `out` with the encoded form of `size` bytes at `data` whose bytes outside `spans` are sent
+// as zero bytes, whatever they hold: the form a sender makes when it knows where its payload may hold
+// anything (the fields of a record in use), at the cost of those stretches instead of the payload's
+// size. The spans come in order; a span is cut where it reaches into the one before or past `size`.
+// The form is the one EncodePayload makes, checked and unpacked the same way: runs of zero bytes
+// inside a span go as literal bytes, and so does a stretch between two spans too short to save a
+// block's counts (as zeros).
+void EncodePayloadSpans(const void* data, size_t size, const PayloadSpan* spans, size_t spanCount,
+                        std::vector<unsigned char>* out);
+
 // True when `encoded` is a sound encoded form that unpacks to exactly `decodedSize` bytes.
 bool CheckEncodedPayload(const unsigned char* encoded, size_t encodedSize, size_t decodedSize);
 
 // Unpacks an encoded form that CheckEncodedPayload accepted into `out`, which holds decodedSize
 // bytes; every byte of `out` is written.
 void DecodePayload(const unsigned char* encoded, size_t encodedSize, unsigned char* out);
+
+// The same onto `out` whose decodedSize bytes are all zero already: only the literal bytes are
+// written, and `written` receives where they went (in order), so that `out` can be made all zero
+// again at their cost rather than at its size.
+void DecodePayloadOntoZeros(const unsigned char* encoded, size_t encodedSize, unsigned char* out,
+                            std::vector<PayloadSpan>* written);

@@ -230,14 +230,18 @@ void FillRequestHeader(unsigned char* header, quint32 message, quint64 wParam, q
     Put(p, encodedSize);
 }
 
+// `spans`, when given, are where the payload may hold anything but zero bytes.
 bool Transact(const OsWindowHandle& window, quint32 message, quint64 wParam, quint64 dwData, const void* data,
-              quint32 size, qint32* result) {
+              quint32 size, const PayloadSpan* spans, size_t spanCount, qint32* result) {
     if (window.isNull())
         return false;
     // The payload goes out without its runs of zero bytes; the buffer is kept for the thread's next
     // send, so a run of records allocates nothing.
     thread_local std::vector<unsigned char> encoded;
-    EncodePayload(data, size, &encoded);
+    if (spans)
+        EncodePayloadSpans(data, size, spans, spanCount, &encoded);
+    else
+        EncodePayload(data, size, &encoded);
     unsigned char header[kRequestHeaderSize];
     FillRequestHeader(header, message, wParam, dwData, size, quint32(encoded.size()));
 
@@ -282,6 +286,19 @@ struct Connection {
     std::vector<unsigned char> encoded;
     quint32 encodedSize = 0;
     quint32 payloadBytes = 0;
+    // The bytes of an earlier request, all zero again, kept for the next request of their size: a
+    // record is unpacked into them by writing its literal bytes alone (the mail record is 923,218
+    // bytes, of which an item fills a few hundred).
+    QByteArray zeroed;
+};
+
+// A request unpacked and waiting for the handler, with the window's own reference to its bytes and
+// where the unpacking wrote into them.
+struct Request {
+    int fd = -1;
+    OsMessage message;
+    QByteArray bytes;
+    std::vector<PayloadSpan> written;
 };
 } // namespace
 
@@ -295,7 +312,7 @@ struct COsWindow::Private {
     int listenFd = -1;
     std::unique_ptr<QSocketNotifier> listenNotifier;
     std::map<int, std::unique_ptr<Connection>> connections;
-    std::deque<std::pair<int, OsMessage>> queue;
+    std::deque<Request> queue;
     bool dispatching = false;
     Handler handler;
 
@@ -372,11 +389,13 @@ struct COsWindow::Private {
             if (n < 0 && errno == EINTR)
                 continue;
             if (c.headerBytes == kRequestHeaderSize && c.payloadBytes == c.encodedSize) {
-                if (!FinishPayload(c)) {
+                Request request;
+                request.fd = fd;
+                if (!FinishPayload(c, &request)) {
                     Close(fd);
                     return;
                 }
-                queue.emplace_back(fd, std::move(c.message));
+                queue.push_back(std::move(request));
                 c.message = OsMessage();
                 c.headerBytes = 0;
                 c.payloadBytes = 0;
@@ -403,15 +422,39 @@ struct COsWindow::Private {
         return true;
     }
 
-    // Unpacks a whole encoded payload into the message, once the encoded form has been checked to
-    // unpack to exactly the announced byte count.
-    bool FinishPayload(Connection& c) {
+    // Unpacks a whole encoded payload into the request's message, once the encoded form has been
+    // checked to unpack to exactly the announced byte count: into the connection's zeroed bytes when
+    // they have the size, else into new ones.
+    bool FinishPayload(Connection& c, Request* request) {
         if (!CheckEncodedPayload(c.encoded.data(), c.encodedSize, c.decodedSize))
             return false;
-        c.message.data = QByteArray(qsizetype(c.decodedSize), Qt::Uninitialized);
-        DecodePayload(c.encoded.data(), c.encodedSize,
-                      reinterpret_cast<unsigned char*>(c.message.data.data()));
+        request->message = std::move(c.message);
+        if (c.decodedSize == 0)
+            return true;
+        if (c.zeroed.size() == qsizetype(c.decodedSize) && c.zeroed.isDetached())
+            request->bytes = std::move(c.zeroed);
+        else
+            request->bytes = QByteArray(qsizetype(c.decodedSize), '\0');
+        c.zeroed = QByteArray();
+        DecodePayloadOntoZeros(c.encoded.data(), c.encodedSize,
+                               reinterpret_cast<unsigned char*>(request->bytes.data()), &request->written);
+        request->message.data = request->bytes;
         return true;
+    }
+
+    // After the handler: the request's bytes become the connection's zeroed bytes again, unless the
+    // handler kept a reference to them. While the handler ran, the window held a reference of its own,
+    // so a handler that changed the bytes changed a copy of its own (Qt's implicit sharing), and the
+    // window's bytes are still what it unpacked: clearing what it wrote makes them all zero.
+    void KeepZeroed(Request& request) {
+        request.message.data = QByteArray();
+        const auto connection = connections.find(request.fd);
+        if (request.bytes.isEmpty() || !request.bytes.isDetached() || connection == connections.end())
+            return;
+        auto* bytes = reinterpret_cast<unsigned char*>(request.bytes.data());
+        for (const PayloadSpan& span : request.written)
+            std::memset(bytes + span.offset, 0, span.size);
+        connection->second->zeroed = std::move(request.bytes);
     }
 
     void Dispatch() {
@@ -420,11 +463,13 @@ struct COsWindow::Private {
         dispatching = true;
         QPointer<COsWindow> alive(q);
         while (!queue.empty()) {
-            auto [fd, message] = std::move(queue.front());
+            Request request = std::move(queue.front());
             queue.pop_front();
-            const qint32 result = handler ? handler(message) : 0;
+            const qint32 result = handler ? handler(request.message) : 0;
             if (!alive)
                 return;
+            const int fd = request.fd;
+            KeepZeroed(request);
             if (connections.count(fd)) {
                 unsigned char reply[kReplySize];
                 unsigned char* p = reply;
@@ -546,12 +591,20 @@ OsWindowHandle FindWindow(const QString& className, const QString& title) {
 }
 
 bool SendMessage(const OsWindowHandle& window, quint32 message, quint64 wParam, qint32* result) {
-    return Transact(window, message, wParam, 0, nullptr, 0, result);
+    return Transact(window, message, wParam, 0, nullptr, 0, nullptr, 0, result);
 }
 
 bool SendCopyData(const OsWindowHandle& window, quint64 wParam, quint64 dwData, const void* data,
                   quint32 size, qint32* result) {
-    return Transact(window, WM_COPYDATA, wParam, dwData, data, size, result);
+    return Transact(window, WM_COPYDATA, wParam, dwData, data, size, nullptr, 0, result);
+}
+
+bool SendCopyData(const OsWindowHandle& window, quint64 wParam, quint64 dwData, const void* data,
+                  quint32 size, const PayloadSpan* spans, size_t spanCount, qint32* result) {
+    static const PayloadSpan none;
+    // No spans at all is a payload of zero bytes only, not one to be scanned.
+    return Transact(window, WM_COPYDATA, wParam, dwData, data, size, spans ? spans : &none,
+                    spans ? spanCount : 0, result);
 }
 
 bool SendMessageTimeout(const OsWindowHandle& window, quint32 message, quint64 wParam, int timeoutMs,

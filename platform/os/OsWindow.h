@@ -16,8 +16,13 @@
 // Wire form of a request (little-endian): magic "PVWM", message u32, wParam u64, dwData u64, byte
 // count u32, encoded byte count u32, then the bytes in the encoded form of OsPayloadCodec.h (without
 // their runs of zero bytes). The handler gets exactly the bytes that were sent; a request whose
-// encoded form is damaged, or unpacks to another byte count, closes the connection unanswered.
+// encoded form is damaged, or unpacks to another byte count, closes the connection unanswered. A
+// request is unpacked into the bytes of the connection's request before when they have its size
+// (made zero again at the cost of what was written into them); the window holds a reference of its
+// own while the handler runs, so a handler that changes the bytes changes a copy of its own.
 // Reply: magic "PVWR", result i32.
+#include "OsPayloadCodec.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -85,6 +90,11 @@ OsWindowHandle FindWindow(const QString& className, const QString& title);
 bool SendMessage(const OsWindowHandle& window, quint32 message, quint64 wParam, qint32* result = nullptr);
 bool SendCopyData(const OsWindowHandle& window, quint64 wParam, quint64 dwData, const void* data,
                   quint32 size, qint32* result = nullptr);
+// As SendCopyData, for a sender that knows where its bytes may be anything but zero: only `spans` are
+// read and packed (EncodePayloadSpans), and the bytes outside them arrive as zero bytes, whatever
+// they hold here.
+bool SendCopyData(const OsWindowHandle& window, quint64 wParam, quint64 dwData, const void* data,
+                  quint32 size, const PayloadSpan* spans, size_t spanCount, qint32* result = nullptr);
 // As SendMessage, but gives up, false, when the receiver has not taken the request or answered within
 // `timeoutMs` (connecting, writing and waiting for the reply are each bounded by it). It uses a
 // connection of its own, closed afterwards, so an answer that comes too late is never read as the

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 class EngineWriters : public ::testing::Test {
@@ -236,4 +237,35 @@ TEST_F(EngineWriters, AttachmentsWithAMissingNameTakeTheFilesName) {
     EXPECT_EQ(messages[1].attachments[1].content, QByteArray("2"));
     for (const QString& name : {QString("first.txt"), QString("second.txt"), ATTACHMENT_LIST_FILE})
         EXPECT_FALSE(QFile::exists(ExchangeFolder() + name)) << name;
+}
+
+// The engine keeps one record of each item type for the run and copies every received record into
+// it: nothing of an item may reach the next one, and a received text reads as it did in the received
+// bytes (up to its first NUL, a text without one cut by a character).
+TEST_F(EngineWriters, AnItemRecordLeavesNothingOfItselfInTheNext) {
+    WriteMail([](CEngineMailRecord& mail) {
+        mail.Subject.Set(QString(3000, 'l'));
+        mail.SendTo.Set("ann@example.com;bob@example.com");
+        mail.SendToNames.Set("Ann;Bob");
+        mail.FromName.Set("First sender");
+        mail.ReturnReceipt.Set("1");
+        mail.ReplyBy = 40002.0;
+    });
+    WriteMail([](CEngineMailRecord& mail) {
+        mail.Subject.Set("short");
+        // Bytes after a text's NUL are not part of it, and a text filling its array ends inside it.
+        const char16_t junk[] = u"junk";
+        std::memcpy(reinterpret_cast<unsigned char*>(&mail.Subject) + 12, junk, 8);
+        for (size_t i = 0; i < decltype(mail.FromName)::Capacity; ++i)
+            std::memcpy(reinterpret_cast<unsigned char*>(&mail.FromName) + i * 2, u"f", 2);
+    });
+    const auto messages = Messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].subject, QString(3000, 'l'));
+    const GWViewMessage& second = messages[1];
+    EXPECT_EQ(second.subject, "short");
+    EXPECT_TRUE(second.recipients.empty());
+    EXPECT_EQ(second.Property(GW_PROPERTY_FROM_TEXT), CGWVariant::FromString(QString(1023, 'f')));
+    EXPECT_EQ(second.Property(GW_PROPERTY_RETURN_RECEIPT), CGWVariant::FromI4(0));
+    EXPECT_FALSE(second.HasProperty(GW_PROPERTY_REPLY_MODE));
 }

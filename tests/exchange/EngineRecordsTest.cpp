@@ -2,7 +2,11 @@
 // record from outside that has no NUL where it should.
 #include "EngineRecords.h"
 
+#include <QRandomGenerator>
+
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include <memory>
 
@@ -153,4 +157,119 @@ TEST(EngineRecords, AReusedRecordIsClearedAsFreshAtTheCostOfItsTexts) {
     note.DiaryDate = 5.0;
     ClearItemRecord(&note);
     EXPECT_TRUE(AllZeroButFormat(note));
+}
+
+namespace {
+// A record of random bytes, as it could come from another process: texts of every length up to the
+// whole array, bytes after their NULs, any values and any header.
+template <typename Record> std::unique_ptr<Record> RandomRecord(quint32 seed) {
+    QRandomGenerator random(seed);
+    auto record = std::make_unique<Record>();
+    auto* bytes = reinterpret_cast<unsigned char*>(record.get());
+    // Zero bytes are frequent, so most texts end early.
+    for (size_t i = 0; i < sizeof(Record); ++i)
+        bytes[i] = random.bounded(8) == 0 ? 0 : static_cast<unsigned char>(random.bounded(1, 256));
+    return record;
+}
+
+// The record with every byte outside the spans zero.
+template <typename Record>
+std::unique_ptr<Record> OnlySpans(const Record& record, const std::vector<RecordSpan>& spans) {
+    auto kept = std::make_unique<Record>();
+    std::memset(static_cast<void*>(kept.get()), 0, sizeof(Record));
+    for (const RecordSpan& span : spans)
+        std::memcpy(reinterpret_cast<unsigned char*>(kept.get()) + span.offset,
+                    reinterpret_cast<const unsigned char*>(&record) + span.offset, span.size);
+    return kept;
+}
+
+template <typename Record> bool SameBytes(const Record& a, const Record& b) {
+    return std::memcmp(&a, &b, sizeof(Record)) == 0;
+}
+
+// What a receiver reads of a record: every text up to its first NUL, nothing after it.
+template <typename Record> std::unique_ptr<Record> Terminated(uint32_t type, const Record& record) {
+    auto copy = std::make_unique<Record>();
+    std::memcpy(static_cast<void*>(copy.get()), &record, sizeof(Record));
+    TerminateRecordTexts(type, copy.get());
+    return copy;
+}
+
+template <typename Record> void CheckFilledSpans(uint32_t type) {
+    SCOPED_TRACE(type);
+    for (quint32 seed = 1; seed <= 3; ++seed) {
+        const auto record = RandomRecord<Record>(type * 100 + seed);
+        std::vector<RecordSpan> spans;
+        ASSERT_TRUE(RecordFilledSpans(type, record.get(), &spans));
+        // In order, inside the record, and far fewer bytes than the record for the large ones.
+        size_t covered = 0;
+        for (size_t i = 0; i < spans.size(); ++i) {
+            ASSERT_GT(spans[i].size, 0u);
+            ASSERT_LE(size_t(spans[i].offset) + spans[i].size, sizeof(Record));
+            if (i > 0) {
+                ASSERT_GT(spans[i].offset, spans[i - 1].offset + spans[i - 1].size);
+            }
+            covered += spans[i].size;
+        }
+        if (sizeof(Record) > 100000) {
+            EXPECT_LT(covered, sizeof(Record) / 100);
+        }
+        // Everything a receiver reads is inside the spans: the record cut to them reads the same.
+        const auto kept = OnlySpans(*record, spans);
+        EXPECT_TRUE(SameBytes(*Terminated(type, *kept), *Terminated(type, *record)));
+    }
+}
+
+template <typename Record> void CheckReceivedCopy(uint32_t type) {
+    SCOPED_TRACE(type);
+    // One record of the receiver's for every item, cleared in between, as the engine keeps it.
+    auto target = std::make_unique<Record>();
+    for (quint32 seed = 1; seed <= 3; ++seed) {
+        const auto received = RandomRecord<Record>(type * 1000 + seed);
+        CopyReceivedItemRecord(type, received.get(), target.get());
+        auto expected = Terminated(type, *received);
+        std::memset(static_cast<void*>(&expected->Header), 0, sizeof expected->Header);
+        expected->Header.Format = int16_t(ENGINE_RECORD_FORMAT);
+        EXPECT_TRUE(SameBytes(*target, *expected)) << "seed " << seed;
+        ClearItemRecord(target.get());
+        EXPECT_TRUE(AllZeroButFormat(*target));
+    }
+}
+} // namespace
+
+// A sender packs only the stretches RecordFilledSpans names; they hold all that a receiver reads.
+TEST(EngineRecords, FilledSpansHoldAllAReceiverReads) {
+    CheckFilledSpans<CEngineSettingsRecord>(ENGINE_RECORD_SETTINGS);
+    CheckFilledSpans<CEngineFolderRecord>(ENGINE_RECORD_FOLDER);
+    CheckFilledSpans<CEngineMailRecord>(ENGINE_RECORD_MAIL);
+    CheckFilledSpans<CEngineAppointmentRecord>(ENGINE_RECORD_APPOINTMENT);
+    CheckFilledSpans<CEngineTaskRecord>(ENGINE_RECORD_TASK);
+    CheckFilledSpans<CEngineContactRecord>(ENGINE_RECORD_CONTACT);
+    CheckFilledSpans<CEngineNoteRecord>(ENGINE_RECORD_NOTE);
+    std::vector<RecordSpan> spans{{1, 2}};
+    EXPECT_FALSE(RecordFilledSpans(ENGINE_RECORD_FINISH, nullptr, &spans));
+    EXPECT_TRUE(spans.empty());
+
+    // A mail as the Notes side fills it: a few stretches of a few hundred bytes.
+    auto mail = std::make_unique<CEngineMailRecord>();
+    mail->TextBodyPath.Set("/tmp/pavrel-1000-abc/BODY_TEXT_FILE_NAME_TXT");
+    mail->Subject.Set("Quarterly figures");
+    mail->SendTo.Set("bob@example.com");
+    mail->Created = 40000.5;
+    ASSERT_TRUE(RecordFilledSpans(ENGINE_RECORD_MAIL, mail.get(), &spans));
+    size_t covered = 0;
+    for (const RecordSpan& span : spans)
+        covered += span.size;
+    EXPECT_LT(covered, 300u);
+    EXPECT_TRUE(SameBytes(*OnlySpans(*mail, spans), *mail)) << "nothing but zeros left out";
+}
+
+// The engine copies each received item record into its own: what it reads of the received bytes,
+// at the cost of their texts, into a record cleared after every item.
+TEST(EngineRecords, AReceivedItemRecordIsCopiedAsAReceiverReadsIt) {
+    CheckReceivedCopy<CEngineMailRecord>(ENGINE_RECORD_MAIL);
+    CheckReceivedCopy<CEngineAppointmentRecord>(ENGINE_RECORD_APPOINTMENT);
+    CheckReceivedCopy<CEngineTaskRecord>(ENGINE_RECORD_TASK);
+    CheckReceivedCopy<CEngineContactRecord>(ENGINE_RECORD_CONTACT);
+    CheckReceivedCopy<CEngineNoteRecord>(ENGINE_RECORD_NOTE);
 }

@@ -116,6 +116,47 @@ TEST_F(BodyTest, EveryBodyTypeByEveryFormat) {
     }
 }
 
+// The body is read from the document as it was opened, not from the database a second time: a
+// document opened for reading, as a migration opens it, gives what its writer's own copy gives, in
+// every format.
+TEST_F(BodyTest, ABodyReadAsOpenedIsTheBodyThatWasSaved) {
+    LNSetRichTextTextLimit(16);
+    LNDocument rich = NewDocument(m_db);
+    SetRichText(rich, "Body", QString::fromUtf8("Rich {body}\nwith é and a second line"));
+    rich.CreateAttachment("a.txt", "a");
+    rich.Save();
+    LNDocument list = NewDocument(m_db);
+    SetText(list, "Body", {"alpha", "beta"});
+    list.Save();
+    LNDocument raw = NewDocument(m_db);
+    raw.CreateItem("Body", LNItem(LNITEMTYPE_RAW, Utf16Bytes("raw text") + QByteArray(2, '\0')));
+    raw.Save();
+    const std::vector<LNDocument> written = {rich, list, raw};
+    std::vector<std::vector<Body>> expected;
+    for (const LNDocument& doc : written) {
+        expected.emplace_back();
+        for (BodyFormat format : {BODY_FORMAT_TEXT, BODY_FORMAT_RTF, BODY_FORMAT_RTF_BEST})
+            expected.back().push_back(Get(doc, format));
+    }
+    m_db.Close();
+
+    for (size_t d = 0; d < written.size(); ++d) {
+        // Opened as the item loop opens it, the database read-only.
+        const LNDocument doc = Reopen("export.nsf", written[d].GetNoteID());
+        ASSERT_TRUE(doc.IsOpen());
+        int f = 0;
+        for (BodyFormat format : {BODY_FORMAT_TEXT, BODY_FORMAT_RTF, BODY_FORMAT_RTF_BEST}) {
+            const Body body = Get(doc, format);
+            const Body& want = expected[d][size_t(f++)];
+            EXPECT_TRUE(body.ok) << d << " " << format;
+            EXPECT_EQ(body.isRtf, want.isRtf) << d << " " << format;
+            EXPECT_EQ(body.plain, want.plain) << d << " " << format;
+            EXPECT_EQ(body.rtf, want.rtf) << d << " " << format;
+        }
+    }
+    EXPECT_TRUE(expected[0][2].isRtf && expected[0][2].rtf.contains("\\colortbl")) << "the cases export RTF";
+}
+
 TEST_F(BodyTest, JoinedLinesOfALongStyledBodyAreTheSameDocument) {
     // Long paragraphs wrap in the exported file; every kind of control word sits near the breaks.
     LNRichText text;

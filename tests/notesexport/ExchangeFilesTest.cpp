@@ -189,8 +189,8 @@ TEST_F(AttachmentListTest, EveryItemWritesItsOwnListAndAStaleOneIsNeverLeft) {
     m_reader.WriteAttachmentDetails(with);
     ASSERT_EQ(ReadFile(ListPath()), ListEntry("a.txt", "a.txt"));
     m_reader.WriteAttachmentDetails(without);
-    EXPECT_TRUE(QFileInfo::exists(ListPath()));
-    EXPECT_EQ(QFileInfo(ListPath()).size(), 0) << "a document without attachments gives an empty list";
+    EXPECT_FALSE(QFileInfo::exists(ListPath()))
+        << "a document without attachments leaves no list, the earlier item's neither";
 
     // Attachments that cannot be read give no list at all, not the list of the item before.
     m_reader.WriteAttachmentDetails(with);

@@ -123,8 +123,7 @@ TEST_F(MigratorsTest, MailRecordCarriesEveryFieldAndItsBodyFileByTheRtfFlag) {
     EXPECT_EQ(record->ReplyBy, 0.0);
     EXPECT_EQ(record->OriginalModified, 0.0);
     EXPECT_NE(record->Created, 0.0);
-    EXPECT_EQ(m_engine.items[0].File(ATTACHMENT_LIST_FILE), QByteArray()) << "an empty list, present";
-    EXPECT_TRUE(m_engine.items[0].HasFile(ATTACHMENT_LIST_FILE));
+    EXPECT_FALSE(m_engine.items[0].HasFile(ATTACHMENT_LIST_FILE)) << "no attachment, no list";
 }
 
 TEST_F(MigratorsTest, CalendarTaskAndJournalRecords) {
@@ -242,7 +241,7 @@ TEST_F(MigratorsTest, BodyFilesOfTheOtherKindsGoByLength) {
             EXPECT_EQ(record->TextBodyPath.Get(), c.rtfPath ? QString() : path) << c.file;
             EXPECT_TRUE(item.HasFile(c.file));
             EXPECT_EQ(item.File(c.file), Utf16Bytes(c.rtfPath ? c.rtf : c.plain));
-            EXPECT_EQ(item.files.size(), 2u) << "the body file and the empty list";
+            EXPECT_EQ(item.files.size(), 1u) << "the body file alone: no attachment, no list";
         }
     }
 }

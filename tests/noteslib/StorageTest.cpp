@@ -238,6 +238,51 @@ TEST_F(StorageTest, DeletedDocumentKeepsItsEntriesButCannotBeOpened) {
     EXPECT_EQ(doc.Open(), LNNOERROR);
 }
 
+// An open document answers from the note as it was read when it was opened: refreshing it reads
+// nothing and loses nothing, and its attachments are the saved ones, read again after each save.
+TEST_F(StorageTest, AnOpenDocumentIsItsNoteAsOpenedAndSaved) {
+    LNDatabase db;
+    m_session.CreateDatabase("mail/open.nsf", &db);
+    LNDocument doc;
+    db.CreateDocument(&doc);
+    doc.CreateItem("Subject", LNText("saved"));
+    doc.CreateAttachment("first.txt", QByteArray("1"));
+    doc.Save();
+    auto attachmentNames = [](const LNDocument& document) {
+        LNAttachmentArray attachments;
+        document.GetAttachments(&attachments);
+        QStringList names;
+        for (int i = 0; i < attachments.GetCount(); ++i)
+            names << Q(attachments[i].GetAttachmentName());
+        return names;
+    };
+    EXPECT_EQ(attachmentNames(doc), QStringList({"first.txt"}));
+
+    doc.CreateItem("Unsaved", LNText("kept"));
+    doc.CreateAttachment("second.txt", QByteArray("22"));
+    EXPECT_EQ(doc.RefreshObjectFromNoteHandle(), LNNOERROR);
+    EXPECT_TRUE(doc.HasItem("Unsaved"));
+    EXPECT_EQ(attachmentNames(doc), QStringList({"first.txt"})) << "an attachment counts once it is saved";
+    doc.Save();
+    EXPECT_EQ(attachmentNames(doc), QStringList({"first.txt", "second.txt"}));
+    const LNNOTEID id = doc.GetNoteID();
+    db.Close();
+
+    LNDatabase reading;
+    m_session.GetDatabase("mail/open.nsf", &reading);
+    reading.Open();
+    LNDocument again;
+    reading.GetDocument(id, &again);
+    EXPECT_EQ(Thrown([&] { again.RefreshObjectFromNoteHandle(); }), LNERR_NOTE_NOT_OPEN);
+    again.Open();
+    EXPECT_EQ(attachmentNames(again), QStringList({"first.txt", "second.txt"}));
+    EXPECT_EQ(again.RefreshObjectFromNoteHandle(), LNNOERROR);
+    EXPECT_TRUE(again.HasItem("Unsaved"));
+    again.Close();
+    LNAttachmentArray none;
+    EXPECT_EQ(Thrown([&] { again.GetAttachments(&none); }), LNERR_NOTE_NOT_OPEN);
+}
+
 TEST_F(StorageTest, CreatingRefusesDuplicatesAndExistingFiles) {
     LNDatabase db;
     m_session.CreateDatabase("dup.nsf", &db);

@@ -121,6 +121,59 @@ TEST(PayloadCodec, UnpacksToExactlyWhatWasPackedAndNeverGrowsMuch) {
     EXPECT_LT(encoded.size(), 1000u);
 }
 
+// A sender that names where its payload may hold anything: those stretches arrive as they are,
+// every other byte as zero, in the form the receiver checks as ever and never much longer than the
+// payload; unpacked onto zeros, only the literal bytes are written, and clearing them gives zeros.
+TEST(PayloadCodec, SpansArriveAsTheyAreAndTheRestAsZeros) {
+    QRandomGenerator random(20261213);
+    QByteArray noisy(4096, Qt::Uninitialized);
+    for (qsizetype i = 0; i < noisy.size(); ++i)
+        noisy[i] = char(random.bounded(1, 256));
+    const uint32_t size = uint32_t(noisy.size());
+    const struct {
+        const char* what;
+        std::vector<PayloadSpan> spans;
+    } cases[] = {
+        {"no span: all zeros", {}},
+        {"the whole payload", {{0, size}}},
+        {"apart by a long run", {{10, 20}, {100, 30}}},
+        {"apart by a run too short for a block", {{10, 20}, {35, 30}}},
+        {"touching", {{0, 16}, {16, 16}}},
+        {"overlapping", {{0, 50}, {40, 30}}},
+        {"past the end", {{size - 4, 100}, {size + 10, 5}}},
+        {"empty spans", {{7, 0}, {20, 0}}},
+        {"a short run before the end", {{0, size - 15}}},
+        {"a long run before the end", {{0, size - 16}}},
+        {"a short run at the start", {{3, 10}}},
+        {"many small ones", {{1, 1}, {20, 1}, {22, 3}, {60, 1}, {61, 1}, {4000, 96}}},
+    };
+    for (const auto& c : cases) {
+        QByteArray expected(noisy.size(), '\0');
+        for (const PayloadSpan& span : c.spans)
+            for (size_t i = span.offset; i < size_t(span.offset) + span.size && i < size; ++i)
+                expected[qsizetype(i)] = noisy[qsizetype(i)];
+        Bytes encoded;
+        EncodePayloadSpans(noisy.constData(), size, c.spans.data(), c.spans.size(), &encoded);
+        EXPECT_LE(encoded.size(), MaxEncodedPayloadSize(size)) << c.what;
+        ASSERT_TRUE(CheckEncodedPayload(encoded.data(), encoded.size(), size)) << c.what;
+        QByteArray decoded(noisy.size(), char(0x5A));
+        DecodePayload(encoded.data(), encoded.size(), reinterpret_cast<unsigned char*>(decoded.data()));
+        EXPECT_TRUE(decoded == expected) << c.what;
+
+        QByteArray onto(noisy.size(), '\0');
+        std::vector<PayloadSpan> written;
+        DecodePayloadOntoZeros(encoded.data(), encoded.size(), reinterpret_cast<unsigned char*>(onto.data()),
+                               &written);
+        EXPECT_TRUE(onto == expected) << c.what;
+        for (const PayloadSpan& span : written)
+            std::memset(onto.data() + span.offset, 0, span.size);
+        EXPECT_TRUE(onto == QByteArray(noisy.size(), '\0')) << c.what;
+    }
+    Bytes encoded;
+    EncodePayloadSpans(noisy.constData(), 0, nullptr, 0, &encoded);
+    EXPECT_TRUE(encoded.empty());
+}
+
 TEST(PayloadCodec, RefusesDamagedFormsAndWrongSizes) {
     const struct {
         const char* what;
@@ -169,6 +222,89 @@ TEST(PayloadTransport, EveryRecordShapeArrivesByteForByte) {
         EXPECT_EQ(results[i], samples[i].size());
         EXPECT_TRUE(received[i] == samples[i]) << "sample " << i << " of " << samples[i].size() << " bytes";
     }
+}
+
+// The window unpacks a request into the bytes of the one before when they have its size. Whatever
+// a handler did with those (changed them, kept them, left them), every request arrives whole, and
+// bytes a handler kept stay as they came.
+TEST(PayloadTransport, RequestsOfOneSizeArriveWholeOneAfterAnother) {
+    COsWindow window;
+    ASSERT_TRUE(window.Create("Receiver", "one size"));
+    QRandomGenerator random(7);
+    const qsizetype size = ENGINE_RECORD_MAIL_SIZE;
+    auto sparse = [&](int fields) {
+        QByteArray bytes(size, '\0');
+        for (int f = 0; f < fields; ++f) {
+            const qsizetype at = qsizetype(random.bounded(quint32(size - 600)));
+            for (qsizetype i = 0; i < 500; ++i)
+                bytes[at + i] = char(random.bounded(1, 256));
+        }
+        return bytes;
+    };
+    const std::vector<QByteArray> samples = {
+        QByteArray(size, char(0xFF)),
+        sparse(40),
+        QByteArray(size, '\0'),
+        sparse(3),
+        sparse(200),
+        sparse(1),
+        sparse(10),
+    };
+    std::vector<bool> arrived;
+    QByteArray kept;
+    size_t index = 0;
+    window.SetHandler([&](OsMessage& message) {
+        arrived.push_back(message.data == samples[index]);
+        switch (index++ % 3) {
+        case 0: // writes into the bytes it was given
+            message.data.fill('w');
+            break;
+        case 1: // keeps them
+            kept = message.data;
+            break;
+        default: // takes them away
+            QByteArray taken = std::move(message.data);
+            break;
+        }
+        return 1;
+    });
+    RunOffThread([&] {
+        const OsWindowHandle target = FindWindow("", "one size");
+        for (const QByteArray& sample : samples)
+            if (!SendCopyData(target, 0, 105, sample.constData(), quint32(sample.size())))
+                break;
+        CloseThreadConnections();
+    });
+    ASSERT_EQ(arrived.size(), samples.size());
+    for (size_t i = 0; i < samples.size(); ++i)
+        EXPECT_TRUE(arrived[i]) << "request " << i;
+    EXPECT_TRUE(kept == samples[4]) << "the bytes a handler kept are its own";
+}
+
+// A sender that names the spans of its payload reads nothing else of it: what lies outside arrives
+// as zeros.
+TEST(PayloadTransport, OutsideTheNamedSpansZerosArrive) {
+    COsWindow window;
+    ASSERT_TRUE(window.Create("Receiver", "spans"));
+    std::vector<QByteArray> received;
+    window.SetHandler([&](const OsMessage& message) {
+        received.push_back(message.data);
+        return 1;
+    });
+    const QByteArray payload(100000, 'p');
+    const PayloadSpan spans[] = {{0, 10}, {50000, 20}};
+    RunOffThread([&] {
+        const OsWindowHandle target = FindWindow("", "spans");
+        SendCopyData(target, 0, 105, payload.constData(), quint32(payload.size()), spans, 2);
+        SendCopyData(target, 0, 105, payload.constData(), quint32(payload.size()), nullptr, 0);
+        CloseThreadConnections();
+    });
+    ASSERT_EQ(received.size(), 2u);
+    QByteArray expected(payload.size(), '\0');
+    expected.replace(0, 10, payload.left(10));
+    expected.replace(50000, 20, payload.mid(50000, 20));
+    EXPECT_TRUE(received[0] == expected);
+    EXPECT_TRUE(received[1] == QByteArray(payload.size(), '\0')) << "no span: nothing but zeros";
 }
 
 TEST(PayloadTransport, ADamagedFrameIsRefusedAndTheNextConnectionIsServed) {

@@ -7,6 +7,7 @@
 #include "LNRichText.h"
 #include "TestSupport.h"
 
+#include <QFontDatabase>
 #include <QRandomGenerator>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -188,6 +189,37 @@ TEST(RtfReader, BodyExportedByTheNotesLibraryKeepsFontsColoursSizesAndStyles) {
     EXPECT_FALSE(FormatAt(document, "under").fontItalic());
     EXPECT_TRUE(FormatAt(document, "struck").fontStrikeOut());
     EXPECT_EQ(ColourOf(FormatAt(document, "word")), QColor(0, 0, 255));
+}
+
+// A table of thousands of fonts, every one used: the view is handed the system's own faces and a
+// bounded number of others, and colours read after the text still colour what follows them.
+TEST(RtfReader, AFontTableOfThousandsHandsTheViewABoundedSetOfFaces) {
+    const int others = CRtfReader::MAX_OTHER_FACES + 20;
+    const QString system = QFontDatabase::families().value(0);
+    QString rtf = QStringLiteral("{\\rtf1\\deff0{\\fonttbl{\\f0 Base Face;}");
+    for (int f = 1; f <= others; ++f)
+        rtf += QStringLiteral("{\\f%1 Face %1;}").arg(f);
+    rtf += QStringLiteral("{\\f%1 %2;}}").arg(others + 1).arg(system);
+    for (int f = 1; f <= others; ++f)
+        rtf += QStringLiteral("\\f%1 w%1 ").arg(f);
+    rtf += QStringLiteral("\\f%1 system \\f3 again {\\colortbl;\\red0\\green128\\blue0;}\\cf1 green}")
+               .arg(others + 1);
+
+    QTextDocument document;
+    CRtfReader::Read(rtf, &document);
+    for (int f = 1; f <= others; ++f) {
+        const QString family = FamilyOf(FormatAt(document, QStringLiteral("w%1 ").arg(f)));
+        if (f <= CRtfReader::MAX_OTHER_FACES) {
+            EXPECT_EQ(family, QStringLiteral("Face %1").arg(f));
+        } else {
+            EXPECT_TRUE(family.isEmpty()) << f << ": the view's own font";
+        }
+    }
+    EXPECT_EQ(FamilyOf(FormatAt(document, "again")), "Face 3") << "a face shown before stays shown";
+    if (!system.isEmpty()) {
+        EXPECT_EQ(FamilyOf(FormatAt(document, "system")), system) << "the system's faces are always shown";
+    }
+    EXPECT_EQ(ColourOf(FormatAt(document, "green")), QColor(0, 128, 0));
 }
 
 TEST(RtfReader, SubsetOneCaseAtATime) {

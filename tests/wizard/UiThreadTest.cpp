@@ -61,6 +61,27 @@ TEST(RunOnUiThread, DropsCallsQueuedToAReceiverThatIsGone) {
     EXPECT_EQ(goneRuns, 0);
 }
 
+// A worker moves the wait dialog's bar once per entry: the positions reach the bar through one
+// queued call at a time, which shows the latest; a call the worker queues after a position sees it.
+TEST(WaitDialogProgress, AWorkersPositionsReachTheBarInOrderTheLatestShown) {
+    CDlgPleaseWait dialog;
+    CPercentProgressCtrl* bar = dialog.GetProgressCtrl();
+    int seenByLaterCall = -1;
+    std::thread worker([&] {
+        for (int i = 1; i <= 2000; ++i)
+            dialog.SetProgressPos(i % 90);
+        dialog.SetProgressPos(95);
+        RunOnUiThread(&dialog, [&] { seenByLaterCall = bar->GetPos(); });
+        dialog.SetProgressPos(96);
+    });
+    worker.join();
+    EXPECT_EQ(bar->GetPos(), 0) << "nothing reaches the bar before this thread handles its events";
+    ASSERT_TRUE(WaitFor([&] { return bar->GetPos() == 96; }));
+    EXPECT_GE(seenByLaterCall, 95);
+    dialog.SetProgressPos(3); // on this thread, at once
+    EXPECT_EQ(bar->GetPos(), 3);
+}
+
 namespace {
 // Makes the widget on this (the user-interface) thread and calls `method` on it from a worker.
 template <class Widget> void CallFromWorker(const std::function<void(Widget&)>& method) {

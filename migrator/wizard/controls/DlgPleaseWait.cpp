@@ -56,7 +56,19 @@ CDlgPleaseWait::~CDlgPleaseWait() {
 }
 
 void CDlgPleaseWait::SetProgressPos(int position) {
-    RunOnUiThread(this, [this, position] { m_pProgress->SetPos(position); });
+    if (IsUiThread()) {
+        m_pProgress->SetPos(position);
+        return;
+    }
+    // A worker moves the bar once per entry, thousands of times a second while it lists a folder:
+    // one call at a time is queued, and it shows the latest position when it runs. Anything queued
+    // after it still comes after the position the worker had set before.
+    m_nWorkerPos = position;
+    if (!m_bPosQueued.exchange(true))
+        RunOnUiThread(this, [this] {
+            m_bPosQueued = false;
+            m_pProgress->SetPos(m_nWorkerPos);
+        });
 }
 
 void CDlgPleaseWait::UpdateScanStatus(int folders, int items, const QString& lastFolder) {

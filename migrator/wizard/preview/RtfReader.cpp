@@ -3,8 +3,11 @@
 #include "RtfCodePage.h"
 
 #include <QColor>
+#include <QFontDatabase>
+#include <QGuiApplication>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -40,6 +43,18 @@ constexpr char16_t SYMBOL_UNICODE_LAST = 0xF0FF;
 const QString SYMBOL_FONT_NAME = QStringLiteral("Symbol");
 
 enum class Destination { Text, Skip, FontTable, ColourTable };
+
+// The case-folded names of the font faces the system has, read once.
+const QSet<QString>& SystemFaces() {
+    static const QSet<QString> faces = [] {
+        QSet<QString> names;
+        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            for (const QString& family : QFontDatabase::families())
+                names.insert(family.toCaseFolded());
+        return names;
+    }();
+    return faces;
+}
 
 int ClampToInt(qint64 value) {
     return int(std::clamp<qint64>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
@@ -584,7 +599,7 @@ private:
                 m_colours.append(m_colourGiven ? QColor(m_red, m_green, m_blue) : QColor());
                 m_red = m_green = m_blue = 0;
                 m_colourGiven = false;
-                m_formats.clear();
+                ForgetFormats();
             }
             return;
         case Destination::Text:
@@ -615,9 +630,17 @@ private:
             m_haveSymbolFont = m_haveSymbolFont || font.symbolFont;
             m_fonts.insert(m_tableFont, font);
             m_codingKnown = false;
-            m_formats.clear();
+            ForgetFormats();
         }
         m_fontName.clear();
+    }
+
+    // A new font or colour may change what a character state looks like: the formats made so far are
+    // made again as they are needed. Clearing a map clears all its buckets, however many entries it
+    // has, so an empty one is left alone: a table of thousands read after the text costs its entries.
+    void ForgetFormats() {
+        if (!m_formats.empty())
+            m_formats.clear();
     }
 
     // --- The document ------------------------------------------------------------------------------
@@ -667,7 +690,7 @@ private:
         // shows; the Symbol font itself is no longer needed for them.
         if (!font || font->symbolFont)
             font = FontAt(m_defaultFont);
-        if (font && !font->symbolFont)
+        if (font && !font->symbolFont && IsShownFace(font->name))
             format.setFontFamilies({font->name});
         format.setFontPointSize(chars.halfPoints / 2.0);
         if (chars.colour > 0 && chars.colour < m_colours.size() && m_colours[chars.colour].isValid())
@@ -677,6 +700,24 @@ private:
         format.setFontUnderline(chars.underline);
         format.setFontStrikeOut(chars.strike);
         return m_formats.emplace(chars, format).first->second;
+    }
+
+    // Whether text in the face of that name is shown in it. Each face the view is handed costs it a
+    // search of the system's fonts and an entry in its font cache, whose upkeep grows with the
+    // entries: a body that used each of the 20,000 fonts of its table held the window for seconds.
+    // The system's own faces are shown as written, and so are the first MAX_OTHER_FACES other names
+    // a document uses (names the system shows in a face of its own, Arial in a metric twin); text in
+    // any further face is shown in the view's own font, as a face the system lacks mostly is.
+    bool IsShownFace(const QString& name) {
+        const QString key = name.toCaseFolded();
+        if (SystemFaces().contains(key))
+            return true;
+        if (m_otherFaces.contains(key))
+            return true;
+        if (m_otherFaces.size() >= CRtfReader::MAX_OTHER_FACES)
+            return false;
+        m_otherFaces.insert(key);
+        return true;
     }
 
     const FontEntry* FontAt(int index) const {
@@ -708,6 +749,7 @@ private:
     bool m_done = false;
 
     QHash<int, FontEntry> m_fonts;
+    QSet<QString> m_otherFaces; // case-folded names of the faces shown that the system does not have
     bool m_haveSymbolFont = false;
     int m_defaultFont = 0;
     int m_tableFont = 0;

@@ -16,7 +16,10 @@
 // too large for any field and arbitrary bytes all read in one pass without recursion, and whatever
 // stood before the damage is shown.
 //
-// The cost is linear in the input. Paragraphs of any length are shown, but the text view lays out a
+// The cost is linear in the input, whatever the size of the font and colour tables: the view is
+// handed the system's own font faces and at most MAX_OTHER_FACES others, since each new face costs it
+// a search of the system's fonts and its font cache's upkeep grows with the faces it holds.
+// Paragraphs of any length are shown, but the text view lays out a
 // block at a time, and its time for one block grows faster than the block: a paragraph longer than
 // LONG_PARAGRAPH_CHARS goes on in a new block at its next blank, and a word longer than
 // LONG_WORD_CHARS (an encoded blob, a long link) in a new block after that many characters. Such a
@@ -33,6 +36,9 @@ public:
     static constexpr int MAX_GROUP_DEPTH = 256;
     static constexpr int LONG_PARAGRAPH_CHARS = 8192;
     static constexpr int LONG_WORD_CHARS = 1024;
+    // Font faces a document may use beyond the system's own before its text in further faces is
+    // shown in the view's own font (see the reader's IsShownFace).
+    static constexpr int MAX_OTHER_FACES = 64;
 
     enum class Format { Rtf, PlainText };
 
