@@ -10,6 +10,7 @@
 #include "LNNotes.h"
 #include "MainFrame.h"
 #include "NotesInstallation.h"
+#include "PercentProgressCtrl.h"
 
 #include <QApplication>
 #include <QDir>
@@ -25,26 +26,6 @@
 #include <vector>
 
 namespace {
-// A bar of the step as the worker sees it: every call is passed to the user-interface thread.
-class QueuedBar : public IPercentProgressCtrl {
-public:
-    explicit QueuedBar(QObject* owner) : m_pOwner(owner) {}
-    bool HasWindow() const override { return true; }
-    void SetPos(int position) override {
-        QMetaObject::invokeMethod(
-            m_pOwner, [this, position] { m_nPos = position; }, Qt::QueuedConnection);
-    }
-    void SetWindowText(const QString& text) override {
-        QMetaObject::invokeMethod(
-            m_pOwner, [this, text] { m_strText = text; }, Qt::QueuedConnection);
-    }
-
-private:
-    QObject* m_pOwner;
-    int m_nPos = 0;
-    QString m_strText;
-};
-
 class QueuedProgress : public IMigrationProgress {
 public:
     explicit QueuedProgress(QObject* owner) : m_pOwner(owner) {}
@@ -92,7 +73,8 @@ double RunDriver(const QString& out, int items) {
 double RunWorker(const QString& out, int items) {
     QDir().mkpath(out);
     QObject ui;
-    QueuedBar folderBar(&ui), overallBar(&ui), itemBar(&ui);
+    // The step's own bars, never shown: they take the worker's calls as they do in the window.
+    CPercentProgressCtrl folderBar, overallBar, itemBar;
     QueuedProgress progress(&ui);
     // The main frame's own facade, as the migration step hands it to the worker; the window is never
     // shown.
@@ -126,6 +108,8 @@ double Median(std::vector<double> values) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int items = argc > 1 ? QByteArray(argv[1]).toInt() : 10000;
     QTemporaryDir dir;

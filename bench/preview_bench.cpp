@@ -15,13 +15,13 @@
 // waiting (its first slice); "longest_wait_ms" the longest turn of the event loop from ShowItem
 // until half a second after the reading, layout steps included.
 //
-// Measured 2026-12-12 on the development machine (RelWithDebInfo, other builds running, medians of
-// three repetitions): mail body 56 ms; 1 MB RTF 32 ms (the window answers after 4 ms, then waits at
-// most 27 ms at a time); 1.5 MB one-paragraph RTF 285 ms (answers after 10 ms, waits at most 56 ms);
-// 1 MB without a blank 31 ms (answers after 2.5 ms, waits at most 41 ms). The reader before ran
-// through the whole body before the window answered: 18.6 s for only 200 KB of the one-paragraph
-// body, growing with the square of its runs, and 0.57 s for the body without a blank, which it showed
-// as one line.
+// Measured 2026-12-13 on the development machine (RelWithDebInfo, machine otherwise quiet, medians of
+// three repetitions): mail body 31 ms; 1 MB RTF 25 ms (the window answers after 2.6 ms, then waits at
+// most 23 ms at a time); 1.5 MB one-paragraph RTF 225 ms (answers after 5.7 ms, waits at most 44 ms);
+// 1 MB without a blank 14 ms (answers after 1.3 ms, waits at most 26 ms); the 20,000 fonts 54 ms
+// (answers after 1.1 ms, waits at most 15 ms). The reader before ran through the whole body before
+// the window answered: 18.6 s for only 200 KB of the one-paragraph body, growing with the square of
+// its runs, and 0.57 s for the body without a blank, which it showed as one line.
 #include "BenchNotesData.h"
 #include "DlgRichTextPreview.h"
 #include "ItemPreviewPane.h"

@@ -61,25 +61,37 @@ TEST(RunOnUiThread, DropsCallsQueuedToAReceiverThatIsGone) {
     EXPECT_EQ(goneRuns, 0);
 }
 
-// A worker moves the wait dialog's bar once per entry: the positions reach the bar through one
-// queued call at a time, which shows the latest; a call the worker queues after a position sees it.
-TEST(WaitDialogProgress, AWorkersPositionsReachTheBarInOrderTheLatestShown) {
+// A worker moves a bar several times per item: its positions and captions reach the bar through one
+// queued call at a time, which shows the latest; a call the worker queues afterwards finds them
+// shown. The wait dialog's bar takes its worker's positions the same way.
+TEST(ProgressBarFromAWorker, TheLatestPositionAndCaptionAreShownInOrder) {
+    CPercentProgressCtrl bar;
     CDlgPleaseWait dialog;
-    CPercentProgressCtrl* bar = dialog.GetProgressCtrl();
-    int seenByLaterCall = -1;
+    CPercentProgressCtrl* dialogBar = dialog.GetProgressCtrl();
+    int seenPos = -1;
+    QString seenText;
     std::thread worker([&] {
-        for (int i = 1; i <= 2000; ++i)
+        for (int i = 1; i <= 2000; ++i) {
+            bar.SetWindowText(QString::number(i));
+            bar.SetPos(i % 90);
             dialog.SetProgressPos(i % 90);
+        }
+        bar.SetPos(95);
         dialog.SetProgressPos(95);
-        RunOnUiThread(&dialog, [&] { seenByLaterCall = bar->GetPos(); });
-        dialog.SetProgressPos(96);
+        RunOnUiThread(&bar, [&] {
+            seenPos = bar.GetPos();
+            seenText = bar.GetWindowText();
+        });
+        bar.SetPos(96);
     });
     worker.join();
-    EXPECT_EQ(bar->GetPos(), 0) << "nothing reaches the bar before this thread handles its events";
-    ASSERT_TRUE(WaitFor([&] { return bar->GetPos() == 96; }));
-    EXPECT_GE(seenByLaterCall, 95);
-    dialog.SetProgressPos(3); // on this thread, at once
-    EXPECT_EQ(bar->GetPos(), 3);
+    EXPECT_EQ(bar.GetPos(), 0) << "nothing reaches the bar before this thread handles its events";
+    ASSERT_TRUE(WaitFor([&] { return bar.GetPos() == 96 && dialogBar->GetPos() == 95; }));
+    EXPECT_GE(seenPos, 95);
+    EXPECT_EQ(seenText, "2000");
+    EXPECT_EQ(bar.GetWindowText(), "2000");
+    bar.SetPos(3); // on this thread, at once
+    EXPECT_EQ(bar.GetPos(), 3);
 }
 
 namespace {

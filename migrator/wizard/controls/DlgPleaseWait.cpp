@@ -56,19 +56,9 @@ CDlgPleaseWait::~CDlgPleaseWait() {
 }
 
 void CDlgPleaseWait::SetProgressPos(int position) {
-    if (IsUiThread()) {
-        m_pProgress->SetPos(position);
-        return;
-    }
-    // A worker moves the bar once per entry, thousands of times a second while it lists a folder:
-    // one call at a time is queued, and it shows the latest position when it runs. Anything queued
-    // after it still comes after the position the worker had set before.
-    m_nWorkerPos = position;
-    if (!m_bPosQueued.exchange(true))
-        RunOnUiThread(this, [this] {
-            m_bPosQueued = false;
-            m_pProgress->SetPos(m_nWorkerPos);
-        });
+    // The bar takes a worker's positions itself, one queued call at a time showing the latest (a
+    // worker listing a folder moves it once per entry, thousands of times a second).
+    m_pProgress->SetPos(position);
 }
 
 void CDlgPleaseWait::UpdateScanStatus(int folders, int items, const QString& lastFolder) {

@@ -79,8 +79,5 @@ private:
     IStopProcessTarget* m_pTargetWindow = nullptr;
     std::atomic<bool> m_bBusy{false};
     std::atomic<bool> m_bAlive{true};
-    // A worker's latest bar position, and whether a call that shows it is queued already.
-    std::atomic<int> m_nWorkerPos{0};
-    std::atomic<bool> m_bPosQueued{false};
     int m_nTimerId = 0;
 };

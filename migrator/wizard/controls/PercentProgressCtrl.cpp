@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include <utility>
+
 namespace {
 class CPercentProgressAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
 public:
@@ -63,19 +65,68 @@ CPercentProgressCtrl::~CPercentProgressCtrl() {
 }
 
 void CPercentProgressCtrl::SetPos(int position) {
-    RunOnUiThread(this, [this, position] {
-        m_nPos = position;
-        update();
-        NotifyValueChanged();
-    });
+    if (IsUiThread()) {
+        ShowPos(position);
+        return;
+    }
+    {
+        QMutexLocker lock(&m_workerLock);
+        m_workerPos = position;
+        m_bWorkerPosSet = true;
+    }
+    QueueWorkerChanges();
 }
 
 void CPercentProgressCtrl::SetWindowText(const QString& text) {
-    RunOnUiThread(this, [this, text] {
-        m_strText = text;
-        update();
-        NotifyNameChanged();
+    if (IsUiThread()) {
+        ShowText(text);
+        return;
+    }
+    {
+        QMutexLocker lock(&m_workerLock);
+        m_workerText = text;
+        m_bWorkerTextSet = true;
+    }
+    QueueWorkerChanges();
+}
+
+// A worker moves a bar several times per item, hundreds of items a second, and every call queued to
+// this thread wakes it: on the development machine a call per move cost a migration a fifth of its
+// time per item. One call at a time is queued; it shows the worker's latest position and caption
+// when it runs, so anything the worker queues afterwards still finds them shown.
+void CPercentProgressCtrl::QueueWorkerChanges() {
+    if (m_bWorkerQueued.exchange(true))
+        return;
+    RunOnUiThread(this, [this] {
+        m_bWorkerQueued = false;
+        int position = 0;
+        QString text;
+        bool posSet = false;
+        bool textSet = false;
+        {
+            QMutexLocker lock(&m_workerLock);
+            position = m_workerPos;
+            text = m_workerText;
+            posSet = std::exchange(m_bWorkerPosSet, false);
+            textSet = std::exchange(m_bWorkerTextSet, false);
+        }
+        if (textSet)
+            ShowText(text);
+        if (posSet)
+            ShowPos(position);
     });
+}
+
+void CPercentProgressCtrl::ShowPos(int position) {
+    m_nPos = position;
+    update();
+    NotifyValueChanged();
+}
+
+void CPercentProgressCtrl::ShowText(const QString& text) {
+    m_strText = text;
+    update();
+    NotifyNameChanged();
 }
 
 void CPercentProgressCtrl::SetRange(int lower, int upper) {

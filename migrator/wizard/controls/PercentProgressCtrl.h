@@ -5,6 +5,7 @@
 // named by its caption (else by its accessible name), whose value is the percent it paints.
 #include "ReaderControls.h"
 
+#include <QMutex>
 #include <QWidget>
 
 #include <atomic>
@@ -44,10 +45,24 @@ private:
     // Tells accessibility clients that the value or the name changed.
     void NotifyValueChanged();
     void NotifyNameChanged();
+    // On this thread: shows the position or the caption.
+    void ShowPos(int position);
+    void ShowText(const QString& text);
+    // From a worker: queues the one call that shows its latest position and caption, unless it is
+    // queued already.
+    void QueueWorkerChanges();
 
     int m_nLower = 0;
     int m_nUpper = 100;
     int m_nPos = 0;
     QString m_strText;
     std::atomic<bool> m_bAlive{true};
+    // A worker's latest position and caption, not yet shown, and whether the call that shows them is
+    // queued.
+    QMutex m_workerLock;
+    int m_workerPos = 0;
+    QString m_workerText;
+    bool m_bWorkerPosSet = false;
+    bool m_bWorkerTextSet = false;
+    std::atomic<bool> m_bWorkerQueued{false};
 };
