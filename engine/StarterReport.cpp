@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-Q_LOGGING_CATEGORY(lcEngine, "pavrel.engine")
+Q_LOGGING_CATEGORY(lcEngine, "pavrel.engine", QtInfoMsg)
 
 bool ReportToStarter(const EngineReportEntry& entry) {
     if (entry.kind == EngineReportEntry::FolderNotMade)

@@ -18,7 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-Q_LOGGING_CATEGORY(lcLink, "pavrel.link")
+Q_LOGGING_CATEGORY(lcLink, "pavrel.link", QtInfoMsg)
 
 std::atomic<quint64> g_mainFrameWindow{0};
 
