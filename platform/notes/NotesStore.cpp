@@ -247,6 +247,10 @@ std::vector<LNNOTEID> NotesStore::Entries(qint64 viewFolderId) {
     CSqliteStatement statement =
         Statement(S_ENTRIES, "SELECT note_id FROM entries WHERE vf_id = ? ORDER BY position");
     statement.Bind(1, int64_t(viewFolderId));
+    return NoteIds(statement);
+}
+
+std::vector<LNNOTEID> NotesStore::NoteIds(CSqliteStatement& statement) {
     std::vector<LNNOTEID> ids;
     int rc;
     while ((rc = statement.Step()) == SQLITE_ROW)
@@ -259,12 +263,7 @@ std::vector<LNNOTEID> NotesStore::LiveNotes() {
     std::lock_guard<std::mutex> lock(m_mutex);
     CSqliteStatement statement =
         Statement(S_LIVE_NOTES, "SELECT note_id FROM notes WHERE deleted = 0 ORDER BY note_id");
-    std::vector<LNNOTEID> ids;
-    int rc;
-    while ((rc = statement.Step()) == SQLITE_ROW)
-        ids.push_back(LNNOTEID(statement.Int(0)));
-    Check(rc);
-    return ids;
+    return NoteIds(statement);
 }
 
 LNINT NotesStore::EntryCount(qint64 viewFolderId) {

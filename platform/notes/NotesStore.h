@@ -91,6 +91,8 @@ public:
 
 private:
     NoteRow ReadNoteRow(LNNOTEID id, CSqliteStatement& statement);
+    // The note IDs a statement's rows give in their first column; the caller holds the lock.
+    std::vector<LNNOTEID> NoteIds(CSqliteStatement& statement);
     std::vector<AttachmentRow> ReadAttachments(LNNOTEID id);
     NotesStore(sqlite3* db, bool writable);
     // The statement of a slot, prepared once and kept; borrowed for one use.
