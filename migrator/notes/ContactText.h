@@ -20,7 +20,8 @@ struct ContactTextLine {
     QString ContactRecord::*member; // null: the placeholder address
 };
 
-// Part 1 up to "Phone Number : ", then the comment block.
+// The first of the three parts: the lines from "From : " through "Phone Number : ", then the
+// comment block.
 inline const ContactTextLine CONTACT_TEXT_PART1[] = {
     {"From : ", &ContactRecord::From},
     {"Full Name : ", &ContactRecord::FullNameInput},

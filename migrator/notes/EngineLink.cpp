@@ -118,11 +118,18 @@ bool CEngineLink::LaunchEngine(const QString& enginePath) {
     m_bStartRefused = false;
     StartDetachedProcess(enginePath, {m_strWindowTitle}, &m_nEnginePid,
                          {QString::fromLatin1(EXCHANGE_FOLDER_ENV) + '=' + m_strExchangeFolder});
+    // The engine is known by its start as well as its ID from here on: the stop ends this process
+    // only, never one that took the ID after it ended, nor the engine of another run.
+    m_strEngineIdentity = ProcessIdentity(m_nEnginePid);
     QThread::msleep(ENGINE_START_PAUSE_MS);
     m_window = FindEngineWindow(m_strWindowTitle);
     if (!m_window.isNull())
         return true;
     const QString reason = WindowFailureReason();
+    // Nobody can reach an engine without its window: it is not left running (it would otherwise
+    // wait for the end of this program).
+    if (!m_strEngineIdentity.isEmpty())
+        KillProcessByIdentity(m_strEngineIdentity);
     m_bStartRefused = !reason.isEmpty();
     SetErrorText(reason.isEmpty() ? ENGINE_ERROR_NO_WINDOW
                                   : ENGINE_ERROR_NO_WINDOW + QStringLiteral(": ") + reason);
@@ -271,11 +278,17 @@ void CEngineLink::TakeItemReport() {
             {QStringLiteral("a part"), QStringLiteral("the engine did not name it")});
 }
 
+bool CEngineLink::IsOwnEngineRunning() const {
+    if (!m_strEngineIdentity.isEmpty())
+        return LifeOfProcess(m_strEngineIdentity) != ProcessLife::Gone;
+    return m_nEnginePid != 0 && IsProcessAlive(m_nEnginePid);
+}
+
 void CEngineLink::StopEngine() {
     if (m_strWindowTitle.isEmpty())
         return;
     // An engine known to be gone has no window to look for (seconds of look-ups otherwise).
-    const bool engineGone = m_bEngineGone || (m_nEnginePid != 0 && !IsProcessAlive(m_nEnginePid));
+    const bool engineGone = m_bEngineGone || (m_nEnginePid != 0 && !IsOwnEngineRunning());
     if (!engineGone) {
         const OsWindowHandle window = FindEngineWindow(m_strWindowTitle);
         if (!window.isNull())
@@ -286,12 +299,15 @@ void CEngineLink::StopEngine() {
         if (!window.isNull() && m_nEnginePid != 0) {
             QElapsedTimer waited;
             waited.start();
-            while (IsProcessAlive(m_nEnginePid) && waited.elapsed() < ENGINE_EXIT_WAIT_MS)
+            while (IsOwnEngineRunning() && waited.elapsed() < ENGINE_EXIT_WAIT_MS)
                 QThread::msleep(10);
         }
     }
-    if (!m_strEnginePath.isEmpty())
-        KillProcessesByName(m_strEnginePath);
+    // Only the engine this link started, while it is still that process. Engines of other runs of
+    // the same installation go on; an engine an earlier program left behind ends by itself when the
+    // program that started it has ended.
+    if (!m_strEngineIdentity.isEmpty() && !KillProcessByIdentity(m_strEngineIdentity))
+        qCWarning(lcLink).noquote() << "the engine" << m_strEngineIdentity << "could not be ended";
     RemoveExchangeFolder();
 }
 
@@ -467,10 +483,6 @@ bool TakeEngineReport(const QString& exchangeFolder, std::vector<EngineReportEnt
 void ForgetEngineReport(const QString& exchangeFolder) {
     QMutexLocker lock(&g_reportsTakenMutex);
     g_reportsTaken.remove(exchangeFolder);
-}
-
-void KillProcessesByName(const QString& exePath) {
-    KillProcessesByExePath(exePath);
 }
 
 qint64 FindProcessByExeName(const QString& exePath) {

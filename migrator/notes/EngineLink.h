@@ -108,6 +108,9 @@ public:
     QString GetExchangeFolder() const { return m_strExchangeFolder; }
     // The engine process this link started, or 0.
     qint64 GetEnginePid() const { return m_nEnginePid; }
+    // That process's ProcessIdentity as taken at its start: StopEngine ends it only while it holds.
+    // Empty before a start, and when the engine had ended before it could be taken.
+    QString GetEngineIdentity() const { return m_strEngineIdentity; }
 
 private:
     // Steps of StartEngine.
@@ -125,6 +128,8 @@ private:
     // The engine's reason for an item answered 0, or the parts of one answered 2, from its report.
     void TakeItemReport();
     void RemoveExchangeFolder();
+    // Whether the engine this link started still runs (by its identity when it has one).
+    bool IsOwnEngineRunning() const;
     // The engine's reason for refusing the start, from its report; empty when it gave none.
     QString TakeRefusalReason();
     // Why the engine's window cannot be found: the engine's report, else the runtime folder's
@@ -136,6 +141,7 @@ private:
     QString m_strEnginePath;
     QString m_strExchangeFolder;
     qint64 m_nEnginePid = 0;
+    QString m_strEngineIdentity;
     std::atomic<bool> m_bEngineGone{false}; // a send found no window: no later send or stop looks for it
     StopToken m_runStop;
     QString m_strMailboxFolder;
@@ -174,7 +180,5 @@ bool SendToEngine(const QString& title, OsWindowHandle* window, int type, int si
 bool SendToEngine(const QString& title, int type, int size, const void* record, QString* errorText,
                   qint32* reply = nullptr);
 
-// Ends every process of this user that runs exactly the engine file `exePath`; bounded.
-void KillProcessesByName(const QString& exePath);
-// One such process's ID, or 0.
+// The ID of one process of this user (not this one) that runs exactly the engine file `exePath`, or 0.
 qint64 FindProcessByExeName(const QString& exePath);

@@ -194,6 +194,43 @@ bool WatchStarterProcess(QObject* context, const std::function<void()>& onGone) 
     return true;
 }
 
+bool KillProcessByIdentity(const QString& identity, int waitMs) {
+    const qint64 pid = identity.section(QLatin1Char(':'), 0, 0).toLongLong();
+    if (pid <= 0 || pid == ::getpid())
+        return false;
+    int pidFd = -1;
+#ifdef SYS_pidfd_open
+    pidFd = int(::syscall(SYS_pidfd_open, pid_t(pid), 0));
+#endif
+    // Checked once the descriptor is held: the signal then goes to the process that was checked,
+    // even if it ends and its ID is taken meanwhile.
+    const ProcessLife life = LifeOfProcess(identity);
+    if (life != ProcessLife::Running) {
+        if (pidFd >= 0)
+            ::close(pidFd);
+        return life == ProcessLife::Gone;
+    }
+    bool signalled = false;
+    bool sentThroughDescriptor = false;
+#ifdef SYS_pidfd_send_signal
+    if (pidFd >= 0) {
+        signalled = ::syscall(SYS_pidfd_send_signal, pidFd, SIGKILL, nullptr, 0) == 0;
+        sentThroughDescriptor = signalled || errno != ENOSYS;
+    }
+#endif
+    if (pidFd >= 0)
+        ::close(pidFd);
+    // A system without process descriptors: the ID was checked a moment ago.
+    if (!sentThroughDescriptor)
+        signalled = ::kill(pid_t(pid), SIGKILL) == 0;
+    if (!signalled)
+        return LifeOfProcess(identity) == ProcessLife::Gone;
+    for (int waited = 0; waited < waitMs && LifeOfProcess(identity) == ProcessLife::Running;
+         waited += kWaitStepMs)
+        QThread::msleep(kWaitStepMs);
+    return LifeOfProcess(identity) == ProcessLife::Gone;
+}
+
 bool IsProcessAlive(qint64 pid) {
     if (pid <= 0)
         return false;

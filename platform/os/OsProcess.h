@@ -48,5 +48,11 @@ qint64 FindProcessByExePath(const QString& exePath);
 // many were ended.
 int KillProcessesByExePath(const QString& exePath);
 
+// Ends the one process that `identity` (a ProcessIdentity) named, and only while that identity still
+// holds: a process that has ended and whose ID now names another process is never touched. Waits up
+// to `waitMs` for it to be gone. True when it is gone (also when it was gone already); false when it
+// still runs or its life cannot be told.
+bool KillProcessByIdentity(const QString& identity, int waitMs = 2000);
+
 // True while a process with this ID exists (zombies count as gone).
 bool IsProcessAlive(qint64 pid);

@@ -448,7 +448,7 @@ TEST_F(EngineEndToEnd, WithoutADisplayTheLogoutQuestionTakesItsDefaultAnswer) {
     });
     const bool inTime = WaitFor([&] { return done.load(); }, 20000);
     if (!inTime)
-        KillProcessesByName(link.GetEnginePath()); // the send then fails, and the thread ends
+        KillProcessesByExePath(link.GetEnginePath()); // the send then fails, and the thread ends
     sender.join();
     ASSERT_TRUE(inTime) << "the logout record was never answered";
     EXPECT_TRUE(answered);
@@ -495,7 +495,7 @@ TEST_F(EngineEndToEnd, AClientWindowThatNeverAnswersHoldsNeitherTheEngineNorItsS
     const bool ended = WaitFor([&] { return FindProcessByExeName(link.GetEnginePath()) == 0; }, 10000);
     EXPECT_TRUE(ended);
     if (!ended)
-        KillProcessesByName(link.GetEnginePath());
+        KillProcessesByExePath(link.GetEnginePath());
 }
 
 TEST_F(EngineEndToEnd, AnExplicitCommandLineOpensAPreparedMailboxOnlyWhenItIsTheEnginesOwn) {

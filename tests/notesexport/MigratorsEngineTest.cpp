@@ -16,7 +16,7 @@ class MigratorsEngineTest : public ExportTest {
 protected:
     void TearDown() override {
         if (!m_link.GetEnginePath().isEmpty())
-            KillProcessesByName(m_link.GetEnginePath());
+            KillProcessesByExePath(m_link.GetEnginePath());
         ExportTest::TearDown();
     }
 

@@ -1,9 +1,9 @@
 // Main of every test program. Each test process gets its own temporary folder and its own runtime
 // folder before anything else runs, so tests that run in parallel never see each other's exchange
 // files or windows; engine processes that a test starts inherit both. Each test process also runs
-// the engine from a folder of its own (a link to the built engine), because ending a run ends every
-// engine process started from the same file, and keeps its profile in a folder of its own. It runs the
-// wizard with its thread checks on.
+// the engine from a folder of its own (a link to the built engine): tests tell whether an engine of
+// theirs still runs, and end the ones a failed test left, by that file, which no other test process
+// runs. It keeps its profile in a folder of its own, and runs the wizard with its thread checks on.
 #include "OsPaths.h"
 
 #include <QApplication>

@@ -3,6 +3,7 @@
 // advanced settings switch, the Notes check and the engine start.
 #include "DlgPleaseWait.h"
 #include "EngineLink.h"
+#include "OsProcess.h"
 #include "OsWindow.h"
 #include "ProfileKeys.h"
 #include "WizardFixture.h"
@@ -386,7 +387,7 @@ TEST_F(FrameTest, EachEngineStartHandsItsLinkToTheFolderMapper) {
     const QString enginePath = frame->m_pEngineLink.load()->GetEnginePath();
     m_answers = {IDYES};
     frame->close();
-    KillProcessesByName(enginePath);
+    KillProcessesByExePath(enginePath);
 }
 
 TEST_F(FrameTest, StepListShowsDoneCurrentAndLaterSteps) {
