@@ -124,8 +124,9 @@ qint32 CEngineDlg::DispatchRecord(quint64 type, QByteArray data) {
         std::memcpy(&m_folder.FolderPath, data.constData() + ENGINE_RECORD_HEADER_SIZE,
                     sizeof m_folder.FolderPath);
         TerminateRecordTexts(type, &m_folder);
-        OnFolderReceived();
-        return 1;
+        // 0 when the folder asked for is not the current one now; the report says where its items
+        // go instead, and why.
+        return OnFolderReceived();
     case ENGINE_RECORD_MAIL:
     case ENGINE_RECORD_APPOINTMENT:
     case ENGINE_RECORD_TASK:
@@ -309,7 +310,10 @@ qint32 CEngineDlg::OnNoteItem() {
 void CEngineDlg::Logout() {
     // Each step on its own: a fault in one never keeps the next from running.
     GuardedStep([&] { m_pAddressBook.reset(); });
-    GuardedStep([&] { m_pFolder.reset(); });
+    GuardedStep([&] {
+        m_pFolder.reset();
+        m_strFolderPath.clear();
+    });
     GuardedStep([&] {
         if (!m_pAccount)
             return;

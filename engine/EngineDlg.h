@@ -84,7 +84,9 @@ public:
     void Logout();
     void FlushAccount();
 
-    // Makes the folder at the path (components each ended by "\") the current folder.
+    // Makes the folder at the path (components each ended by "\") the current folder; false, with a
+    // report line that names the path and where its items go instead, when that folder could not be
+    // made or the walk to it could not begin.
     bool OpenFolderPath(const QString& folderPath);
 
     // Item writers: each writes one record into the current folder; TRUE when the item was made.
@@ -142,6 +144,8 @@ private:
     std::shared_ptr<CGWAccount> m_pAccount;
     std::shared_ptr<CGWAddressBook> m_pAddressBook;
     std::shared_ptr<CGWFolder> m_pFolder;
+    // Where m_pFolder stands, its components each ended by "\" as in folder records (empty: the root).
+    QString m_strFolderPath;
     CEngineFolderRecord m_folder;
     ItemShortfall m_itemShortfall;
     // True while m_strRemoteMailboxPath names a folder this run made (and so may remove again).

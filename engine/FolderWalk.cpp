@@ -9,19 +9,43 @@
 #include "SystemFolders.h"
 
 bool CEngineDlg::OpenFolderPath(const QString& folderPath) {
-    if (!m_pAccount)
+    if (!m_pAccount) {
+        ReportToStarter({EngineReportEntry::NoFolder, QStringLiteral("the engine is not logged in to a mailbox"),
+                         folderPath});
         return false;
+    }
     std::shared_ptr<CGWFolder> root;
-    const GWRESULT status = GuardedCall([&] { return m_pAccount->GetRootFolder(&root); });
-    if (status != GW_S_OK || !root)
+    bool finished = true;
+    const GWRESULT status = GuardedCall([&] {
+        finished = false;
+        const GWRESULT result = m_pAccount->GetRootFolder(&root);
+        finished = true;
+        return result;
+    });
+    if (status != GW_S_OK || !root) {
+        // The current folder stays as it was, and the items that follow go there: the starter is
+        // told which folder that is, or that there is none.
+        const QString error = !finished            ? QStringLiteral("a fault in the mailbox's object API")
+                              : GWFailed(status) ? GWLastErrorText()
+                                                 : QString();
+        const QString reason = QStringLiteral("the mailbox's root folder could not be opened") +
+                               (error.isEmpty() ? QString() : QStringLiteral(": ") + error);
+        if (m_pFolder)
+            ReportToStarter({EngineReportEntry::FolderNotMade, reason, folderPath, m_strFolderPath});
+        else
+            ReportToStarter({EngineReportEntry::NoFolder, reason, folderPath});
         return false;
+    }
     FolderWalkShortfall shortfall;
     m_pFolder = WalkFolderPath(folderPath, std::move(root), &shortfall);
-    // The items still go where the walk stopped, and the reply stays 1; the starter learns from the
-    // report which folder it asked for was not made, where its items go instead, and why.
-    if (shortfall.stopped)
+    m_strFolderPath = shortfall.reachedPath;
+    // The items still go where the walk stopped; the starter learns from the report which folder it
+    // asked for was not made, where its items go instead, and why.
+    if (shortfall.stopped) {
         ReportToStarter(
             {EngineReportEntry::FolderNotMade, shortfall.reason, folderPath, shortfall.reachedPath, QString()});
+        return false;
+    }
     return m_pFolder != nullptr;
 }
 
@@ -51,6 +75,8 @@ std::shared_ptr<CGWFolder> WalkFolderPath(const QString& folderPath, std::shared
         reached += name + FOLDER_PATH_SEPARATOR;
         current = std::move(created);
     }
+    if (shortfall)
+        shortfall->reachedPath = reached;
     return current;
 }
 

@@ -10,7 +10,7 @@ class CGWFolder;
 
 inline const QChar FOLDER_PATH_SEPARATOR = QLatin1Char('\\');
 
-// Where a walk ended when a component could be neither found nor created.
+// Where a walk ended, and why it stopped early when a component could be neither found nor created.
 struct FolderWalkShortfall {
     bool stopped = false;
     QString reachedPath; // the components walked, each ended by "\" as in folder records; empty: the start

@@ -64,6 +64,9 @@ QByteArray FormatEngineReportLine(const EngineReportEntry& entry) {
         line = ENGINE_REPORT_KIND_FOLDER + '\t' + EscapeField(entry.askedPath) + '\t' +
                EscapeField(entry.placedIn) + '\t' + EscapeField(entry.reason);
         break;
+    case EngineReportEntry::NoFolder:
+        line = ENGINE_REPORT_KIND_NO_FOLDER + '\t' + EscapeField(entry.askedPath) + '\t' + EscapeField(entry.reason);
+        break;
     case EngineReportEntry::ItemNotWritten:
         line = ENGINE_REPORT_KIND_ITEM + '\t' + EscapeField(entry.reason);
         break;
@@ -95,6 +98,10 @@ std::vector<EngineReportEntry> ParseEngineReport(const QByteArray& bytes) {
             entry.askedPath = UnescapeField(fields[1]);
             entry.placedIn = UnescapeField(fields[2]);
             entry.reason = UnescapeField(fields[3]);
+        } else if (fields[0] == ENGINE_REPORT_KIND_NO_FOLDER && fields.size() >= 3) {
+            entry.kind = EngineReportEntry::NoFolder;
+            entry.askedPath = UnescapeField(fields[1]);
+            entry.reason = UnescapeField(fields[2]);
         } else if (fields[0] == ENGINE_REPORT_KIND_MAILBOX && fields.size() >= 2) {
             entry.kind = EngineReportEntry::MailboxMade;
             entry.madePath = UnescapeField(fields[1]);

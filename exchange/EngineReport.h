@@ -15,9 +15,13 @@
 //       the settings record was answered 0 for this reason (a mailbox path the engine will not use,
 //       a mailbox folder it cannot make, a control window it cannot open)
 //   folder <TAB> asked path <TAB> placed in <TAB> reason
-//       a folder of the folder record's path could not be made; its items go into "placed in", the
-//       folder the walk stopped at ("\"-separated as in folder records, empty for the mailbox
-//       root), and reason is the store's error
+//       the folder record was answered 0: the folder it asked for could not be made, or the walk to
+//       it could not begin (the mailbox's root folder could not be opened); its items go into
+//       "placed in", the folder the walk stopped at or the folder that stays current
+//       ("\"-separated as in folder records, empty for the mailbox root), and reason says why
+//   nofolder <TAB> asked path <TAB> reason
+//       the folder record was answered 0 and no folder is current (not logged in, or the root could
+//       not be opened before any folder was): the items that follow are written nowhere
 //   mailbox <TAB> path
 //       the settings record was answered with a login: the mailbox folder the engine made, which
 //       may carry a number after the name asked for (a folder of that name was there already)
@@ -40,12 +44,13 @@ inline const QByteArray ENGINE_REPORT_KIND_FOLDER = QByteArrayLiteral("folder");
 inline const QByteArray ENGINE_REPORT_KIND_MAILBOX = QByteArrayLiteral("mailbox");
 inline const QByteArray ENGINE_REPORT_KIND_ITEM = QByteArrayLiteral("item");
 inline const QByteArray ENGINE_REPORT_KIND_PART = QByteArrayLiteral("part");
+inline const QByteArray ENGINE_REPORT_KIND_NO_FOLDER = QByteArrayLiteral("nofolder");
 
 struct EngineReportEntry {
-    enum Kind { Refused, FolderNotMade, MailboxMade, ItemNotWritten, PartMissing };
+    enum Kind { Refused, FolderNotMade, MailboxMade, ItemNotWritten, PartMissing, NoFolder };
     Kind kind = Refused;
     QString reason;
-    QString askedPath; // FolderNotMade only
+    QString askedPath; // FolderNotMade and NoFolder only
     QString placedIn;  // FolderNotMade only
     QString part;      // PartMissing only: what of the item did not arrive
     QString madePath;  // MailboxMade only

@@ -164,21 +164,51 @@ bool CEngineLink::SendFolderName(const QString& folderPath) {
     CEngineFolderRecord record;
     record.FolderPath.Set(folderPath);
     m_folderPlacement = EngineFolderPlacement();
-    const bool sent = Send(ENGINE_RECORD_FOLDER, ENGINE_RECORD_FOLDER_SIZE, &record);
+    // The engine names the path as it arrived, which is the path the record holds.
+    const QString sentPath = record.FolderPath.Get();
+    const bool answered = Send(ENGINE_RECORD_FOLDER, ENGINE_RECORD_FOLDER_SIZE, &record);
+    if (m_bEngineGone)
+        return false;
     std::vector<EngineReportEntry> entries;
-    if (!TakeEngineReport(m_strExchangeFolder, &entries))
-        return sent;
+    TakeEngineReport(m_strExchangeFolder, &entries);
+    bool placed = false;
+    bool nowhere = false;
     for (const EngineReportEntry& entry : entries) {
-        if (entry.kind != EngineReportEntry::FolderNotMade)
+        if (entry.kind != EngineReportEntry::FolderNotMade && entry.kind != EngineReportEntry::NoFolder)
             continue;
+        // A line about another folder (one a report that could not be deleted still held) says
+        // nothing about this one.
+        if (entry.askedPath != sentPath) {
+            qCWarning(lcLink).noquote() << "the engine's report names the folder" << entry.askedPath
+                                        << "where" << sentPath << "was sent; the line is passed over";
+            continue;
+        }
         m_folderPlacement.madeAsAsked = false;
-        m_folderPlacement.placedIn = entry.placedIn;
         m_folderPlacement.reason = entry.reason;
+        if (entry.kind == EngineReportEntry::NoFolder) {
+            nowhere = true;
+            m_folderPlacement.placedIn.clear();
+            qCInfo(lcLink).noquote() << "folder" << entry.askedPath << "not opened, there is no folder for its items -"
+                                     << entry.reason;
+            continue;
+        }
+        nowhere = false;
+        placed = true;
+        m_folderPlacement.placedIn = entry.placedIn;
         qCInfo(lcLink).noquote() << "folder" << entry.askedPath << "not made, its items go to"
                                  << (entry.placedIn.isEmpty() ? QStringLiteral("the root") : entry.placedIn)
                                  << "-" << entry.reason;
     }
-    return sent;
+    // A folder answered 0 takes its items only where the engine said they go; without its word
+    // nobody can tell where they would arrive, so none are sent.
+    if (nowhere)
+        return false;
+    if (!answered && !placed) {
+        m_folderPlacement.madeAsAsked = false;
+        m_folderPlacement.placedIn.clear();
+        return false;
+    }
+    return true;
 }
 
 QString CEngineLink::TakeRefusalReason() {

@@ -40,11 +40,13 @@ extern std::atomic<quint64> g_mainFrameWindow;
 
 // Where the items of the last folder record go. The engine walks a folder record's path and makes
 // what is missing; a folder it cannot make (the store refuses it: a full disk, a read-only store)
-// leaves the walk where it stopped, and the items that follow go there.
+// leaves the walk where it stopped, and the items that follow go there. When the walk cannot begin
+// (the mailbox's root folder cannot be opened) the folder before stays current. Either way the
+// engine answers the folder record 0 and names the folder it was asked for in its report.
 struct EngineFolderPlacement {
     bool madeAsAsked = true;
     QString placedIn; // the folder the items go to, "\"-separated as in folder records; empty: the root
-    QString reason;   // why the folder asked for was not made
+    QString reason;   // why the folder asked for was not made or opened; empty when the engine gave none
 };
 
 // How the engine took the last item record (mail to note).
@@ -71,9 +73,13 @@ public:
                      const QString& networkUser, const QString& networkPassword,
                      const QString& networkSharePath, quint8 useProxy, const QString& proxyUserId,
                      quint8 reservedFlag1, quint8 reservedFlag2);
+    // True when the items that follow can be sent: the folder was made as asked, or the engine named
+    // (by the path sent) the folder its items go to instead. False when the engine is gone, when it
+    // has no folder for them, or when it answered 0 without a word on this folder.
     bool SendFolderName(const QString& folderPath);
     // Of the last SendFolderName: whether the folder was made as asked, else where its items go and
-    // why. Made as asked until the engine reports otherwise.
+    // why (after a false return: why not, when the engine said). Made as asked until the engine
+    // reports otherwise.
     const EngineFolderPlacement& GetFolderPlacement() const { return m_folderPlacement; }
     // Sends one record; for an item record true when the engine has the item in its store (whole or
     // without a part), and GetItemOutcome tells which, or why not. The engine's report is read only

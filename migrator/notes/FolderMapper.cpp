@@ -74,8 +74,12 @@ bool CFolderMapper::MigrateFolder(const QString& notesFolderPath, FolderAccount*
         return false;
     }
     if (!m_pEngineLink->SendFolderName(target)) {
-        folder.notRead =
-            m_pEngineLink->IsEngineGone() ? REASON_ENGINE_GONE : QStringLiteral("the engine did not take the folder");
+        // None of its items is sent: the engine has no folder for them, or did not say where they
+        // would go.
+        const QString reason = m_pEngineLink->GetFolderPlacement().reason;
+        folder.notRead = m_pEngineLink->IsEngineGone() ? REASON_ENGINE_GONE
+                         : reason.isEmpty()            ? QStringLiteral("the engine did not take the folder")
+                                             : QStringLiteral("the engine has no folder for its items: ") + reason;
         return false;
     }
     // A folder the engine could not make takes its items where its walk stopped: the account says so.

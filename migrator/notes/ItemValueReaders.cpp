@@ -104,6 +104,17 @@ QString GetDatetimesItemText(const QString& itemName, LNDocument document, Unrea
     }
 }
 
+QString GetTextOrDatetimesItemText(const QString& itemName, LNDocument document, UnreadValues* unread) {
+    LNITEMTYPE type = LNITEMTYPE_NONE;
+    try {
+        type = document.GetItemType(ToLNString(itemName));
+    } catch (...) {
+        // The text reader meets the same failure and names it.
+    }
+    return type == LNITEMTYPE_DATETIMES ? GetDatetimesItemText(itemName, document, unread)
+                                        : GetTextItemText(itemName, document, unread);
+}
+
 LNDatetime GetDatetimeItem(const QString& itemName, LNDocument document, UnreadValues* unread) {
     try {
         const LNString name = ToLNString(itemName);

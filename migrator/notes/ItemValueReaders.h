@@ -31,6 +31,10 @@ QString GetRichTextItemText(const QString& itemName, LNDocument document, Unread
 QString GetTextItemText(const QString& itemName, LNDocument document, UnreadValues* unread = nullptr);
 // The text forms of the values of a date/time item, joined with ";".
 QString GetDatetimesItemText(const QString& itemName, LNDocument document, UnreadValues* unread = nullptr);
+// For an item that documents keep as text or as dates (a contact's "Birthday"): GetDatetimesItemText
+// of a date/time item, GetTextItemText of any other.
+QString GetTextOrDatetimesItemText(const QString& itemName, LNDocument document,
+                                   UnreadValues* unread = nullptr);
 // The item's first value, or the current UTC time when it is missing or unreadable.
 LNDatetime GetDatetimeItem(const QString& itemName, LNDocument document, UnreadValues* unread = nullptr);
 // One line per attachment: its name, the size text and CR LF. The name has CR, LF and TAB replaced

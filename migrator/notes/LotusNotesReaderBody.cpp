@@ -54,20 +54,25 @@ QString RawItemValue(const LNDocument& document, const LNString& name) {
 }
 
 // Exports the range as RTF into `workFile`: through the RTF filter first when `throughFilter`,
-// else (or when the filter fails) without it.
+// else (or when the filter fails) without it. A filter that failed leaves its reason in
+// *filterFailure.
 LNSTATUS ExportRtfFile(const LNRichText& richText, const LNRTCursor& start, const LNRTCursor& end,
-                       const QString& workFile, bool throughFilter) {
+                       const QString& workFile, bool throughFilter, QString* filterFailure) {
     const LNString file = ToLNString(workFile);
     const LNString format = LN_EXPORT_FORMAT_RTF;
     if (!throughFilter)
         return richText.Export(file, start, end, format);
     try {
-        return richText.Export(file, LN_EXPORT_FILTER_RTF, start, end, format);
+        const LNSTATUS status = richText.Export(file, LN_EXPORT_FILTER_RTF, start, end, format);
+        if (status == LNNOERROR)
+            return status;
+        *filterFailure = NotesErrorMessage(status);
     } catch (...) {
-        // Whatever the filter left of its file must not pass for the plain export's.
-        QFile::remove(workFile);
-        return richText.Export(file, start, end, format);
+        *filterFailure = CurrentFailureText();
     }
+    // Whatever the filter left of its file must not pass for the plain export's.
+    QFile::remove(workFile);
+    return richText.Export(file, start, end, format);
 }
 } // namespace
 
@@ -197,8 +202,9 @@ void CLotusNotesReader::ExportBodyRtf(const LNRichText& richText, const LNRTCurs
                                       const LNRTCursor& end, const QString& workFile, bool exportOnly,
                                       bool* isRtf, QString* rtfText) {
     try {
-        const LNSTATUS status =
-            ExportRtfFile(richText, start, end, workFile, m_bodyFormat == BODY_FORMAT_RTF_BEST);
+        QString filterFailure;
+        const LNSTATUS status = ExportRtfFile(richText, start, end, workFile,
+                                              m_bodyFormat == BODY_FORMAT_RTF_BEST, &filterFailure);
         if (status != LNNOERROR) {
             NoteBodyAsPlainText(NotesErrorMessage(status), exportOnly);
         } else if (exportOnly) {
@@ -206,6 +212,11 @@ void CLotusNotesReader::ExportBodyRtf(const LNRichText& richText, const LNRTCurs
             *isRtf = true;
         } else {
             ReadExportedRtf(workFile, isRtf, rtfText);
+            // The user chose the filter's RTF: one that went without it is said, with the reason.
+            if (*isRtf && !filterFailure.isEmpty())
+                m_item.remarks << QStringLiteral("its rich text went without the export filter, which "
+                                                 "failed (%1)")
+                                      .arg(filterFailure);
         }
     } catch (LNSTATUS status) {
         NoteBodyAsPlainText(NotesErrorMessage(status), exportOnly);

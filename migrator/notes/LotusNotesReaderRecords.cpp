@@ -44,8 +44,13 @@ ContactRecord CLotusNotesReader::ReadContact(LNDocument document, QStringList* n
                                              UnreadValues* unread) {
     ContactRecord record;
     record.From = NameToCommonName(GetTextItemText("From", document, unread));
-    for (const ContactRecord::TextField& field : ContactRecord::TEXT_FIELDS)
-        record.*field.member = GetTextItemText(QString::fromLatin1(field.item), document, unread);
+    for (const ContactRecord::TextField& field : ContactRecord::TEXT_FIELDS) {
+        const QString item = QString::fromLatin1(field.item);
+        // Address books keep these two as dates: their date text goes in the contact text.
+        const bool mayBeDate = field.member == &ContactRecord::Birthday || field.member == &ContactRecord::Anniversary;
+        record.*field.member = mayBeDate ? GetTextOrDatetimesItemText(item, document, unread)
+                                         : GetTextItemText(item, document, unread);
+    }
     record.Attachments = GetAttachmentList(document, names, sizes, unread);
     record.Comment = GetRichTextItemText("Comment", document, unread);
     return record;

@@ -330,10 +330,43 @@ bool WriteMarkAt(int folderFd, const QByteArray& mark) {
     return false;
 }
 
+// Which mount a file open as `fd` lies on: its device and, where the system tells it, the mount's
+// own ID (a folder bound onto another place of the same file system has the same device).
+struct MountOf {
+    dev_t device = 0;
+    quint64 mountId = 0;
+    bool hasMountId = false;
+};
+
+bool ReadMountOf(int fd, MountOf* mount) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return false;
+    mount->device = st.st_dev;
+#ifdef STATX_MNT_ID
+    struct statx extended {};
+    if (::statx(fd, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_MNT_ID, &extended) == 0 &&
+        (extended.stx_mask & STATX_MNT_ID)) {
+        mount->mountId = extended.stx_mnt_id;
+        mount->hasMountId = true;
+    }
+#endif
+    return true;
+}
+
+bool IsSameMount(const MountOf& a, const MountOf& b) {
+    return a.device == b.device && (!a.hasMountId || !b.hasMountId || a.mountId == b.mountId);
+}
+
 // Removes everything in the folder open as `folderFd` (but its mark when `keepMark`), through
 // descriptors only: an entry is unlinked as it is, and only one that is a folder itself (opened
-// without following a link) is entered. True when nothing but the kept mark is left.
+// without following a link) on the same mount is entered. Something mounted inside (a folder bound
+// there, another file system) is none of the folder's own: it is left whole, and so is the folder.
+// True when nothing but the kept mark is left.
 bool EmptyFolderAt(int folderFd, int depth, bool keepMark) {
+    MountOf here;
+    if (!ReadMountOf(folderFd, &here))
+        return false;
     const int listFd = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
     DIR* dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
     if (!dir) {
@@ -371,6 +404,12 @@ bool EmptyFolderAt(int folderFd, int depth, bool keepMark) {
             emptied = false;
             continue;
         }
+        MountOf there;
+        if (!ReadMountOf(inner, &there) || !IsSameMount(here, there)) {
+            ::close(inner);
+            emptied = false;
+            continue;
+        }
         const bool innerEmptied = EmptyFolderAt(inner, depth + 1, false);
         ::close(inner);
         if (!innerEmptied || ::unlinkat(folderFd, name.constData(), AT_REMOVEDIR) != 0)
@@ -391,8 +430,11 @@ RemoveFolderAt(int parentFd, const QByteArray& name, const QString& path,
     if (fd < 0)
         return Removal::LeftAlone;
     struct stat folder {};
+    MountOf parentMount, folderMount;
+    // A folder mounted in the place of one is not the folder that was made there.
     if (::fstat(fd, &folder) != 0 || !S_ISDIR(folder.st_mode) || folder.st_uid != ::geteuid() ||
-        (folder.st_mode & 07777) != 0700) {
+        (folder.st_mode & 07777) != 0700 || !ReadMountOf(parentFd, &parentMount) ||
+        !ReadMountOf(fd, &folderMount) || !IsSameMount(parentMount, folderMount)) {
         ::close(fd);
         return Removal::LeftAlone;
     }

@@ -69,7 +69,9 @@ TEST(EngineDispatcher, RepliesAsTheRecordTableSays) {
         qint32 reply;
     };
     const Case cases[] = {
-        {ENGINE_RECORD_FOLDER, ENGINE_RECORD_FOLDER_SIZE, 1, 1},
+        // Without a login there is no folder to open: a folder record is answered 0; one of another
+        // size is dropped, and answered 1.
+        {ENGINE_RECORD_FOLDER, ENGINE_RECORD_FOLDER_SIZE, 1, 0},
         {ENGINE_RECORD_FOLDER, ENGINE_RECORD_FOLDER_SIZE - 1, 1, 1},
         // Without a login there is no mailbox: an item is not written, and its reply says so; an item
         // record of another size is no item, and is not written either.

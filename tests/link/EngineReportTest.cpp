@@ -21,6 +21,7 @@
 #include <thread>
 
 #include <sys/resource.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 namespace {
@@ -209,6 +210,95 @@ TEST(EngineReasons, AFolderAFullStoreRefusesSendsItsItemsToTheFolderAbove) {
     EXPECT_FALSE(names.contains(QString("Folder %1").arg(made)));
 }
 
+// The mailbox's root folder cannot be read (a damaged store): a folder record is answered 0, and
+// the report names the folder that stays current, or that there is none.
+TEST(EngineReasons, AFolderWhoseWalkCannotBeginNamesTheFolderItsItemsGoTo) {
+    QTemporaryDir out;
+    const QString store = out.path() + "/Box/gwstore.db";
+    const auto setRoot = [&](const QString& value) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(store).constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
+                  SQLITE_OK);
+        sqlite3_busy_timeout(db, 10000);
+        const QByteArray sql = "UPDATE accounts SET root_folder_id = " + value.toUtf8() + " WHERE owner = 1";
+        EXPECT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    };
+    const QString reason = "the mailbox's root folder could not be opened: The account has no root folder.";
+
+    // No folder before: the items would go nowhere, so the folder is not taken.
+    {
+        CEngineLink link;
+        ASSERT_TRUE(StartRemote(link, out.path() + "/Box"));
+        setRoot("NULL");
+        EXPECT_FALSE(link.SendFolderName("Projects\\"));
+        EXPECT_FALSE(link.IsEngineGone());
+        EXPECT_FALSE(link.GetFolderPlacement().madeAsAsked);
+        EXPECT_EQ(link.GetFolderPlacement().reason, reason);
+        Finish(link);
+    }
+
+    CEngineLink link;
+    ASSERT_TRUE(StartRemote(link, out.path() + "/Box"));
+    const QString mailbox = link.GetMailboxFolder() + "/gwstore.db";
+    ASSERT_NE(mailbox, store) << "a second mailbox beside the first";
+    ASSERT_TRUE(link.SendFolderName("($Inbox)\\Old\\"));
+    EXPECT_TRUE(link.GetFolderPlacement().madeAsAsked);
+    EXPECT_TRUE(SendMail(link, "asked for Old"));
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(mailbox).constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
+                  SQLITE_OK);
+        sqlite3_busy_timeout(db, 10000);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "CREATE TABLE saved_root AS SELECT root_folder_id AS id FROM accounts WHERE owner = 1;"
+                               "UPDATE accounts SET root_folder_id = NULL WHERE owner = 1",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        ASSERT_TRUE(link.SendFolderName("Projects\\"));
+        EXPECT_FALSE(link.GetFolderPlacement().madeAsAsked);
+        EXPECT_EQ(link.GetFolderPlacement().placedIn, "Inbox\\Old\\");
+        EXPECT_EQ(link.GetFolderPlacement().reason, reason);
+        EXPECT_TRUE(SendMail(link, "asked for Projects"));
+        EXPECT_EQ(sqlite3_exec(db,
+                               "UPDATE accounts SET root_folder_id = (SELECT id FROM saved_root) WHERE owner = 1;"
+                               "DROP TABLE saved_root",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    Finish(link);
+
+    CGWStoreView view;
+    ASSERT_TRUE(view.Open(link.GetMailboxFolder() + "/")) << view.ErrorText();
+    EXPECT_FALSE(view.FolderTree().ChildNames().contains("Projects"));
+    QStringList old;
+    for (const GWViewMessage& message : view.Messages("Inbox\\Old"))
+        old << message.subject;
+    EXPECT_EQ(old, QStringList({"asked for Old", "asked for Projects"}));
+}
+
+// A report line on another folder than the one just sent (a report that could not be deleted
+// still holds it) is not taken for this one.
+TEST(EngineReasons, AReportLineOnAnotherFolderIsPassedOver) {
+    QTemporaryDir out;
+    CEngineLink link;
+    ASSERT_TRUE(StartRemote(link, out.path() + "/Box"));
+    const QString report = link.GetExchangeFolder() + ENGINE_REPORT_FILE;
+    WriteFile(report, FolderLine("Earlier\\Sub\\", "Earlier\\"));
+    ASSERT_TRUE(link.SendFolderName("Made\\"));
+    EXPECT_TRUE(link.GetFolderPlacement().madeAsAsked);
+    EXPECT_TRUE(link.GetFolderPlacement().placedIn.isEmpty());
+
+    // Beside the line on this folder, the one on another changes nothing.
+    WriteFile(report, FolderLine("Earlier\\Sub\\", "Earlier\\"));
+    ASSERT_TRUE(link.SendFolderName("Projects\\\\Sub\\"));
+    EXPECT_FALSE(link.GetFolderPlacement().madeAsAsked);
+    EXPECT_EQ(link.GetFolderPlacement().placedIn, "Projects\\");
+    EXPECT_NE(link.GetFolderPlacement().reason, "full");
+    Finish(link);
+}
+
 // The report as the link takes it: only a regular file of a report's size, only whole lines, and
 // what was read never again when the file cannot be deleted.
 TEST(EngineReportFile, OnlyWholeLinesOfAFileOfAReportsSizeAreTakenOnce) {
@@ -269,7 +359,11 @@ TEST(EngineReasons, APipeInTheReportsPlaceHoldsNothingUp) {
     ASSERT_TRUE(StartRemote(link, out.path() + "/Box"));
     const QString report = link.GetExchangeFolder() + ENGINE_REPORT_FILE;
     ASSERT_EQ(::mkfifo(QFile::encodeName(report).constData(), 0600), 0);
-    EXPECT_TRUE(WithEngineWatchdog(link, [&] { return link.SendFolderName("Projects\\\\Sub\\"); }));
+    // The engine could not say where the items of the folder it could not make would go: the
+    // link does not take the folder.
+    EXPECT_FALSE(WithEngineWatchdog(link, [&] { return link.SendFolderName("Projects\\\\Sub\\"); }));
+    EXPECT_FALSE(link.GetFolderPlacement().madeAsAsked);
+    EXPECT_TRUE(link.GetFolderPlacement().reason.isEmpty());
     EXPECT_TRUE(IsProcessAlive(link.GetEnginePid())) << "the engine waited on the pipe";
     EXPECT_FALSE(QFileInfo::exists(report));
     ASSERT_TRUE(link.SendFolderName("Other\\\\Sub\\"));
