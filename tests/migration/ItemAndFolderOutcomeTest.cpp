@@ -2,6 +2,7 @@
 // through pavrel-migrate and the real engine: contacts whose dates are stored as dates, bodies the
 // export filter could not take, and a folder the engine could not open (the mailbox's root folder
 // became unreadable part way); each run's account agrees with its store.
+#include "AccountChecks.h"
 #include "GWStoreView.h"
 #include "MigrationRun.h"
 #include "TestSupport.h"
@@ -99,7 +100,10 @@ TEST_F(ItemAndFolderOutcome, DatesOfAContactArriveAsTheirDateInText) {
     EXPECT_TRUE(outcome.incompleteLines[0].endsWith(
         ": its item \"Birthday\" could not be read: The item is not of the requested type; sent empty"))
         << outcome.incompleteLines[0].toStdString();
-    ExpectRunAgreesWithItsStore(outcome, out());
+    // The counts add up, and the store holds as many entries as were written.
+    EXPECT_EQ(outcome.listed, outcome.written + outcome.leftOut + outcome.alreadyWritten + outcome.deleted +
+                                  outcome.notMigrated);
+    EXPECT_EQ(StoredItems(outcome.mailbox + "/"), outcome.written);
 
     const QMap<QString, QStringList> entries = EntryFields(outcome.mailbox);
     ASSERT_EQ(entries.size(), 3) << entries.keys().join(", ").toStdString();
@@ -122,7 +126,7 @@ TEST_F(ItemAndFolderOutcome, DatesOfAContactArriveAsTheirDateInText) {
 // the plain export's RTF, and the run log says so of each item, with the reason.
 TEST_F(ItemAndFolderOutcome, ABodyExportedWithoutTheFailedFilterIsSaid) {
     QJsonArray documents;
-    for (const QString& subject : {"First rich", "Second rich"})
+    for (const char* subject : {"First rich", "Second rich"})
         documents.append(QJsonObject{
             {"in", QJsonArray{"($Inbox)"}},
             {"items", QJsonObject{{"Form", "Memo"}, {"Subject", subject}, {"Body", QJsonObject{{"richtext", "Rich body"}}}}}});
@@ -135,11 +139,12 @@ TEST_F(ItemAndFolderOutcome, ABodyExportedWithoutTheFailedFilterIsSaid) {
     EXPECT_EQ(best.written, 2);
     ExpectRunAgreesWithItsStore(best, out());
     const QString log = ReadAll(best.logPath);
-    for (const QString& subject : {"First rich", "Second rich"}) {
+    const QStringList subjects{"First rich", "Second rich"};
+    for (int entry = 1; entry <= subjects.size(); ++entry) {
         const QString remark = QString("Note: entry %1 \"%2\": its rich text went without the export filter, which "
-                                       "failed (")
-                                   .arg(subject == "First rich" ? 1 : 2)
-                                   .arg(subject);
+                                       "failed (The export filter is not installed)")
+                                   .arg(entry)
+                                   .arg(subjects[entry - 1]);
         EXPECT_TRUE(log.contains(remark)) << remark.toStdString() << "\n" << log.toStdString();
     }
     CGWStoreView view;

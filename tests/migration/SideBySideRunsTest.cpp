@@ -1,16 +1,18 @@
 // Runs of one installation side by side: three pavrel-migrate processes, each with its own engine
-// started from the same engine file, overlap in every order of start and end. The end of one run
-// never ends another run's engine: each mailbox holds every mail of its database.
+// started from the same engine file, one ending while another runs and one starting as another ends.
+// The end of one run never ends another run's engine: each mailbox holds every mail of its database.
 #include "GWStoreView.h"
 #include "MigrationRun.h"
 #include "TestSupport.h"
 
-#include <QElapsedTimer>
 #include <QJsonArray>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include <csignal>
+#include <sqlite3.h>
 
 namespace {
 struct SourceDatabase {
@@ -18,11 +20,9 @@ struct SourceDatabase {
     int mails;
 };
 
-// The long run, the short one that starts and ends while the long one runs, and the one that starts
-// as the short one ends and goes on after the long one has ended.
-const SourceDatabase kLong{"mail/long.nsf", 1500};
-const SourceDatabase kShort{"mail/short.nsf", 20};
-const SourceDatabase kLast{"mail/last.nsf", 400};
+const SourceDatabase kFirst{"mail/first.nsf", 600};
+const SourceDatabase kSecond{"mail/second.nsf", 20};
+const SourceDatabase kThird{"mail/third.nsf", 300};
 
 QJsonObject Database(const SourceDatabase& source) {
     QJsonArray documents;
@@ -52,6 +52,10 @@ public:
             m_process.waitForFinished();
         }
     }
+    // Holds the driver where it is, and lets it go on: its engine keeps running meanwhile, as it does
+    // while a run reads a large document.
+    void Pause() { ::kill(pid_t(m_process.processId()), SIGSTOP); }
+    void Resume() { ::kill(pid_t(m_process.processId()), SIGCONT); }
     bool Running() {
         m_process.waitForFinished(0); // takes the end when it has come
         return m_process.state() != QProcess::NotRunning;
@@ -73,16 +77,30 @@ private:
     QProcess m_process;
 };
 
-// The store of a mailbox folder that the engine of a run made (it is there once the run has logged in).
-QString StoreOf(const QString& mailboxFolder) {
-    return mailboxFolder + "/gwstore.db";
+// How many messages the mailbox's store holds so far; -1 before the engine has made it.
+int StoredMessages(const QString& mailboxFolder) {
+    const QByteArray store = QFile::encodeName(mailboxFolder + "/gwstore.db");
+    if (!QFileInfo::exists(QFile::decodeName(store)))
+        return -1;
+    sqlite3* db = nullptr;
+    int count = -1;
+    if (sqlite3_open_v2(store.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 5000);
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM messages", -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW)
+            count = sqlite3_column_int(statement, 0);
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return count;
 }
 } // namespace
 
 class SideBySideRuns : public MigrationRun {
 protected:
     void SetUp() override {
-        BuildNotes(QJsonObject{{"databases", QJsonArray{Database(kLong), Database(kShort), Database(kLast)}}});
+        BuildNotes(QJsonObject{{"databases", QJsonArray{Database(kFirst), Database(kSecond), Database(kThird)}}});
         QDir().mkpath(out());
     }
     std::unique_ptr<DriverProcess> Start(const SourceDatabase& source, const QString& mailbox) {
@@ -101,26 +119,31 @@ protected:
     QString out() const { return dir.path() + "/out"; }
 };
 
+// Each run is held part way while another one starts and ends: with engines that every end of a run
+// ended, the held run would find its engine gone when it goes on.
 TEST_F(SideBySideRuns, EachRunEndsOnlyItsOwnEngineAndEveryMailboxIsWhole) {
-    auto longRun = Start(kLong, "Long");
-    // The long run is writing before the short one starts.
-    ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(StoreOf(out() + "/Long")) || !longRun->Running(); },
-                        60000));
-    auto shortRun = Start(kShort, "Short");
-    const DriverOutcome shortOutcome = shortRun->Finish();
-    // The short run ended while the long one ran; the last starts as it ends.
-    const bool longRanPastShort = longRun->Running();
-    auto lastRun = Start(kLast, "Last");
-    ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(StoreOf(out() + "/Last")) || !lastRun->Running(); },
-                        60000));
-    const DriverOutcome longOutcome = longRun->Finish();
-    const bool lastRanPastLong = lastRun->Running();
-    const DriverOutcome lastOutcome = lastRun->Finish();
+    const auto writing = [&](DriverProcess& run, const QString& mailbox) {
+        return WaitFor([&] { return StoredMessages(out() + "/" + mailbox) >= 10 || !run.Running(); }, 60000);
+    };
+    // The first run writes, and is held while the second starts and ends.
+    auto first = Start(kFirst, "First");
+    ASSERT_TRUE(writing(*first, "First"));
+    first->Pause();
+    const bool firstHeldPartWay = first->Running() && StoredMessages(out() + "/First") < kFirst.mails;
+    const DriverOutcome second = Start(kSecond, "Second")->Finish();
+    // The third starts as the second has ended, and is held while the first goes on to its end.
+    auto third = Start(kThird, "Third");
+    ASSERT_TRUE(writing(*third, "Third"));
+    third->Pause();
+    const bool thirdHeldPartWay = third->Running() && StoredMessages(out() + "/Third") < kThird.mails;
+    first->Resume();
+    const DriverOutcome firstOutcome = first->Finish();
+    third->Resume();
+    const DriverOutcome thirdOutcome = third->Finish();
 
-    ExpectWhole(longOutcome, kLong);
-    ExpectWhole(shortOutcome, kShort);
-    ExpectWhole(lastOutcome, kLast);
-    // The runs did overlap as meant (else the databases are too small for this machine).
-    EXPECT_TRUE(longRanPastShort) << "the long run ended before the short one";
-    EXPECT_TRUE(lastRanPastLong) << "the last run ended before the long one";
+    EXPECT_TRUE(firstHeldPartWay) << "the first run ended before the second started";
+    EXPECT_TRUE(thirdHeldPartWay) << "the third run ended before the first went on";
+    ExpectWhole(firstOutcome, kFirst);
+    ExpectWhole(second, kSecond);
+    ExpectWhole(thirdOutcome, kThird);
 }

@@ -200,6 +200,7 @@ TEST_F(BodyTest, AFailingExportFilterFallsBackToThePlainExport) {
     const Body plainExport = Get(doc, BODY_FORMAT_RTF);
     ASSERT_TRUE(plainExport.isRtf);
     ASSERT_FALSE(plainExport.rtf.contains("\\colortbl"));
+    EXPECT_TRUE(m_reader.m_item.remarks.isEmpty()) << "the plain export was chosen";
 
     // The installation loses its filter; a new session makes the library read it again.
     ASSERT_EQ(m_installation.SetExportFilters({}), LNNOERROR);
@@ -211,6 +212,10 @@ TEST_F(BodyTest, AFailingExportFilterFallsBackToThePlainExport) {
     EXPECT_TRUE(best.isRtf);
     EXPECT_EQ(best.rtf, plainExport.rtf);
     EXPECT_EQ(best.plain, "Text through the filter");
+    // The item says that it went without the filter the user chose, and why.
+    EXPECT_EQ(m_reader.m_item.remarks,
+              QStringList{"its rich text went without the export filter, which failed (The export filter is "
+                          "not installed)"});
 }
 
 TEST_F(BodyTest, ExportOnlyLeavesTheRtfInTheWorkFile) {

@@ -14,9 +14,12 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <functional>
 
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -292,4 +295,62 @@ TEST(RunFolders, AKilledProgramsPreviewFolderIsRemovedByTheNext) {
     EXPECT_TRUE(Gone(leftover));
     EXPECT_TRUE(RemovePreviewFolder(next));
     EXPECT_TRUE(Gone(next));
+}
+
+// Something mounted inside a leftover folder (a folder of elsewhere bound there, another file
+// system) is not the folder's own: the sweep empties the folder around it and leaves the mount's
+// files and the folder standing. Mounting needs its own mount namespace, which only root may make;
+// the test's thread moves into one, so nothing it mounts is seen outside this process.
+TEST(RunFolders, NothingMountedInsideALeftoverFolderIsRemoved) {
+    if (::geteuid() != 0 || ::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        GTEST_SKIP() << "mounting needs root and a mount namespace of the test's own";
+    QTemporaryDir elsewhere;
+    const QString bound = MakeFolder(elsewhere.path() + "/bound", QString());
+    WriteFile(bound + "/second.txt", "kept");
+    const struct {
+        const char* what;
+        std::function<bool(const QString& target)> mount;
+    } cases[] = {
+        {"a folder of the same file system bound inside",
+         [&](const QString& target) {
+             return ::mount(QFile::encodeName(bound).constData(), QFile::encodeName(target).constData(), nullptr,
+                            MS_BIND, nullptr) == 0;
+         }},
+        {"another file system mounted inside",
+         [&](const QString& target) {
+             if (::mount("tmpfs", QFile::encodeName(target).constData(), "tmpfs", 0, "size=1m") != 0)
+                 return false;
+             WriteFile(target + "/BodyText.txt", "left behind");
+             return true;
+         }},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        const QString folder = MakeFolder(RunFolder(QString("mount%1").arg(++round)), Mark("2147483647:100"));
+        const QString target = folder + "/deep/mounted";
+        QDir().mkpath(target);
+        ASSERT_TRUE(c.mount(target)) << c.what << ": " << std::strerror(errno);
+        EXPECT_EQ(RemoveAbandonedRunFolders(), 0) << c.what;
+        EXPECT_EQ(ReadFile(target + "/BodyText.txt"), "left behind") << c.what;
+        EXPECT_FALSE(QFile::exists(folder + "/BodyText.txt")) << c.what << ": the rest was emptied";
+        EXPECT_TRUE(QFile::exists(folder + "/" + RUN_FOLDER_OWNER_FILE)) << c.what << ": tried again later";
+        ASSERT_EQ(::umount(QFile::encodeName(target).constData()), 0) << c.what;
+        EXPECT_EQ(RemoveAbandonedRunFolders(), 1) << c.what << ": once nothing is mounted there";
+        EXPECT_TRUE(Gone(folder)) << c.what;
+    }
+    EXPECT_EQ(ReadFile(bound + "/BodyText.txt"), "left behind");
+    EXPECT_EQ(ReadFile(bound + "/second.txt"), "kept");
+
+    // A folder mounted in the place of a leftover folder is not that folder.
+    const QString folder = MakeFolder(RunFolder("mount9"), Mark("2147483647:100"));
+    ::chmod(QFile::encodeName(bound).constData(), 0700);
+    WriteFile(bound + "/" + RUN_FOLDER_OWNER_FILE, Mark("2147483647:100").toLatin1());
+    ASSERT_EQ(::mount(QFile::encodeName(bound).constData(), QFile::encodeName(folder).constData(), nullptr, MS_BIND,
+                      nullptr),
+              0);
+    EXPECT_EQ(RemoveAbandonedRunFolders(), 0);
+    EXPECT_EQ(ReadFile(folder + "/second.txt"), "kept");
+    ASSERT_EQ(::umount(QFile::encodeName(folder).constData()), 0);
+    EXPECT_EQ(RemoveAbandonedRunFolders(), 1);
 }
