@@ -10,8 +10,8 @@
 
 bool CEngineDlg::OpenFolderPath(const QString& folderPath) {
     if (!m_pAccount) {
-        ReportToStarter({EngineReportEntry::NoFolder, QStringLiteral("the engine is not logged in to a mailbox"),
-                         folderPath});
+        ReportToStarter({EngineReportEntry::NoFolder,
+                         QStringLiteral("the engine is not logged in to a mailbox"), folderPath});
         return false;
     }
     std::shared_ptr<CGWFolder> root;
@@ -25,7 +25,7 @@ bool CEngineDlg::OpenFolderPath(const QString& folderPath) {
     if (status != GW_S_OK || !root) {
         // The current folder stays as it was, and the items that follow go there: the starter is
         // told which folder that is, or that there is none.
-        const QString error = !finished            ? QStringLiteral("a fault in the mailbox's object API")
+        const QString error = !finished          ? QStringLiteral("a fault in the mailbox's object API")
                               : GWFailed(status) ? GWLastErrorText()
                                                  : QString();
         const QString reason = QStringLiteral("the mailbox's root folder could not be opened") +
@@ -42,8 +42,8 @@ bool CEngineDlg::OpenFolderPath(const QString& folderPath) {
     // The items still go where the walk stopped; the starter learns from the report which folder it
     // asked for was not made, where its items go instead, and why.
     if (shortfall.stopped) {
-        ReportToStarter(
-            {EngineReportEntry::FolderNotMade, shortfall.reason, folderPath, shortfall.reachedPath, QString()});
+        ReportToStarter({EngineReportEntry::FolderNotMade, shortfall.reason, folderPath,
+                         shortfall.reachedPath, QString()});
         return false;
     }
     return m_pFolder != nullptr;

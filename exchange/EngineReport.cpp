@@ -65,7 +65,8 @@ QByteArray FormatEngineReportLine(const EngineReportEntry& entry) {
                EscapeField(entry.placedIn) + '\t' + EscapeField(entry.reason);
         break;
     case EngineReportEntry::NoFolder:
-        line = ENGINE_REPORT_KIND_NO_FOLDER + '\t' + EscapeField(entry.askedPath) + '\t' + EscapeField(entry.reason);
+        line = ENGINE_REPORT_KIND_NO_FOLDER + '\t' + EscapeField(entry.askedPath) + '\t' +
+               EscapeField(entry.reason);
         break;
     case EngineReportEntry::ItemNotWritten:
         line = ENGINE_REPORT_KIND_ITEM + '\t' + EscapeField(entry.reason);

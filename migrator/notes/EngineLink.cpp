@@ -188,8 +188,8 @@ bool CEngineLink::SendFolderName(const QString& folderPath) {
         if (entry.kind == EngineReportEntry::NoFolder) {
             nowhere = true;
             m_folderPlacement.placedIn.clear();
-            qCInfo(lcLink).noquote() << "folder" << entry.askedPath << "not opened, there is no folder for its items -"
-                                     << entry.reason;
+            qCInfo(lcLink).noquote() << "folder" << entry.askedPath
+                                     << "not opened, there is no folder for its items -" << entry.reason;
             continue;
         }
         nowhere = false;

@@ -78,8 +78,9 @@ bool CFolderMapper::MigrateFolder(const QString& notesFolderPath, FolderAccount*
         // would go.
         const QString reason = m_pEngineLink->GetFolderPlacement().reason;
         folder.notRead = m_pEngineLink->IsEngineGone() ? REASON_ENGINE_GONE
-                         : reason.isEmpty()            ? QStringLiteral("the engine did not take the folder")
-                                             : QStringLiteral("the engine has no folder for its items: ") + reason;
+                         : reason.isEmpty()
+                             ? QStringLiteral("the engine did not take the folder")
+                             : QStringLiteral("the engine has no folder for its items: ") + reason;
         return false;
     }
     // A folder the engine could not make takes its items where its walk stopped: the account says so.

@@ -47,7 +47,8 @@ ContactRecord CLotusNotesReader::ReadContact(LNDocument document, QStringList* n
     for (const ContactRecord::TextField& field : ContactRecord::TEXT_FIELDS) {
         const QString item = QString::fromLatin1(field.item);
         // Address books keep these two as dates: their date text goes in the contact text.
-        const bool mayBeDate = field.member == &ContactRecord::Birthday || field.member == &ContactRecord::Anniversary;
+        const bool mayBeDate =
+            field.member == &ContactRecord::Birthday || field.member == &ContactRecord::Anniversary;
         record.*field.member = mayBeDate ? GetTextOrDatetimesItemText(item, document, unread)
                                          : GetTextItemText(item, document, unread);
     }

@@ -20,8 +20,8 @@
 #include <memory>
 #include <thread>
 
-#include <sys/resource.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -221,7 +221,8 @@ TEST(EngineReasons, AFolderWhoseWalkCannotBeginNamesTheFolderItsItemsGoTo) {
                   SQLITE_OK);
         sqlite3_busy_timeout(db, 10000);
         const QByteArray sql = "UPDATE accounts SET root_folder_id = " + value.toUtf8() + " WHERE owner = 1";
-        EXPECT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        EXPECT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db);
         sqlite3_close(db);
     };
     const QString reason = "the mailbox's root folder could not be opened: The account has no root folder.";
@@ -247,24 +248,27 @@ TEST(EngineReasons, AFolderWhoseWalkCannotBeginNamesTheFolderItsItemsGoTo) {
     EXPECT_TRUE(SendMail(link, "asked for Old"));
     {
         sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(mailbox).constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
-                  SQLITE_OK);
+        ASSERT_EQ(
+            sqlite3_open_v2(QFile::encodeName(mailbox).constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
+            SQLITE_OK);
         sqlite3_busy_timeout(db, 10000);
-        ASSERT_EQ(sqlite3_exec(db,
-                               "CREATE TABLE saved_root AS SELECT root_folder_id AS id FROM accounts WHERE owner = 1;"
-                               "UPDATE accounts SET root_folder_id = NULL WHERE owner = 1",
-                               nullptr, nullptr, nullptr),
+        ASSERT_EQ(sqlite3_exec(
+                      db,
+                      "CREATE TABLE saved_root AS SELECT root_folder_id AS id FROM accounts WHERE owner = 1;"
+                      "UPDATE accounts SET root_folder_id = NULL WHERE owner = 1",
+                      nullptr, nullptr, nullptr),
                   SQLITE_OK);
         ASSERT_TRUE(link.SendFolderName("Projects\\"));
         EXPECT_FALSE(link.GetFolderPlacement().madeAsAsked);
         EXPECT_EQ(link.GetFolderPlacement().placedIn, "Inbox\\Old\\");
         EXPECT_EQ(link.GetFolderPlacement().reason, reason);
         EXPECT_TRUE(SendMail(link, "asked for Projects"));
-        EXPECT_EQ(sqlite3_exec(db,
-                               "UPDATE accounts SET root_folder_id = (SELECT id FROM saved_root) WHERE owner = 1;"
-                               "DROP TABLE saved_root",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
+        EXPECT_EQ(
+            sqlite3_exec(db,
+                         "UPDATE accounts SET root_folder_id = (SELECT id FROM saved_root) WHERE owner = 1;"
+                         "DROP TABLE saved_root",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
         sqlite3_close(db);
     }
     Finish(link);

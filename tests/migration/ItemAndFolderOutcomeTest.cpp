@@ -26,8 +26,9 @@ QJsonObject Database(const QJsonArray& folders, const QJsonArray& documents, con
 }
 
 QJsonObject Mail(const QString& folder, const QString& subject) {
-    return QJsonObject{{"in", QJsonArray{folder}},
-                       {"items", QJsonObject{{"Form", "Memo"}, {"Subject", subject}, {"Body", "Body of " + subject}}}};
+    return QJsonObject{
+        {"in", QJsonArray{folder}},
+        {"items", QJsonObject{{"Form", "Memo"}, {"Subject", subject}, {"Body", "Body of " + subject}}}};
 }
 
 QJsonObject Contact(const QString& name, const QJsonValue& birthday, const QJsonValue& anniversary) {
@@ -76,10 +77,10 @@ class ItemAndFolderOutcome : public MigrationRun {
 protected:
     DriverOutcome Run(const QStringList& options = {}) {
         QDir().mkpath(out());
-        return ParseDriver(RunTool("pavrel-migrate",
-                                   options + QStringList{"--program-folder", GetExeFolder(), "mail/test.nsf",
-                                                         out(), "Box"},
-                                   notesDir()));
+        return ParseDriver(
+            RunTool("pavrel-migrate",
+                    options + QStringList{"--program-folder", GetExeFolder(), "mail/test.nsf", out(), "Box"},
+                    notesDir()));
     }
     QString out() const { return dir.path() + "/out"; }
 };
@@ -87,11 +88,13 @@ protected:
 // A Birthday or Anniversary stored as a date arrives as its date in text, as one stored as text
 // arrives as that text; only a value that cannot be read as either is named, and sent empty.
 TEST_F(ItemAndFolderOutcome, DatesOfAContactArriveAsTheirDateInText) {
-    BuildNotes(Database(
-        {}, QJsonArray{Contact("Dated", QJsonObject{{"datetime", "1980-04-12"}}, QJsonObject{{"datetime", "2005-06-30"}}),
-                       Contact("Written", "12 April", "30 June"),
-                       Contact("Numbered", QJsonObject{{"numbers", QJsonArray{3.5}}}, QJsonValue::Null)},
-        QJsonArray{"My Contacts"}));
+    BuildNotes(
+        Database({},
+                 QJsonArray{Contact("Dated", QJsonObject{{"datetime", "1980-04-12"}},
+                                    QJsonObject{{"datetime", "2005-06-30"}}),
+                            Contact("Written", "12 April", "30 June"),
+                            Contact("Numbered", QJsonObject{{"numbers", QJsonArray{3.5}}}, QJsonValue::Null)},
+                 QJsonArray{"My Contacts"}));
     const DriverOutcome outcome = Run();
 
     EXPECT_EQ(outcome.run.exitCode, 1) << outcome.run.err.toStdString();
@@ -110,7 +113,8 @@ TEST_F(ItemAndFolderOutcome, DatesOfAContactArriveAsTheirDateInText) {
     const struct {
         QString name;
         QString birthday, anniversary; // empty: no such field
-    } expected[] = {{"Dated", "04/12/1980", "06/30/2005"}, {"Written", "12 April", "30 June"}, {"Numbered", "", ""}};
+    } expected[] = {
+        {"Dated", "04/12/1980", "06/30/2005"}, {"Written", "12 April", "30 June"}, {"Numbered", "", ""}};
     for (const auto& e : expected) {
         const QStringList fields = entries.value(e.name);
         EXPECT_EQ(fields.filter(QRegularExpression("^Birthday=")),
@@ -127,9 +131,11 @@ TEST_F(ItemAndFolderOutcome, DatesOfAContactArriveAsTheirDateInText) {
 TEST_F(ItemAndFolderOutcome, ABodyExportedWithoutTheFailedFilterIsSaid) {
     QJsonArray documents;
     for (const char* subject : {"First rich", "Second rich"})
-        documents.append(QJsonObject{
-            {"in", QJsonArray{"($Inbox)"}},
-            {"items", QJsonObject{{"Form", "Memo"}, {"Subject", subject}, {"Body", QJsonObject{{"richtext", "Rich body"}}}}}});
+        documents.append(
+            QJsonObject{{"in", QJsonArray{"($Inbox)"}},
+                        {"items", QJsonObject{{"Form", "Memo"},
+                                              {"Subject", subject},
+                                              {"Body", QJsonObject{{"richtext", "Rich body"}}}}}});
     QJsonObject description = Database({"($Inbox)"}, documents);
     description.insert("exportFilters", QJsonArray{});
     BuildNotes(description);
@@ -141,10 +147,11 @@ TEST_F(ItemAndFolderOutcome, ABodyExportedWithoutTheFailedFilterIsSaid) {
     const QString log = ReadAll(best.logPath);
     const QStringList subjects{"First rich", "Second rich"};
     for (int entry = 1; entry <= subjects.size(); ++entry) {
-        const QString remark = QString("Note: entry %1 \"%2\": its rich text went without the export filter, which "
-                                       "failed (The export filter is not installed)")
-                                   .arg(entry)
-                                   .arg(subjects[entry - 1]);
+        const QString remark =
+            QString("Note: entry %1 \"%2\": its rich text went without the export filter, which "
+                    "failed (The export filter is not installed)")
+                .arg(entry)
+                .arg(subjects[entry - 1]);
         EXPECT_TRUE(log.contains(remark)) << remark.toStdString() << "\n" << log.toStdString();
     }
     CGWStoreView view;
@@ -189,21 +196,23 @@ TEST_F(ItemAndFolderOutcome, AFolderTheEngineCannotOpenIsNamedWithWhereItsItemsW
         }
     });
     QDir().mkpath(out());
-    const ToolResult run = RunTool("pavrel-migrate", {"--program-folder", GetExeFolder(), "mail/test.nsf", out(), "Box"},
-                                   notesDir());
+    const ToolResult run = RunTool(
+        "pavrel-migrate", {"--program-folder", GetExeFolder(), "mail/test.nsf", out(), "Box"}, notesDir());
     stop = true;
     preparer.join();
     ASSERT_TRUE(prepared) << prepareError.toStdString();
     // The store gets its root back to be read.
-    ASSERT_TRUE(ExecuteOnStore(store, "DROP TRIGGER break_root; UPDATE accounts SET root_folder_id = (SELECT root "
-                                      "FROM saved_roots WHERE account = accounts.id); DROP TABLE saved_roots;"));
+    ASSERT_TRUE(ExecuteOnStore(store,
+                               "DROP TRIGGER break_root; UPDATE accounts SET root_folder_id = (SELECT root "
+                               "FROM saved_roots WHERE account = accounts.id); DROP TABLE saved_roots;"));
     const DriverOutcome outcome = ParseDriver(run);
 
     EXPECT_EQ(outcome.run.exitCode, 1) << outcome.run.err.toStdString();
     EXPECT_EQ(outcome.written, 303);
     EXPECT_EQ(outcome.perFolder.value("C\\"), 2);
-    const QString placement = "C\\: the folder could not be made (the mailbox's root folder could not be opened: "
-                              "The account has no root folder.); 2 items were written into \"B\" instead";
+    const QString placement =
+        "C\\: the folder could not be made (the mailbox's root folder could not be opened: "
+        "The account has no root folder.); 2 items were written into \"B\" instead";
     EXPECT_TRUE(outcome.run.err.contains(placement)) << outcome.run.err.toStdString();
     ExpectRunAgreesWithItsStore(outcome, out());
 

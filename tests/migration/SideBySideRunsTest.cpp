@@ -27,18 +27,19 @@ const SourceDatabase kThird{"mail/third.nsf", 300};
 QJsonObject Database(const SourceDatabase& source) {
     QJsonArray documents;
     for (int i = 0; i < source.mails; ++i)
-        documents.append(QJsonObject{
-            {"in", QJsonArray{"($Inbox)"}},
-            {"items", QJsonObject{{"Form", "Memo"},
-                                  {"Subject", QString("%1 mail %2").arg(source.path).arg(i)},
-                                  {"Body", QString("Body of mail %1 ").arg(i).repeated(20)}}}});
+        documents.append(
+            QJsonObject{{"in", QJsonArray{"($Inbox)"}},
+                        {"items", QJsonObject{{"Form", "Memo"},
+                                              {"Subject", QString("%1 mail %2").arg(source.path).arg(i)},
+                                              {"Body", QString("Body of mail %1 ").arg(i).repeated(20)}}}});
     return QJsonObject{{"path", source.path}, {"folders", QJsonArray{"($Inbox)"}}, {"documents", documents}};
 }
 
 // One pavrel-migrate run going on in the background.
 class DriverProcess {
 public:
-    DriverProcess(const QString& notesDir, const QString& database, const QString& out, const QString& mailbox) {
+    DriverProcess(const QString& notesDir, const QString& database, const QString& out,
+                  const QString& mailbox) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("PAVREL_NOTES_DIR", notesDir);
         m_process.setProcessEnvironment(env);
@@ -100,7 +101,8 @@ int StoredMessages(const QString& mailboxFolder) {
 class SideBySideRuns : public MigrationRun {
 protected:
     void SetUp() override {
-        BuildNotes(QJsonObject{{"databases", QJsonArray{Database(kFirst), Database(kSecond), Database(kThird)}}});
+        BuildNotes(
+            QJsonObject{{"databases", QJsonArray{Database(kFirst), Database(kSecond), Database(kThird)}}});
         QDir().mkpath(out());
     }
     std::unique_ptr<DriverProcess> Start(const SourceDatabase& source, const QString& mailbox) {
@@ -108,7 +110,8 @@ protected:
     }
     // Each mailbox holds every mail of its database, and the run's account says so.
     void ExpectWhole(const DriverOutcome& outcome, const SourceDatabase& source) {
-        EXPECT_EQ(outcome.run.exitCode, 0) << source.path.toStdString() << "\n" << outcome.run.err.toStdString();
+        EXPECT_EQ(outcome.run.exitCode, 0) << source.path.toStdString() << "\n"
+                                           << outcome.run.err.toStdString();
         EXPECT_EQ(outcome.written, source.mails) << source.path.toStdString();
         EXPECT_EQ(outcome.notMigrated, 0) << source.path.toStdString();
         ExpectRunAgreesWithItsStore(outcome, out());

@@ -314,8 +314,8 @@ TEST(RunFolders, NothingMountedInsideALeftoverFolderIsRemoved) {
     } cases[] = {
         {"a folder of the same file system bound inside",
          [&](const QString& target) {
-             return ::mount(QFile::encodeName(bound).constData(), QFile::encodeName(target).constData(), nullptr,
-                            MS_BIND, nullptr) == 0;
+             return ::mount(QFile::encodeName(bound).constData(), QFile::encodeName(target).constData(),
+                            nullptr, MS_BIND, nullptr) == 0;
          }},
         {"another file system mounted inside",
          [&](const QString& target) {
@@ -346,8 +346,8 @@ TEST(RunFolders, NothingMountedInsideALeftoverFolderIsRemoved) {
     const QString folder = MakeFolder(RunFolder("mount9"), Mark("2147483647:100"));
     ::chmod(QFile::encodeName(bound).constData(), 0700);
     WriteFile(bound + "/" + RUN_FOLDER_OWNER_FILE, Mark("2147483647:100").toLatin1());
-    ASSERT_EQ(::mount(QFile::encodeName(bound).constData(), QFile::encodeName(folder).constData(), nullptr, MS_BIND,
-                      nullptr),
+    ASSERT_EQ(::mount(QFile::encodeName(bound).constData(), QFile::encodeName(folder).constData(), nullptr,
+                      MS_BIND, nullptr),
               0);
     EXPECT_EQ(RemoveAbandonedRunFolders(), 0);
     EXPECT_EQ(ReadFile(folder + "/second.txt"), "kept");
