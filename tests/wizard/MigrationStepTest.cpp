@@ -628,7 +628,7 @@ TEST_F(MigrationStepStopTest, ClosingTheWindowDuringARunLeavesNoBoxBehind) {
     const QString log = ReadAll(account.logPath);
     EXPECT_FALSE(log.contains(REASON_ENGINE_GONE)) << log.toStdString();
     EXPECT_TRUE(log.contains("The run ended in this database: the run was stopped.")) << log.toStdString();
-    EXPECT_EQ(log.count("not reached: the run was stopped"), 3) << log.toStdString();
+    EXPECT_EQ(log.count("\n  Not reached: the run was stopped; "), 3) << log.toStdString();
     EXPECT_TRUE(
         log.contains(" documents could not be migrated; 1 database was stopped and 3 were not reached.\n"))
         << log.toStdString();
