@@ -55,12 +55,30 @@ QDateTime ItemAccountDate(const LNDocument& document) {
     }
 }
 
-AccountItem DescribeItem(int entry, const LNDocument& document, const QString& reason) {
+// The name a person knows a contact by: its full name (the common name of a hierarchical one), else
+// its first and last names, else its company.
+QString ContactAccountName(const LNDocument& document) {
+    const QString fullName =
+        GetTextItemText(QStringLiteral("FullName"), document).section(QLatin1Char(';'), 0, 0);
+    if (!fullName.trimmed().isEmpty())
+        return NameToCommonName(fullName.trimmed());
+    const QString name = (GetTextItemText(QStringLiteral("FirstName"), document) + QLatin1Char(' ') +
+                          GetTextItemText(QStringLiteral("LastName"), document))
+                             .trimmed();
+    if (!name.isEmpty())
+        return name;
+    return GetTextItemText(QStringLiteral("CompanyName"), document).trimmed();
+}
+
+AccountItem DescribeItem(int entry, LNNOTEID noteId, const LNDocument& document, const QString& reason) {
     AccountItem item;
     item.entry = entry;
+    item.noteId = noteId;
     item.reason = reason;
     try {
         item.subject = GetTextItemText(QStringLiteral("Subject"), document);
+        if (item.subject.isEmpty() && ClassifyDocument(document, nullptr) == ITEM_KIND_CONTACT)
+            item.subject = ContactAccountName(document);
     } catch (...) {
     }
     item.date = ItemAccountDate(document);
@@ -71,6 +89,7 @@ AccountItem DescribeItem(int entry, const LNDocument& document, const QString& r
 void NameUnopenedEntry(int index, LNNOTEID noteId, FolderAccount& account, const QString& why) {
     AccountItem item;
     item.entry = index + 1;
+    item.noteId = noteId;
     item.reason = QStringLiteral("the document (note ID %1) could not be opened: %2").arg(noteId).arg(why);
     account.notMigrated.append(item);
     qCDebug(lcNotes) << "entry" << index + 1 << ":" << item.reason;
@@ -149,7 +168,7 @@ bool CLotusNotesReader::MigrateItems() {
     for (int i = 0; i < count; ++i) {
         // A refused item is named and the next one follows; only a stop (the user's, or the engine
         // gone) ends the folder, with the entries after it counted as not reached.
-        if (m_bCancel || IsEngineGone()) {
+        if (m_bCancel || IsEngineEnded()) {
             CountNotReached(account, count - i, IsEngineGone() ? REASON_ENGINE_GONE : REASON_RUN_STOPPED);
             break;
         }
@@ -159,7 +178,7 @@ bool CLotusNotesReader::MigrateItems() {
             result = false;
     }
 
-    if (IsEngineGone())
+    if (IsEngineEnded())
         result = false;
     if (!result)
         ShowItemCount(m_pOverallProgress, count, count, 100);
@@ -180,7 +199,7 @@ bool CLotusNotesReader::ReadFolderEntryCount(FolderAccount& account, int* count)
 
 bool CLotusNotesReader::CanMigrateFolder(FolderAccount& account, int count) {
     // An engine found gone takes no more items: the folder fails at once.
-    if (m_bCancel || IsEngineGone()) {
+    if (m_bCancel || IsEngineEnded()) {
         CountNotReached(account, count, IsEngineGone() ? REASON_ENGINE_GONE : REASON_RUN_STOPPED);
         return false;
     }
@@ -345,10 +364,11 @@ void CLotusNotesReader::CountItem(FolderAccount& account, int entry, const LNDoc
         // One item without its parts is one entry, naming every part it lost.
         if (!m_item.missingParts.isEmpty())
             account.incomplete.append(
-                DescribeItem(entry, document, m_item.missingParts.join(QStringLiteral("; "))));
+                DescribeItem(entry, noteId, document, m_item.missingParts.join(QStringLiteral("; "))));
         for (const QString& remark : std::as_const(m_item.remarks)) {
-            const AccountItem item = DescribeItem(entry, document, remark);
-            account.remarks << QStringLiteral("entry %1 \"%2\": %3").arg(entry).arg(item.subject, remark);
+            const AccountItem item = DescribeItem(entry, noteId, document, remark);
+            account.remarks
+                << QStringLiteral("entry %1 \"%2\": %3").arg(entry).arg(CutAccountName(item.subject), remark);
         }
         break;
     }
@@ -366,8 +386,8 @@ void CLotusNotesReader::CountItem(FolderAccount& account, int entry, const LNDoc
     case ITEM_OUTCOME_NOT_MIGRATED:
     case ITEM_OUTCOME_NONE: {
         const QString reason = m_item.reason.isEmpty() ? GetErrorText() : m_item.reason;
-        const AccountItem item =
-            DescribeItem(entry, document, reason.isEmpty() ? QStringLiteral("it was not migrated") : reason);
+        const AccountItem item = DescribeItem(
+            entry, noteId, document, reason.isEmpty() ? QStringLiteral("it was not migrated") : reason);
         account.notMigrated.append(item);
         qCDebug(lcNotes) << "entry" << entry << item.subject << "not migrated:" << item.reason;
         break;
@@ -410,7 +430,26 @@ bool CLotusNotesReader::ReadDocumentNoteIds(std::vector<LNNOTEID>* noteIds) {
 }
 
 bool CLotusNotesReader::IsEngineGone() const {
+    return IsEngineEnded() && !m_bEngineEndedByOwner;
+}
+
+bool CLotusNotesReader::IsEngineEnded() const {
     return m_pEngineLink && m_pEngineLink->IsEngineGone();
+}
+
+AccountItem CLotusNotesReader::DescribeDocument(LNNOTEID noteId, const QString& reason) {
+    AccountItem item;
+    try {
+        LNDocument document;
+        m_database.GetDocument(noteId, &document);
+        document.Open(0);
+        item = DescribeItem(0, noteId, document, reason);
+        document.Close();
+    } catch (...) {
+        item.noteId = noteId;
+        item.reason = reason;
+    }
+    return item;
 }
 
 bool CLotusNotesReader::IsDateInFilter(const QDateTime& date) const {

@@ -217,6 +217,12 @@ template <typename Record> bool SendItem(CLotusNotesReader& reader, Record* reco
     case EngineItemOutcome::NotDelivered:
         break;
     }
+    // An engine its owner ended (a window closed mid-run) was stopped with the run: the item was not
+    // reached, as the run's Stop leaves it.
+    if (reader.IsEngineEnded() && !reader.IsEngineGone()) {
+        item.outcome = ITEM_OUTCOME_STOPPED;
+        return false;
+    }
     item.reason = reader.IsEngineGone()
                       ? REASON_ENGINE_GONE
                       : QStringLiteral("it could not be handed to the engine: ") + answer.reason;

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <algorithm>
@@ -33,6 +34,9 @@ struct PlannedFolder {
 // What the run takes from one open database.
 struct DatabasePlan {
     QList<PlannedFolder> folders;
+    // A whole database's documents as the run found them at its start: the tally at its end counts
+    // these, so a database that cannot be read again by then still has its figures.
+    std::vector<LNNOTEID> documents;
 };
 
 QString MailboxPath(QString destination, const QString& mailboxName) {
@@ -67,10 +71,13 @@ bool IsAllDocumentsViewName(const QString& folder) {
 // account; views and folders that cannot be read are named as not read.
 DatabasePlan PlanWholeDatabase(CMigrationSession& session, const QStringList& listed,
                                const QList<QPair<QString, QString>>& unlisted, DatabaseAccount* database) {
+    DatabasePlan plan;
     QString error;
-    std::vector<LNNOTEID> documents;
+    std::vector<LNNOTEID>& documents = plan.documents;
     if (session.ReadDocumentNoteIds(&documents, &error))
         database->documents = int(documents.size());
+    else
+        database->documentsError = error.isEmpty() ? QStringLiteral("the library gave no reason") : error;
     const QSet<LNNOTEID> live(documents.begin(), documents.end());
 
     struct Read {
@@ -94,7 +101,6 @@ DatabasePlan PlanWholeDatabase(CMigrationSession& session, const QStringList& li
     for (const auto& [folder, reason] : unlisted)
         database->AddFolder(folder).notRead = QStringLiteral("it could not be opened: ") + reason;
 
-    DatabasePlan plan;
     QSet<LNNOTEID> inFolders;
     for (const Read& folder : folders) {
         plan.folders.append({folder.name, false, int(folder.ids.size()), {}});
@@ -107,13 +113,9 @@ DatabasePlan PlanWholeDatabase(CMigrationSession& session, const QStringList& li
         plan.folders.append({view.name, true, own, view.ids});
         listedAnywhere.unite(QSet<LNNOTEID>(view.ids.begin(), view.ids.end()));
     }
-    for (LNNOTEID id : documents) {
-        if (listedAnywhere.contains(id))
-            continue;
-        AccountItem item;
-        item.reason = QStringLiteral("the document (note ID %1): %2").arg(id).arg(REASON_IN_NO_FOLDER);
-        database->inNoFolder.append(item);
-    }
+    for (LNNOTEID id : documents)
+        if (!listedAnywhere.contains(id))
+            database->inNoFolder.append(session.DescribeDocument(id, REASON_IN_NO_FOLDER));
     return plan;
 }
 
@@ -167,13 +169,12 @@ bool CountViewWithNothingToGive(CMigrationSession& session, const PlannedFolder&
     return true;
 }
 
-// How each document of a whole database fared, whichever folders listed it.
-void TallyDocuments(CMigrationSession& session, DatabaseAccount* database) {
+// How each document of a whole database fared, whichever folders listed it: the documents found at
+// the run's start, by what the run recorded for each. An entry that failed in its folder while its
+// document arrived through another is marked so.
+void TallyDocuments(CMigrationSession& session, const std::vector<LNNOTEID>& documents,
+                    DatabaseAccount* database) {
     if (database->documents < 0)
-        return;
-    std::vector<LNNOTEID> documents;
-    QString error;
-    if (!session.ReadDocumentNoteIds(&documents, &error))
         return;
     const QHash<LNNOTEID, DocumentOutcome> outcomes = session.DocumentOutcomes();
     database->documentsWritten = 0;
@@ -186,6 +187,10 @@ void TallyDocuments(CMigrationSession& session, DatabaseAccount* database) {
     database->documents = int(documents.size());
     database->documentsNotMigrated =
         database->documents - database->documentsWritten - database->documentsLeftOut;
+    for (FolderAccount& folder : database->folders)
+        for (AccountItem& item : folder.notMigrated)
+            item.writtenElsewhere =
+                item.noteId != 0 && outcomes.value(item.noteId, DOCUMENT_NOT_MIGRATED) == DOCUMENT_WRITTEN;
 }
 
 void MigrateDatabase(CMigrationSession& session, const DatabaseRequest& source, const DatabasePlan& plan,
@@ -224,7 +229,7 @@ void MigrateDatabase(CMigrationSession& session, const DatabaseRequest& source, 
         progress->FolderEnded(folder);
     }
     if (source.wholeDatabase)
-        TallyDocuments(session, database);
+        TallyDocuments(session, plan.documents, database);
 }
 
 // The items an open database would have given the run: its documents, or its chosen folders' entries.
@@ -233,8 +238,10 @@ void CountOpenDatabaseNotReached(CMigrationSession& session, const DatabaseReque
     QString error;
     if (source.wholeDatabase) {
         std::vector<LNNOTEID> documents;
-        if (!session.ReadDocumentNoteIds(&documents, &error))
+        if (!session.ReadDocumentNoteIds(&documents, &error)) {
+            database->documentsError = error.isEmpty() ? QStringLiteral("the library gave no reason") : error;
             return;
+        }
         database->documents = int(documents.size());
         database->documentsNotMigrated = database->documents;
         database->notReached = database->documents;
@@ -249,12 +256,16 @@ QString NotReachedText(const QString& reason) {
 }
 } // namespace
 
-MailboxRunOutcome RunMailbox(CMigrationSession& session, const MailboxRequest& mailbox,
-                             const QString& destination, const StopToken& stop, IRunProgress* progress,
-                             RunAccount* account) {
+MailboxRunOutcome RunMailbox(CMigrationSession& session, const RunRequest& request, int mailboxIndex,
+                             const StopToken& stop, IRunProgress* progress, RunAccount* account) {
+    const MailboxRequest& mailbox = request.mailboxes[mailboxIndex];
+    const QString& destination = request.destination;
     IRunProgress silent;
     if (!progress)
         progress = &silent;
+    // The reader works with the run's options for this mailbox, and with none after it.
+    session.SetRunOptions(&request.options);
+    const auto withoutOptions = qScopeGuard([&session] { session.SetRunOptions(nullptr); });
     MailboxRunOutcome outcome;
     int next = 0;
     for (; next < mailbox.databases.size(); ++next) {

@@ -80,10 +80,11 @@ struct MailboxRunOutcome {
     QString startError;
 };
 
-// Migrates `mailbox` under `destination`, appending one DatabaseAccount per database to `account`.
-MailboxRunOutcome RunMailbox(CMigrationSession& session, const MailboxRequest& mailbox,
-                             const QString& destination, const StopToken& stop, IRunProgress* progress,
-                             RunAccount* account);
+// Migrates the mailbox `mailboxIndex` of `request` under the request's destination with the request's
+// options (the reader has them for this call alone), appending one DatabaseAccount per database to
+// `account`.
+MailboxRunOutcome RunMailbox(CMigrationSession& session, const RunRequest& request, int mailboxIndex,
+                             const StopToken& stop, IRunProgress* progress, RunAccount* account);
 // A mailbox the run did not reach: each database goes into `account` as not reached for `reason`,
 // counted with its items (the database is opened for that alone).
 void CountMailboxNotReached(CMigrationSession& session, const MailboxRequest& mailbox, const QString& reason,

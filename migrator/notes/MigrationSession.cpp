@@ -2,6 +2,7 @@
 
 #include "EngineLink.h"
 #include "FolderMapper.h"
+#include "RunAccount.h"
 
 #include <QMutexLocker>
 
@@ -24,6 +25,7 @@ CEngineLink* CMigrationSession::ReplaceEngineLink() {
     delete m_link.exchange(nullptr);
     auto* link = new CEngineLink;
     m_link = link;
+    m_reader.m_bEngineEndedByOwner = false;
     m_mapper.m_pEngineLink = link;
     return link;
 }
@@ -54,11 +56,13 @@ QString CMigrationSession::MailboxFolder() const {
 
 bool CMigrationSession::IsEngineGone() const {
     const CEngineLink* link = m_link.load();
-    return link && link->IsEngineGone();
+    return link && link->IsEngineGone() && !m_reader.m_bEngineEndedByOwner;
 }
 
 void CMigrationSession::StopEngine() {
     QMutexLocker engine(m_pEngineLock);
+    // Said before the engine ends, so no loop of the run finds it gone without knowing why.
+    m_reader.m_bEngineEndedByOwner = true;
     if (CEngineLink* link = m_link.load())
         link->StopEngine();
 }
@@ -100,6 +104,11 @@ QHash<LNNOTEID, DocumentOutcome> CMigrationSession::DocumentOutcomes() {
     return m_reader.m_documentOutcomes;
 }
 
+AccountItem CMigrationSession::DescribeDocument(LNNOTEID noteId, const QString& reason) {
+    QMutexLocker lock(m_pReaderLock);
+    return m_reader.DescribeDocument(noteId, reason);
+}
+
 void CMigrationSession::LoadUserFolderMap() {
     QMutexLocker lock(m_pReaderLock);
     m_mapper.LoadUserFolderMap();
@@ -116,10 +125,13 @@ bool CMigrationSession::MigrateFolder(const QString& notesFolderPath, FolderAcco
     return migrated;
 }
 
-void CMigrationSession::SetRunControls(IPercentProgressCtrl* overall, IPercentProgressCtrl* item,
-                                       const MigrationOptions* options) {
+void CMigrationSession::SetRunControls(IPercentProgressCtrl* overall, IPercentProgressCtrl* item) {
     QMutexLocker lock(m_pReaderLock);
     m_reader.m_pOverallProgress = overall;
     m_reader.m_pItemProgress = item;
+}
+
+void CMigrationSession::SetRunOptions(const MigrationOptions* options) {
+    QMutexLocker lock(m_pReaderLock);
     m_reader.SetMigrationOptions(options);
 }

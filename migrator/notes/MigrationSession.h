@@ -25,6 +25,7 @@ class CEngineLink;
 class CFolderMapper;
 class IPercentProgressCtrl;
 class QMutex;
+struct AccountItem;
 struct FolderAccount;
 struct MigrationOptions;
 
@@ -49,7 +50,8 @@ public:
     // The mailbox folder the current engine made; empty when none.
     QString MailboxFolder() const;
     bool IsEngineGone() const;
-    // Stops the current link's engine, if one was started.
+    // Stops the current link's engine, if one was started. The run it ends counts as stopped, not
+    // as one whose engine went away: its owner ended it (a window that closes mid-run).
     void StopEngine();
     // The finish record through the current link, which then stops its engine.
     void NotifyMigrationFinished();
@@ -64,14 +66,18 @@ public:
     bool ReadDocumentNoteIds(std::vector<LNNOTEID>* noteIds, QString* error);
     // How each document of the open database has fared in this run.
     QHash<LNNOTEID, DocumentOutcome> DocumentOutcomes();
+    // A document of the open database named for the account (subject or contact name, date, note
+    // ID) with `reason`; named by its note ID alone when it cannot be read.
+    AccountItem DescribeDocument(LNNOTEID noteId, const QString& reason);
     void LoadUserFolderMap();
     // The folder through the mapper with the current link, counted into `account`. With
     // `onlyNotYetHandled`, documents that an earlier folder wrote or left out are not sent again.
     bool MigrateFolder(const QString& notesFolderPath, FolderAccount* account, bool onlyNotYetHandled,
                        const StopToken& stop);
-    // The run's bars and options for the reader (null pointers take them back).
-    void SetRunControls(IPercentProgressCtrl* overall, IPercentProgressCtrl* item,
-                        const MigrationOptions* options);
+    // The run's bars for the reader (null pointers take them back).
+    void SetRunControls(IPercentProgressCtrl* overall, IPercentProgressCtrl* item);
+    // The run's options for the reader (null takes them back); RunMailbox hands them over itself.
+    void SetRunOptions(const MigrationOptions* options);
 
 private:
     // Replaces the link; the caller holds the engine lock.

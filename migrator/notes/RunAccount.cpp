@@ -1,5 +1,6 @@
 #include "RunAccount.h"
 
+#include <algorithm>
 #include <numeric>
 
 namespace {
@@ -65,7 +66,8 @@ int DatabaseAccount::FoldersRead() const {
 }
 
 bool DatabaseAccount::IsWhole() const {
-    if (!error.isEmpty() || !stopped.isEmpty() || !inNoFolder.isEmpty() || notReached > 0)
+    if (!error.isEmpty() || !stopped.isEmpty() || !inNoFolder.isEmpty() || notReached > 0 ||
+        !documentsError.isEmpty())
         return false;
     for (const FolderAccount& folder : folders)
         if (!folder.IsWhole())
@@ -122,28 +124,120 @@ int FoldersNotRead(const DatabaseAccount& database) {
     });
 }
 
-// The sentences shared by a run and a database: items not migrated, items without a part, folders
-// placed elsewhere or not read.
-QStringList ItemShortfalls(const AccountTotals& totals, int placedElsewhere, int writtenElsewhere,
-                           int notRead) {
-    QStringList parts;
-    if (totals.notMigrated > 0)
-        parts << QStringLiteral("%1 of %2 could not be migrated")
-                     .arg(totals.notMigrated)
-                     .arg(Items(totals.ToCarry()));
-    if (totals.incomplete > 0)
-        parts << QStringLiteral("%1 %2 migrated without a part (a value, a body or an attachment)")
-                     .arg(Items(totals.incomplete), Was(totals.incomplete));
-    if (placedElsewhere > 0) {
-        QString text = QStringLiteral("%1 could not be made in the mailbox").arg(Folders(placedElsewhere));
-        if (writtenElsewhere > 0)
-            text += QStringLiteral("; %1 of their items went to another folder").arg(writtenElsewhere);
-        parts << text;
-    }
-    if (notRead > 0)
-        parts << QStringLiteral("%1 could not be read").arg(Folders(notRead));
-    return parts;
+// Entries not migrated from their folder whose document was written from another folder all the
+// same, and those that name no document the run missed.
+int EntriesWrittenElsewhere(const DatabaseAccount& database) {
+    return Sum(database.folders, [](const FolderAccount& f) {
+        return int(std::count_if(f.notMigrated.begin(), f.notMigrated.end(),
+                                 [](const AccountItem& item) { return item.writtenElsewhere; }));
+    });
 }
+
+int EntriesNotMigrated(const DatabaseAccount& database) {
+    return Sum(database.folders, [](const FolderAccount& f) { return int(f.notMigrated.size()); });
+}
+
+QString Counted(int count, const QString& one, const QString& many) {
+    return count == 1 ? QStringLiteral("1 ") + one : QStringLiteral("%1 ").arg(count) + many;
+}
+
+// What the sentences count, summed over the databases they speak of.
+struct Shortfall {
+    // Databases run whole: their documents, each once.
+    int documents = 0;
+    int documentsNotMigrated = 0;
+    // Entries that failed in their folder while their document arrived through another folder, and
+    // those that failed while no document of their database is missing (an entry whose note ID
+    // could not be read, one that names a note the database does not hold).
+    int entriesWrittenElsewhere = 0;
+    int entriesNoDocumentMissing = 0;
+    // Databases run whole whose documents could not be counted: the entries of their folders.
+    AccountTotals folderEntries;
+    // Runs of chosen folders: the entries of those folders.
+    AccountTotals chosenEntries;
+    int incomplete = 0;
+    int placedElsewhere = 0;
+    int writtenElsewhere = 0;
+    int foldersNotRead = 0;
+    int documentsUncounted = 0;
+    QString uncountedReason; // the sentence of one database says why
+
+    void Add(const DatabaseAccount& database) {
+        const AccountTotals totals = database.Totals();
+        incomplete += totals.incomplete;
+        placedElsewhere += PlacedElsewhere(database);
+        writtenElsewhere += WrittenElsewhere(database);
+        foldersNotRead += FoldersNotRead(database);
+        if (database.CountsDocuments()) {
+            documents += database.documents;
+            documentsNotMigrated += database.documentsNotMigrated;
+            const int elsewhere = EntriesWrittenElsewhere(database);
+            entriesWrittenElsewhere += elsewhere;
+            if (database.documentsNotMigrated == 0)
+                entriesNoDocumentMissing += EntriesNotMigrated(database) - elsewhere;
+            return;
+        }
+        if (database.wholeDatabase) {
+            folderEntries += totals;
+            if (!database.documentsError.isEmpty()) {
+                ++documentsUncounted;
+                uncountedReason = database.documentsError;
+            }
+        } else {
+            chosenEntries += totals;
+        }
+    }
+
+    // `ownSentence`: the sentence of one database, which says why its documents were not counted.
+    QStringList Parts(bool ownSentence = false) const {
+        QStringList parts;
+        if (documentsNotMigrated > 0)
+            parts << QStringLiteral("%1 of %2 could not be migrated")
+                         .arg(documentsNotMigrated)
+                         .arg(Counted(documents, QStringLiteral("document"), QStringLiteral("documents")));
+        if (entriesWrittenElsewhere > 0)
+            parts << (entriesWrittenElsewhere == 1
+                          ? QStringLiteral("1 folder entry could not be migrated, its document arrived "
+                                           "through another folder")
+                          : QStringLiteral("%1 folder entries could not be migrated, their documents "
+                                           "arrived through other folders")
+                                .arg(entriesWrittenElsewhere));
+        if (entriesNoDocumentMissing > 0)
+            parts << QStringLiteral("%1 could not be migrated, though no document is missing")
+                         .arg(Counted(entriesNoDocumentMissing, QStringLiteral("folder entry"),
+                                      QStringLiteral("folder entries")));
+        if (folderEntries.notMigrated > 0)
+            parts << QStringLiteral("%1 of %2 could not be migrated")
+                         .arg(folderEntries.notMigrated)
+                         .arg(Counted(folderEntries.ToCarry(), QStringLiteral("folder entry"),
+                                      QStringLiteral("folder entries")));
+        if (chosenEntries.notMigrated > 0)
+            parts << QStringLiteral("%1 of %2 of the chosen folders could not be migrated")
+                         .arg(chosenEntries.notMigrated)
+                         .arg(Counted(chosenEntries.ToCarry(), QStringLiteral("entry"),
+                                      QStringLiteral("entries")));
+        if (documentsUncounted > 0 && ownSentence)
+            parts << QStringLiteral("its documents could not be counted: ") + PrintableText(uncountedReason);
+        else if (documentsUncounted > 0)
+            parts << (documentsUncounted == 1
+                          ? QStringLiteral("the documents of 1 database could not be counted")
+                          : QStringLiteral("the documents of %1 databases could not be counted")
+                                .arg(documentsUncounted));
+        if (incomplete > 0)
+            parts << QStringLiteral("%1 %2 migrated without a part (a value, a body or an attachment)")
+                         .arg(Items(incomplete), Was(incomplete));
+        if (placedElsewhere > 0) {
+            QString text =
+                QStringLiteral("%1 could not be made in the mailbox").arg(Folders(placedElsewhere));
+            if (writtenElsewhere > 0)
+                text += QStringLiteral("; %1 of their items went to another folder").arg(writtenElsewhere);
+            parts << text;
+        }
+        if (foldersNotRead > 0)
+            parts << QStringLiteral("%1 could not be read").arg(Folders(foldersNotRead));
+        return parts;
+    }
+};
 
 QString Sentence(const QStringList& parts) {
     if (parts.isEmpty())
@@ -153,38 +247,72 @@ QString Sentence(const QStringList& parts) {
     return text;
 }
 
-// A database none of whose items arrived: it could not be opened, its engine did not start, the run
-// never reached it, or the engine refused everything it was given.
+// A database a stop (the user's, the engine gone) kept the run from. One after an engine that did
+// not start could not be migrated, as the database of that engine could not.
+bool WasNotReached(const DatabaseAccount& database) {
+    return database.error.startsWith(REASON_NOT_REACHED_PREFIX + REASON_RUN_STOPPED) ||
+           database.error.startsWith(REASON_NOT_REACHED_PREFIX + REASON_ENGINE_GONE);
+}
+
+// A database the run ended in (a stop, the engine gone).
+bool WasCutShort(const DatabaseAccount& database) {
+    return database.error.isEmpty() && !database.stopped.isEmpty();
+}
+
+// A database none of whose items arrived, for a cause of its own: it could not be opened, its engine
+// did not start, or the engine refused everything it was given.
 bool NothingArrived(const DatabaseAccount& database) {
+    if (WasNotReached(database) || WasCutShort(database))
+        return false;
     if (!database.error.isEmpty())
         return true;
     const AccountTotals totals = database.Totals();
     return totals.written == 0 && totals.notMigrated > 0;
 }
+
+QString Databases(int count) {
+    return Counted(count, QStringLiteral("database"), QStringLiteral("databases"));
+}
+
+// "1 database was stopped and 2 were not reached": what a stop did to the run.
+QString StopText(int stopped, int cutShort, int notReached) {
+    QStringList parts;
+    if (stopped > 0)
+        parts << QStringLiteral("%1 %2 stopped").arg(Databases(stopped), Was(stopped));
+    if (cutShort > 0)
+        parts << QStringLiteral("%1 %2 cut short")
+                     .arg(parts.isEmpty() ? Databases(cutShort) : QString::number(cutShort), Was(cutShort));
+    if (notReached > 0)
+        parts << QStringLiteral("%1 %2 not reached")
+                     .arg(parts.isEmpty() ? Databases(notReached) : QString::number(notReached),
+                          Was(notReached));
+    if (parts.size() < 2)
+        return parts.join(QString());
+    const QString last = parts.takeLast();
+    return parts.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+}
 } // namespace
 
 QString RunShortfallText(const RunAccount& account) {
-    int placed = 0;
-    int writtenElsewhere = 0;
-    int notRead = 0;
+    Shortfall shortfall;
     int nothingArrived = 0;
     int stopped = 0;
+    int cutShort = 0;
+    int notReached = 0;
     for (const DatabaseAccount& database : account.databases) {
-        placed += PlacedElsewhere(database);
-        writtenElsewhere += WrittenElsewhere(database);
-        notRead += FoldersNotRead(database);
+        shortfall.Add(database);
         nothingArrived += NothingArrived(database) ? 1 : 0;
-        stopped += database.stopped.isEmpty() ? 0 : 1;
+        notReached += WasNotReached(database) ? 1 : 0;
+        if (WasCutShort(database))
+            (database.stopped == REASON_RUN_STOPPED ? stopped : cutShort) += 1;
     }
-    QStringList parts = ItemShortfalls(account.Totals(), placed, writtenElsewhere, notRead);
+    QStringList parts = shortfall.Parts();
     const int databases = int(account.databases.size());
     if (nothingArrived > 0)
-        parts << QStringLiteral("%1 of %2 %3 could not be migrated")
-                     .arg(nothingArrived)
-                     .arg(databases)
-                     .arg(databases == 1 ? QStringLiteral("database") : QStringLiteral("databases"));
-    if (stopped > 0 && parts.isEmpty())
-        parts << QStringLiteral("the run ended before every item was migrated");
+        parts
+            << QStringLiteral("%1 of %2 could not be migrated").arg(nothingArrived).arg(Databases(databases));
+    if (stopped + cutShort + notReached > 0)
+        parts << StopText(stopped, cutShort, notReached);
     return Sentence(parts);
 }
 
@@ -192,14 +320,21 @@ QString DatabaseShortfallText(const DatabaseAccount& database) {
     QStringList parts;
     if (!database.error.isEmpty())
         parts << PrintableText(database.error);
-    parts << ItemShortfalls(database.Totals(), PlacedElsewhere(database), WrittenElsewhere(database),
-                            FoldersNotRead(database));
+    Shortfall shortfall;
+    shortfall.Add(database);
+    parts << shortfall.Parts(true);
     if (!database.stopped.isEmpty())
         parts << DatabaseProgressText(database);
     return Sentence(parts);
 }
 
 QString DatabaseProgressText(const DatabaseAccount& database) {
+    if (database.CountsDocuments())
+        return QStringLiteral("%1 of %2 written, folder %3 of %4")
+            .arg(database.documentsWritten)
+            .arg(Counted(database.documents, QStringLiteral("document"), QStringLiteral("documents")))
+            .arg(database.FoldersRead())
+            .arg(database.foldersListed);
     const AccountTotals totals = database.Totals();
     return QStringLiteral("%1 of %2 written, folder %3 of %4")
         .arg(totals.written)
@@ -223,13 +358,40 @@ QString PlacementText(const FolderAccount& folder) {
                       .arg(Items(folder.written), Was(folder.written), where);
 }
 
+namespace {
+// Characters that turn the direction of the text after them or mark it, unseen: a name holding them
+// could show its letters, or the words after it, in another order than they are.
+bool IsDirectionCharacter(char16_t code) {
+    return code == 0x200E || code == 0x200F || (code >= 0x202A && code <= 0x202E) ||
+           (code >= 0x2066 && code <= 0x2069);
+}
+
+bool IsPrintable(char16_t code) {
+    return code >= 0x20 && code != 0x7F && !(code >= 0x80 && code < 0xA0) && code != 0x2028 &&
+           code != 0x2029 && !IsDirectionCharacter(code);
+}
+
+// A backslash before this character would read as the start of an escape: the character is one that
+// may follow the backslash of an escape, or is itself written as an escape.
+bool StartsEscape(QChar c) {
+    return c == QLatin1Char('n') || c == QLatin1Char('r') || c == QLatin1Char('t') || c == QLatin1Char('x') ||
+           c == QLatin1Char('\\') || !IsPrintable(c.unicode());
+}
+} // namespace
+
 QString PrintableText(const QString& text) {
     QString printable;
     printable.reserve(text.size());
-    for (const QChar c : text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
         const char16_t code = c.unicode();
-        if (code == '\\' || (code >= 0x20 && code != 0x7F && !(code >= 0x80 && code < 0xA0) &&
-                             code != 0x2028 && code != 0x2029)) {
+        if (code == '\\') {
+            printable += c;
+            if (i + 1 < text.size() && StartsEscape(text[i + 1]))
+                printable += c;
+            continue;
+        }
+        if (IsPrintable(code)) {
             printable += c;
             continue;
         }
@@ -248,4 +410,18 @@ QString PrintableText(const QString& text) {
         }
     }
     return printable;
+}
+
+QString CutAccountName(const QString& name) {
+    if (name.size() <= ACCOUNT_NAME_LENGTH)
+        return name;
+    qsizetype length = ACCOUNT_NAME_LENGTH;
+    // A character outside the basic plane is kept whole or left out whole.
+    if (name[length - 1].isHighSurrogate())
+        --length;
+    return name.left(length) + ACCOUNT_NAME_CUT_MARK;
+}
+
+QString AccountNameText(const QString& name) {
+    return PrintableText(CutAccountName(name));
 }

@@ -17,6 +17,11 @@
 // a folder the run did not reach lists what it would have carried, all of it not reached.
 // For a database run whole, each of its documents counts once, whichever folders list it:
 //   documents = documentsWritten + documentsLeftOut + documentsNotMigrated.
+// The sentence a person reads first (RunShortfallText) counts those documents for a database run
+// whole, and the entries of the folders for a run of chosen folders, where a document the user put
+// in two chosen folders goes into both.
+#include "LNGlobal.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -37,11 +42,17 @@ struct AccountTotals {
 };
 
 // One item named in the account: one not migrated, one written without a part, one deletion stub.
+// It is named so that a person can find it in Notes: its subject (a contact's name), its date, and
+// its note ID where no folder entry places it.
 struct AccountItem {
-    int entry = 0;   // its position in the folder, from 1; 0 when no folder lists it
-    QString subject; // empty when the document could not be read
-    QDateTime date;  // invalid when it has none or it could not be read
-    QString reason;  // why, in plain words
+    int entry = 0;       // its position in the folder, from 1; 0 when no folder lists it
+    LNNOTEID noteId = 0; // 0 when its folder entry could not give it
+    QString subject;     // a contact's name; empty when the document could not be read
+    QDateTime date;      // invalid when it has none or it could not be read
+    QString reason;      // why, in plain words
+    // Not migrated from this folder, and written all the same from another folder of its database
+    // (the view of every document gives another try to what failed in its own folder).
+    bool writtenElsewhere = false;
 };
 
 struct FolderAccount {
@@ -94,6 +105,8 @@ struct DatabaseAccount {
     // counts what those folders list.
     bool wholeDatabase = false;
     int documents = -1; // its documents (deletion stubs not counted); -1 when they could not be counted
+    // Why they could not be counted (nor the documents no folder lists looked for); else empty.
+    QString documentsError;
     int documentsWritten = 0;
     int documentsLeftOut = 0;
     int documentsNotMigrated = 0;
@@ -104,7 +117,10 @@ struct DatabaseAccount {
 
     AccountTotals Totals() const;
     int FoldersRead() const;
-    // Opened, not cut short, every folder read and made, nothing not migrated and nothing incomplete.
+    // Its documents are counted one by one (a whole database whose documents could be listed).
+    bool CountsDocuments() const { return wholeDatabase && documents >= 0; }
+    // Opened, not cut short, every folder read and made, its documents counted, nothing not migrated
+    // and nothing incomplete.
     bool IsWhole() const;
     FolderAccount& AddFolder(const QString& notesFolder);
 };
@@ -124,20 +140,32 @@ struct RunAccount {
     DatabaseAccount& AddDatabase(const QString& path, const QString& server, const QString& mailboxName);
 };
 
-// What a run did not carry, in one sentence for a window or a terminal ("3 of 571 items could not
-// be migrated; 2 items were migrated without a part; 1 of 3 databases could not be opened."); empty
-// for a whole run.
+// What a run did not carry, in one sentence for a window or a terminal ("1 of 10 documents could not
+// be migrated; 2 items were migrated without a part; 1 of 3 databases could not be migrated."); empty
+// for a whole run. Databases run whole count their documents, each once; runs of chosen folders
+// count the entries of those folders. A run that was stopped says how many databases it stopped in
+// and how many it did not reach.
 QString RunShortfallText(const RunAccount& account);
 // The same for one database.
 QString DatabaseShortfallText(const DatabaseAccount& database);
-// How far a database cut short got ("9358 of 20000 items written, folder 3 of 5").
+// How far a database cut short got ("9358 of 20000 documents written, folder 3 of 5").
 QString DatabaseProgressText(const DatabaseAccount& database);
 // Where the items of a folder the engine could not make went, in one sentence without its end.
 QString PlacementText(const FolderAccount& folder);
-// A text from a database or the engine as one line that is safe to print: line breaks, tabs and
-// other control characters become visible escapes ("\n", "\t", "\x1b"), so a name can neither start
-// a line of its own nor reach a terminal as a control sequence.
+// A text from a database or the engine as one line that is safe to print: line breaks, tabs, other
+// control characters and the characters that turn the direction of text or hide in it become
+// visible escapes ("\n", "\t", "\x1b", "\x202e"), so a name can neither start a line of its own,
+// reach a terminal as a control sequence nor show its characters in another order than they are.
+// A backslash is written twice where it would otherwise read as the start of an escape ("\\n" is
+// a backslash and an n, "\n" a line break); elsewhere, as between the levels of a folder path, it
+// stays as it is.
 QString PrintableText(const QString& text);
+// A subject or a name as account lines give it: cut after its first ACCOUNT_NAME_LENGTH characters
+// with ACCOUNT_NAME_CUT_MARK (the mailbox keeps it whole); AccountNameText makes that printable.
+QString CutAccountName(const QString& name);
+QString AccountNameText(const QString& name);
+inline constexpr int ACCOUNT_NAME_LENGTH = 200;
+inline const QString ACCOUNT_NAME_CUT_MARK = QStringLiteral("\u2026");
 
 // Reasons that the account gives in more than one place.
 inline const QString REASON_RUN_STOPPED = QStringLiteral("the run was stopped");

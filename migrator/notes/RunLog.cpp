@@ -19,12 +19,31 @@ QString Quoted(const QString& text) {
 } // namespace
 
 QString AccountItemText(const AccountItem& item) {
-    QString line = QStringLiteral("entry %1").arg(item.entry);
+    QStringList names;
+    if (item.entry > 0)
+        names << QStringLiteral("entry %1").arg(item.entry);
     if (!item.subject.isEmpty())
-        line += QStringLiteral(", ") + Quoted(item.subject);
+        names << QLatin1Char('"') + AccountNameText(item.subject) + QLatin1Char('"');
     if (item.date.isValid())
-        line += QStringLiteral(", ") + item.date.toLocalTime().toString(ITEM_DATE_FORMAT);
-    return line + QStringLiteral(": ") + PrintableText(item.reason);
+        names << item.date.toLocalTime().toString(ITEM_DATE_FORMAT);
+    // A document no folder entry places is found by its note ID.
+    if (item.entry == 0 && item.noteId != 0)
+        names << QStringLiteral("note ID %1").arg(item.noteId);
+    if (names.isEmpty())
+        names << QStringLiteral("a document");
+    return names.join(QStringLiteral(", ")) + QStringLiteral(": ") + PrintableText(item.reason);
+}
+
+QString DocumentsText(const DatabaseAccount& database) {
+    if (!database.documentsError.isEmpty())
+        return QStringLiteral("not counted, their list could not be read (%1); documents that no folder "
+                              "lists could not be looked for")
+            .arg(PrintableText(database.documentsError));
+    return QStringLiteral("%1: written %2, left out by the options %3, not migrated %4")
+        .arg(database.documents)
+        .arg(database.documentsWritten)
+        .arg(database.documentsLeftOut)
+        .arg(database.documentsNotMigrated);
 }
 
 QString FolderNotReadText(const FolderAccount& folder) {
@@ -110,17 +129,15 @@ void WriteDatabase(QTextStream& out, const DatabaseAccount& database) {
     else
         out << Quoted(database.mailboxFolder) << '\n';
     out << "  " << CountsText(database.Totals()) << '\n';
-    if (database.wholeDatabase && database.documents >= 0)
-        out << "  Documents " << database.documents << ": written " << database.documentsWritten
-            << ", left out by the options " << database.documentsLeftOut << ", not migrated "
-            << database.documentsNotMigrated << '\n';
+    if (database.CountsDocuments() || !database.documentsError.isEmpty())
+        out << "  Documents " << DocumentsText(database) << '\n';
     out << "  "
         << (database.IsWhole() ? QStringLiteral("Every item was migrated.") : DatabaseShortfallText(database))
         << '\n';
     if (!database.stopped.isEmpty())
         out << "  The run ended in this database: " << database.stopped << ".\n";
     for (const AccountItem& item : database.inNoFolder)
-        out << "  Not migrated: " << PrintableText(item.reason) << '\n';
+        out << "  Not migrated: " << AccountItemText(item) << '\n';
     for (const FolderAccount& folder : database.folders)
         WriteFolder(out, folder);
     out << '\n';
@@ -138,11 +155,11 @@ QString WriteNewLog(const QString& folder, const QDateTime& started, const QByte
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             if (file.exists())
                 continue;
-            *error = QStringLiteral("The run log %1 could not be written: %2").arg(path, file.errorString());
+            *error = QStringLiteral("The run log %1 could not be written: %2.").arg(path, file.errorString());
             return QString();
         }
         if (file.write(text) != text.size() || !file.flush()) {
-            *error = QStringLiteral("The run log %1 could not be written: %2").arg(path, file.errorString());
+            *error = QStringLiteral("The run log %1 could not be written: %2.").arg(path, file.errorString());
             file.close();
             file.remove();
             return QString();
@@ -150,7 +167,7 @@ QString WriteNewLog(const QString& folder, const QDateTime& started, const QByte
         file.close();
         return path;
     }
-    *error = QStringLiteral("The run log could not be written: too many logs named %1").arg(stem);
+    *error = QStringLiteral("The run log could not be written: too many logs named %1.").arg(stem);
     return QString();
 }
 } // namespace
@@ -195,7 +212,7 @@ bool WriteRunLog(RunAccount* account) {
     if (QDir().mkpath(fallback))
         account->logPath = WriteNewLog(fallback, account->started, text, &fallbackError);
     else
-        fallbackError = QStringLiteral("The folder %1 could not be made").arg(fallback);
+        fallbackError = QStringLiteral("The folder %1 could not be made.").arg(fallback);
     if (account->logPath.isEmpty())
         account->logError += QStringLiteral(" ") + fallbackError;
     else

@@ -11,8 +11,12 @@
 inline const QString RUN_LOG_NAME_PREFIX = QStringLiteral("Pavrel Migrator run ");
 inline const QString RUN_LOG_EXTENSION = QStringLiteral(".txt");
 
-// One named item as the log and the driver's output show it: its entry, subject and date, and why.
+// One named item as the log and the driver's output show it: its entry, subject (cut when long) and
+// date, its note ID when no entry places it, and why.
 QString AccountItemText(const AccountItem& item);
+// A whole database's documents ("10: written 9, left out by the options 0, not migrated 1"), or why
+// they could not be counted.
+QString DocumentsText(const DatabaseAccount& database);
 
 // Of a folder not read: why, with the entries that left out ("not reached: the run was stopped (40
 // entries)"). Of a folder cut short: the entries after the last one tried, and why.

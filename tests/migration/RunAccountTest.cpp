@@ -165,7 +165,9 @@ TEST_F(RunAccountTest, AFolderTheEngineCannotMakeIsNamedWithWhereItsItemsWent) {
     EXPECT_EQ(outcome.written, 2);
     const QString placement =
         "the folder could not be made (A folder needs a name.); 1 item was written into \"Projekte\" instead";
-    EXPECT_TRUE(outcome.run.err.contains(odd + "\\: " + placement)) << outcome.run.err.toStdString();
+    // Printed, the empty level's two backslashes are told from an escape.
+    EXPECT_TRUE(outcome.run.err.contains("Projekte\\\\\\Sub\\: " + placement))
+        << outcome.run.err.toStdString();
     ExpectConsistent(outcome);
     EXPECT_TRUE(ReadAll(outcome.logPath).contains(placement + ".")) << outcome.logPath.toStdString();
     CGWStoreView view;
@@ -243,6 +245,7 @@ TEST_F(RunAccountTest, CutAndUnreadableValuesAreNamedWithTheirItem) {
     EXPECT_TRUE(outcome.incompleteLines[0].endsWith(
         ": 73 of 2000 recipients did not fit; subject cut to 65535 of 70000 characters"))
         << outcome.incompleteLines[0].left(200).toStdString();
+    EXPECT_LT(outcome.incompleteLines[0].size(), 1000) << "the line names its item by a cut subject";
     EXPECT_TRUE(outcome.incompleteLines[1].endsWith(
         ": subject cut to 1023 of 5000 characters; categories cut to 511 of 601 characters"))
         << outcome.incompleteLines[1].left(200).toStdString();

@@ -10,11 +10,13 @@
 #include "OsProcess.h"
 
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sqlite3.h>
 
 namespace {
 QJsonObject Doc(const QString& subject, const QJsonArray& in, const QString& form = "Memo") {
@@ -227,4 +229,186 @@ TEST_F(WholeDatabase, CtrlCStopsTheRunAsStopDoesAndTheAccountCoversTheWholeDatab
     EXPECT_EQ(outcome.notMigrated, kDocuments - outcome.written) << "the folders not reached are counted";
     EXPECT_TRUE(ReadAll(outcome.logPath).contains("The run ended in this database: the run was stopped."));
     EXPECT_EQ(FindProcessByExePath(GetExeFolder() + "Pavrel Engine"), 0) << "the engine was ended";
+}
+
+namespace {
+// Runs `sql` on a database file of the installation, as damage or a tool outside Notes would.
+bool ChangeDatabaseFile(const QString& path, const char* sql) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK) {
+        sqlite3_close(db);
+        return false;
+    }
+    char* message = nullptr;
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
+    if (message) {
+        ADD_FAILURE() << message;
+        sqlite3_free(message);
+    }
+    sqlite3_close(db);
+    return rc == SQLITE_OK;
+}
+
+QJsonObject Dated(QJsonObject document, const QString& when) {
+    QJsonObject items = document["items"].toObject();
+    items.insert("PostedDate", QJsonObject{{"datetime", when}});
+    document["items"] = items;
+    return document;
+}
+
+// Every line of the driver's output, its error output and its log, for checks that hold for each.
+QStringList AllLines(const DriverOutcome& outcome) {
+    return (outcome.run.out + "\n" + outcome.run.err + "\n" + ReadAll(outcome.logPath)).split('\n');
+}
+} // namespace
+
+// Ten documents: nine in "($Inbox)" and "Projekte" (two in both) and all nine in "($All)", one that no
+// folder lists. The headline counts the documents, not the 20 folder entries; the one left behind is
+// named by its subject, its date and its note ID.
+TEST_F(WholeDatabase, TheHeadlineCountsDocumentsAndTheDocumentNoFolderListsIsNamedToBeFound) {
+    QJsonArray documents;
+    for (int i = 0; i < 6; ++i)
+        documents.append(Doc(QString("Inbox %1").arg(i), {"($Inbox)", "($All)"}));
+    for (int i = 0; i < 2; ++i)
+        documents.append(Doc(QString("Both %1").arg(i), {"($Inbox)", "Projekte", "($All)"}));
+    documents.append(Doc("Project only", {"Projekte", "($All)"}));
+    documents.append(Dated(Doc("Nowhere", {}), "2024-03-05T10:30:00"));
+    BuildNotes(OneDatabase({"($Inbox)", "Projekte"}, documents, {"($All)"}));
+    const DriverOutcome outcome = RunDriver();
+
+    EXPECT_EQ(outcome.run.exitCode, 1);
+    ExpectWholeAndTrue(outcome, 10);
+    EXPECT_EQ(outcome.documentsWritten, 9);
+    EXPECT_EQ(outcome.documentsNotMigrated, 1);
+    const QString headline = "1 of 10 documents could not be migrated.";
+    EXPECT_TRUE(outcome.run.err.contains(headline + "\n")) << outcome.run.err.toStdString();
+    const QString log = ReadAll(outcome.logPath);
+    EXPECT_TRUE(log.contains("\n" + headline + "\n")) << log.toStdString();
+    EXPECT_FALSE(log.contains("items could not be migrated")) << log.toStdString();
+    const QRegularExpression named("not migrated: \"Nowhere\", 2024-03-0[456] \\d\\d:\\d\\d, note ID \\d+: " +
+                                   QRegularExpression::escape(REASON_IN_NO_FOLDER));
+    EXPECT_TRUE(named.match(outcome.run.err).hasMatch()) << outcome.run.err.toStdString();
+    EXPECT_TRUE(log.contains("Not migrated: \"Nowhere\", 2024-03-0")) << log.toStdString();
+}
+
+// The entry of a document in "Projekte" names a note the database no longer holds: the entry fails in
+// its folder, the document arrives through "All". No document is counted as not migrated, and the
+// sentence says what the entry's failure means.
+TEST_F(WholeDatabase, AnEntryThatFailsInItsFolderWhileItsDocumentArrivesThroughAllCountsNoDocument) {
+    BuildNotes(OneDatabase({"($Inbox)", "Projekte"},
+                           {Doc("Inbox 1", {"($Inbox)", "($All)"}), Doc("Inbox 2", {"($Inbox)", "($All)"}),
+                            Doc("Filed", {"Projekte", "($All)"})},
+                           {"($All)"}));
+    ASSERT_TRUE(ChangeDatabaseFile(notesDir() + "/data/mail/test.nsf",
+                                   "UPDATE entries SET note_id = 999999 WHERE vf_id = (SELECT vf_id FROM "
+                                   "view_folders WHERE name = 'Projekte')"));
+    const DriverOutcome outcome = RunDriver();
+
+    EXPECT_EQ(outcome.run.exitCode, 1) << "the entry was not migrated into its folder";
+    ExpectWholeAndTrue(outcome, 3);
+    EXPECT_EQ(outcome.documentsWritten, 3);
+    EXPECT_EQ(outcome.documentsNotMigrated, 0);
+    ASSERT_EQ(outcome.notMigratedLines.size(), 1) << outcome.run.err.toStdString();
+    EXPECT_TRUE(outcome.notMigratedLines[0].startsWith("Projekte\\: not migrated: entry 1"))
+        << outcome.notMigratedLines[0].toStdString();
+    EXPECT_FALSE(outcome.run.err.contains("documents could not be migrated"))
+        << outcome.run.err.toStdString();
+    EXPECT_TRUE(
+        outcome.run.err.contains("1 folder entry could not be migrated, though no document is missing."))
+        << outcome.run.err.toStdString();
+    EXPECT_EQ(SubjectsByFolder(outcome.mailbox).value("All"), QStringList{"Filed"});
+}
+
+// The list of documents cannot be read when the run starts (one document's row is damaged; the
+// others open): the tally says why it is missing instead of printing zeros, and says that documents
+// no folder lists could not be looked for.
+TEST_F(WholeDatabase, ATallyThatCannotBeTakenSaysWhyAndPrintsNoFigures) {
+    BuildNotes(OneDatabase({"($Inbox)"}, {Doc("One", {"($Inbox)"}), Doc("Two", {"($Inbox)"}),
+                                          Doc("Three", {"($Inbox)"}), Doc("Hidden", {})}));
+    ASSERT_TRUE(ChangeDatabaseFile(notesDir() + "/data/mail/test.nsf",
+                                   "ALTER TABLE notes RENAME TO note_rows;"
+                                   "CREATE VIEW notes AS SELECT note_id, created, modified, size,"
+                                   " CASE WHEN note_id = (SELECT MAX(note_id) FROM note_rows)"
+                                   " THEN json('damaged') ELSE deleted END AS deleted FROM note_rows;"));
+    const DriverOutcome outcome = RunDriver();
+
+    EXPECT_EQ(outcome.run.exitCode, 1);
+    EXPECT_EQ(outcome.written, 3);
+    EXPECT_EQ(outcome.documents, -1) << outcome.run.out.toStdString();
+    EXPECT_FALSE(outcome.run.out.contains("written: 0")) << outcome.run.out.toStdString();
+    EXPECT_TRUE(outcome.run.out.contains("Documents: not counted, their list could not be read ("))
+        << outcome.run.out.toStdString();
+    EXPECT_TRUE(outcome.run.err.contains("The documents of 1 database could not be counted."))
+        << outcome.run.err.toStdString();
+    ExpectRunAgreesWithItsStore(outcome, out());
+    const QString log = ReadAll(outcome.logPath);
+    EXPECT_TRUE(log.contains("  Documents not counted, their list could not be read (")) << log.toStdString();
+    EXPECT_TRUE(log.contains("documents that no folder lists could not be looked for")) << log.toStdString();
+    EXPECT_TRUE(log.contains("Its documents could not be counted: ")) << log.toStdString();
+}
+
+// A database cut short on the disk while its folders are migrated: the documents cannot be read
+// again, and the tally still gives what the run counted, the written ones as the store holds them.
+TEST_F(WholeDatabase, ADatabaseCutDuringTheRunKeepsTheFiguresTheRunCounted) {
+    constexpr int kDocuments = 2000;
+    QJsonArray documents;
+    for (int i = 0; i < kDocuments; ++i)
+        documents.append(Doc(QString("Mail %1").arg(i), {i < 100 ? "($Inbox)" : "Archiv"}));
+    BuildNotes(OneDatabase({"($Inbox)", "Archiv"}, documents));
+    QDir().mkpath(out());
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PAVREL_NOTES_DIR", notesDir());
+    process.setProcessEnvironment(env);
+    process.start(QCoreApplication::applicationDirPath() + "/pavrel-migrate",
+                  {"--program-folder", GetExeFolder(), "mail/test.nsf", out(), "Box"});
+    QByteArray printed;
+    while (!printed.contains("($Inbox)\\\t") && process.waitForReadyRead(30000))
+        printed += process.readAllStandardOutput();
+    ASSERT_TRUE(printed.contains("($Inbox)\\\t")) << process.readAllStandardError().toStdString();
+    QFile database(notesDir() + "/data/mail/test.nsf");
+    ASSERT_TRUE(database.resize(database.size() / 3));
+    ASSERT_TRUE(process.waitForFinished(120000));
+    ToolResult run;
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromUtf8(printed + process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    const DriverOutcome outcome = ParseDriver(run);
+
+    EXPECT_EQ(outcome.run.exitCode, 1);
+    EXPECT_GE(outcome.written, 100);
+    ExpectWholeAndTrue(outcome, kDocuments);
+    EXPECT_EQ(outcome.documentsWritten, outcome.written) << "every document is in one folder";
+    EXPECT_EQ(outcome.documentsNotMigrated, kDocuments - outcome.written);
+}
+
+// Names from the database are printed so that each reads as it is and can be found: characters that
+// turn the text's direction are escaped, a literal backslash-n differs from a line break, a contact
+// is named by its name, and a subject of 70,000 characters is cut in every line that names it.
+TEST_F(WholeDatabase, NamesWithDirectionCharactersBackslashesAndGreatLengthsAreFoundAndCut) {
+    const QString turned = QString("Re") + QChar(0x202E) + "weiv";
+    QJsonObject contact{{"in", QJsonArray{}},
+                        {"items", QJsonObject{{"Form", "Person"},
+                                              {"FullName", QJsonArray{"CN=Zoë Contact/O=Example", "zoe"}},
+                                              {"MiddleInitial", "C"}}}};
+    BuildNotes(OneDatabase({turned}, {Doc("Filed", {turned}), Doc("C:\\new\\table", {}),
+                                      Doc(QString("Invoice ") + QChar(0x202E) + "fdp.exe", {}), contact,
+                                      Doc(QString(70000, 'L'), {})}));
+    const DriverOutcome outcome = RunDriver();
+
+    EXPECT_EQ(outcome.run.exitCode, 1);
+    ExpectWholeAndTrue(outcome, 5);
+    EXPECT_TRUE(outcome.run.out.contains("Re\\x202eweiv\\\t1")) << outcome.run.out.toStdString();
+    EXPECT_TRUE(outcome.run.err.contains("not migrated: \"C:\\\\new\\\\table\", "))
+        << outcome.run.err.toStdString();
+    EXPECT_TRUE(outcome.run.err.contains("not migrated: \"Invoice \\x202efdp.exe\", "))
+        << outcome.run.err.toStdString();
+    EXPECT_TRUE(outcome.run.err.contains("not migrated: \"Zoë Contact\", ")) << outcome.run.err.toStdString();
+    EXPECT_TRUE(outcome.run.err.contains("not migrated: \"" + QString(ACCOUNT_NAME_LENGTH, 'L') +
+                                         ACCOUNT_NAME_CUT_MARK + "\", "))
+        << outcome.run.err.left(2000).toStdString();
+    for (const QString& line : AllLines(outcome)) {
+        EXPECT_FALSE(line.contains(QChar(0x202E))) << line.toStdString();
+        EXPECT_LT(line.size(), 1000) << line.left(300).toStdString();
+    }
 }

@@ -335,7 +335,7 @@ TEST_F(FolderStepTest, AnExportTheEngineRefusesSaysSoInItsRowCaptionAndDialog) {
     ExpectAccountAddsUp(account);
     EXPECT_EQ(account.Totals().written, StoredItems(out + "/test/"));
     const QString outcome = RunOutcomeText(account);
-    EXPECT_TRUE(outcome.startsWith("3 of 3 items could not be migrated")) << outcome.toStdString();
+    EXPECT_TRUE(outcome.startsWith("3 of 3 entries of the chosen folders could not be migrated")) << outcome.toStdString();
     EXPECT_EQ(m_save->m_statusCaption->text(), CAPTION_COMPLETE + "\r\n" + outcome);
     EXPECT_EQ(shortfall, outcome);
     EXPECT_TRUE(QFile(account.logPath).exists());

@@ -3,6 +3,8 @@
 // advanced settings switch, the Notes check and the engine start.
 #include "DlgPleaseWait.h"
 #include "EngineLink.h"
+#include "MailboxRun.h"
+#include "MigrationSession.h"
 #include "OsProcess.h"
 #include "OsWindow.h"
 #include "ProfileKeys.h"
@@ -199,6 +201,14 @@ TEST_F(FrameTest, CloseAsksAndNoKeepsTheEngineWhileYesStopsIt) {
     EXPECT_TRUE(FindWindow(QString(), title).isNull());
     EXPECT_TRUE(WaitFor([&] { return FindProcessByExeName(enginePath) == 0; }));
     EXPECT_EQ(m_boxes.size(), 2u);
+
+    // The run's next send finds the engine gone; the close ended it, so the run counts as stopped,
+    // not as one whose engine went away.
+    CEngineLink* link = frame->m_pEngineLink.load();
+    RunOffThread([&] { link->SendFolderName(QStringLiteral("Inbox")); });
+    EXPECT_TRUE(link->IsEngineGone());
+    EXPECT_FALSE(frame->RunSession().IsEngineGone());
+    EXPECT_EQ(RunStopReason(frame->RunSession()), REASON_RUN_STOPPED);
 }
 
 TEST_F(FrameTest, ClosingStopsABusyWorkerAndWaitsForIt) {

@@ -615,6 +615,23 @@ TEST_F(MigrationStepStopTest, ClosingTheWindowDuringARunLeavesNoBoxBehind) {
     EXPECT_FALSE(EngineRunning());
     for (QWidget* widget : QApplication::topLevelWidgets())
         EXPECT_FALSE(widget->isVisible()) << widget->objectName().toStdString();
-    // The run still left its account behind.
-    EXPECT_TRUE(QFileInfo(saveStep->GetLastAccount().logPath).isFile());
+    // The run still left its account behind, and the databases the close kept from running are
+    // stopped, not failed for an engine that went away: the close ended the engine.
+    const RunAccount& account = saveStep->GetLastAccount();
+    EXPECT_TRUE(QFileInfo(account.logPath).isFile());
+    const QStringList rows = RowTexts(3);
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_TRUE(rows[0].startsWith(STATUS_STOPPED_PREFIX) &&
+                rows[0] != STATUS_STOPPED_PREFIX + STATUS_NOT_REACHED)
+        << rows[0].toStdString();
+    EXPECT_EQ(rows.mid(1), QStringList(3, STATUS_STOPPED_PREFIX + STATUS_NOT_REACHED));
+    const QString log = ReadAll(account.logPath);
+    EXPECT_FALSE(log.contains(REASON_ENGINE_GONE)) << log.toStdString();
+    EXPECT_TRUE(log.contains("The run ended in this database: the run was stopped.")) << log.toStdString();
+    EXPECT_EQ(log.count("\n  Not reached: the run was stopped; "), 3) << log.toStdString();
+    EXPECT_TRUE(
+        log.contains(" documents could not be migrated; 1 database was stopped and 3 were not reached.\n"))
+        << log.toStdString();
+    ExpectAccountAddsUp(account);
+    EXPECT_EQ(account.databases[0].Totals().written, StoredItems(destination + "/alpha/"));
 }

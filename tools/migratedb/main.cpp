@@ -142,7 +142,7 @@ int Finish(RunAccount* account, QTextStream& out, QTextStream& err) {
         if (!database.error.isEmpty())
             err << PrintableText(database.error) << '\n';
         for (const AccountItem& item : database.inNoFolder)
-            err << "not migrated: " << PrintableText(item.reason) << '\n';
+            err << "not migrated: " << AccountItemText(item) << '\n';
         for (const FolderAccount& folder : database.folders) {
             const QString name = PrintableText(folder.notesFolder);
             if (!folder.notRead.isEmpty()) {
@@ -165,11 +165,15 @@ int Finish(RunAccount* account, QTextStream& out, QTextStream& err) {
         << ", already written from an earlier folder: " << totals.alreadyWritten
         << ", not migrated: " << totals.notMigrated << ", migrated without a part: " << totals.incomplete
         << ", deleted in Notes: " << totals.deleted << '\n';
-    for (const DatabaseAccount& database : account->databases)
-        if (database.wholeDatabase && database.documents >= 0)
+    for (const DatabaseAccount& database : account->databases) {
+        if (database.CountsDocuments())
             out << "Documents: " << database.documents << ", written: " << database.documentsWritten
                 << ", left out by the options: " << database.documentsLeftOut
                 << ", not migrated: " << database.documentsNotMigrated << '\n';
+        else if (!database.documentsError.isEmpty())
+            out << "Documents: not counted, their list could not be read ("
+                << PrintableText(database.documentsError) << ")\n";
+    }
     if (!account->IsWhole())
         err << RunShortfallText(*account) << '\n';
     if (WriteRunLog(account))
@@ -302,7 +306,6 @@ int main(int argc, char** argv) {
         err << reader.GetErrorText() << '\n';
         return EXIT_NOT_WHOLE;
     }
-    reader.SetMigrationOptions(&request.options);
     CFolderMapper mapper;
     std::atomic<CEngineLink*> link{nullptr};
     {
@@ -310,7 +313,7 @@ int main(int argc, char** argv) {
         const StopToken stop = NewStopToken();
         CStopOnSignal stopOnSignal(stop);
         CFolderCounts folderCounts(out, account);
-        RunMailbox(session, request.mailboxes[0], request.destination, stop, &folderCounts, &account);
+        RunMailbox(session, request, 0, stop, &folderCounts, &account);
     }
     reader.CloseSession();
     return Finish(&account, out, err);

@@ -114,8 +114,8 @@ int CMigrationWorker::MigrationThread() {
     m_account.options = RunOptionsText(m_request.run);
 
     CMigrationSession& session = m_pFacade->RunSession();
-    // The reader keeps the run's options for the whole run, so no part of it falls back to defaults.
-    session.SetRunControls(&m_overallProgress, &m_itemProgress, &m_request.run.options);
+    // RunMailbox hands the reader the run's options itself; the bars are the step's.
+    session.SetRunControls(&m_overallProgress, &m_itemProgress);
     m_pProgress->RunStarting();
 
     LNNotesSession threadSession;
@@ -130,8 +130,7 @@ int CMigrationWorker::MigrationThread() {
     const QList<MailboxRequest>& mailboxes = m_request.run.mailboxes;
     int next = 0;
     for (; next < mailboxes.size() && !m_stop->IsStopped(); ++next) {
-        const MailboxRunOutcome outcome =
-            RunMailbox(session, mailboxes[next], m_request.run.destination, m_stop, this, &m_account);
+        const MailboxRunOutcome outcome = RunMailbox(session, m_request.run, next, m_stop, this, &m_account);
         m_nEngineStarts += outcome.engineStarted || outcome.startFailed ? 1 : 0;
         engineGone = engineGone || session.IsEngineGone();
         if (outcome.startFailed) {
@@ -149,7 +148,7 @@ int CMigrationWorker::MigrationThread() {
         CountMailboxNotReached(session, mailboxes[next], why, this, &m_account);
 
     threadSession.TermThread();
-    session.SetRunControls(nullptr, nullptr, nullptr);
+    session.SetRunControls(nullptr, nullptr);
 
     if (engineGone)
         m_result = MIGRATION_RESULT_ENGINE_UNREACHABLE;
