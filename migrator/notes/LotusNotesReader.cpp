@@ -29,6 +29,14 @@ QString WithoutTrailingSeparator(const QString& path) {
 
 } // namespace
 
+bool IsEveryDocumentViewName(const QString& folderPath) {
+    return WithoutTrailingSeparator(folderPath).compare(EVERY_DOCUMENT_VIEW, Qt::CaseInsensitive) == 0;
+}
+
+bool IsAllDocumentsViewName(const QString& folderPath) {
+    return WithoutTrailingSeparator(folderPath).compare(ALL_DOCUMENTS_VIEW, Qt::CaseInsensitive) == 0;
+}
+
 LNString ToLNString(const QString& text) {
     LNString result;
     if (text.isEmpty())
@@ -143,6 +151,7 @@ bool CLotusNotesReader::OpenDatabase(const QString& path, const QString& server,
     m_documentOutcomes.clear();
     m_namedStubs.clear();
     m_unlistedFolders.clear();
+    m_viewsNotListed.clear();
     const std::function<void()> steps[] = {
         [&] { m_session.GetDatabase(ToLNString(path), &m_database, ToLNString(server)); },
         [&] {
@@ -195,6 +204,8 @@ void CLotusNotesReader::ListViewFolders(QStringList* folderPaths, bool showing) 
             folderPaths->append(name + TRAILING_SEPARATOR);
             if (showing && m_pFolderTree && m_pFolderTree->HasWindow())
                 ShowFolderInTree(viewFolder, name, ++folderCounter, &itemTotal);
+        } else {
+            m_viewsNotListed.append(name + TRAILING_SEPARATOR);
         }
         viewFolder.Close();
     }

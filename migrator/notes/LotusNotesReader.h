@@ -61,11 +61,18 @@ inline const QStringList LISTED_VIEW_NAME_PARTS = {
     QStringLiteral("My Contacts"),   QStringLiteral("By Diary Date"), QStringLiteral("By Category"),
     QStringLiteral("All Documents"), QStringLiteral("$All")};
 inline const QString LISTED_VIEW_EXACT_NAME = QStringLiteral("($Meetings)");
-// A view or folder whose name holds this is listed unchecked in the folder selection step: "($All)"
-// lists every document of the database again.
-inline const QString UNCHECKED_VIEW_NAME_PART = QStringLiteral("$All");
+// The names of the view that lists every document of a database. "($All)" always does; "All
+// Documents" is taken for that view only where it lists them all.
+inline const QString EVERY_DOCUMENT_VIEW = QStringLiteral("($All)");
+inline const QString ALL_DOCUMENTS_VIEW = QStringLiteral("All Documents");
+// Whether a view or folder name (with or without its trailing "\") is one of those two, by the whole
+// name without regard to case: a user folder such as "$Allgemein" is neither.
+bool IsEveryDocumentViewName(const QString& folderPath);
+bool IsAllDocumentsViewName(const QString& folderPath);
+// The folder selection step lists every view and folder checked, except the view of every document:
+// it lists every document of the database again.
 inline bool IsFolderCheckedByDefault(const QString& folderPath) {
-    return !folderPath.contains(UNCHECKED_VIEW_NAME_PART);
+    return !IsEveryDocumentViewName(folderPath);
 }
 
 // Conversions between the library's text and ours (character set 0 of LNStringTranslate).
@@ -259,6 +266,10 @@ public:
     // Views and folders of the open database that OpenDatabase could not open, each with the reason;
     // they are not in its folder list.
     QList<QPair<QString, QString>> m_unlistedFolders;
+    // Views of the open database that OpenDatabase passed over because m_bListAllViews is off (with
+    // their trailing "\"): a run does not migrate them, and names them where they alone list a
+    // document.
+    QStringList m_viewsNotListed;
 
 private:
     // Steps of OpenDatabase and CloseSession.

@@ -52,23 +52,66 @@ DatabaseAccount& AddAccount(RunAccount* account, const DatabaseRequest& source, 
     return database;
 }
 
-bool IsEveryDocumentViewName(const QString& folder) {
-    QString name = folder;
-    if (name.endsWith(QLatin1Char('\\')))
-        name.chop(1);
-    return name.compare(EVERY_DOCUMENT_VIEW, Qt::CaseInsensitive) == 0;
+// A view or folder with the note IDs it lists.
+struct ReadFolder {
+    QString name;
+    std::vector<LNNOTEID> ids;
+};
+
+// Whether a run takes a folder it read as the view of every document: "($All)" always, "All
+// Documents" only where it lists every one of the database's `documents`.
+bool TakenAsEveryDocumentView(const ReadFolder& folder, const QSet<LNNOTEID>& documents) {
+    if (IsEveryDocumentViewName(folder.name))
+        return true;
+    return IsAllDocumentsViewName(folder.name) && !documents.isEmpty() &&
+           QSet<LNNOTEID>(folder.ids.begin(), folder.ids.end()).contains(documents);
 }
 
-bool IsAllDocumentsViewName(const QString& folder) {
-    QString name = folder;
-    if (name.endsWith(QLatin1Char('\\')))
-        name.chop(1);
-    return name.compare(ALL_DOCUMENTS_VIEW, Qt::CaseInsensitive) == 0;
+// The one rule of every run, of a whole database or of chosen folders: the folders in their order,
+// then the views of every document, each giving only the documents no folder before it wrote or left
+// out. `listedAnywhere`, when given, gets every note ID the folders and views list.
+DatabasePlan PlanFolders(const QList<ReadFolder>& folders, const QList<ReadFolder>& everyDocumentViews,
+                         QSet<LNNOTEID>* listedAnywhere = nullptr) {
+    DatabasePlan plan;
+    QSet<LNNOTEID> inFolders;
+    for (const ReadFolder& folder : folders) {
+        plan.folders.append({folder.name, false, int(folder.ids.size()), {}});
+        inFolders.unite(QSet<LNNOTEID>(folder.ids.begin(), folder.ids.end()));
+    }
+    QSet<LNNOTEID> listed = inFolders;
+    for (const ReadFolder& view : everyDocumentViews) {
+        const int own = int(std::count_if(view.ids.begin(), view.ids.end(),
+                                          [&inFolders](LNNOTEID id) { return !inFolders.contains(id); }));
+        plan.folders.append({view.name, true, own, view.ids});
+        listed.unite(QSet<LNNOTEID>(view.ids.begin(), view.ids.end()));
+    }
+    if (listedAnywhere)
+        *listedAnywhere = listed;
+    return plan;
+}
+
+// Why a document that no folder of a whole run lists is not migrated: the views the run passed over
+// that list it (the setting to list every view being off), with what would take it; else that
+// nothing the run migrates lists it.
+QString InNoFolderReason(const QStringList& views) {
+    if (views.isEmpty())
+        return REASON_IN_NO_FOLDER;
+    QStringList quoted;
+    for (const QString& view : views)
+        quoted << QLatin1Char('"') + (view.endsWith(QLatin1Char('\\')) ? view.chopped(1) : view) +
+                      QLatin1Char('"');
+    const QString which =
+        quoted.size() == 1
+            ? QStringLiteral("only the view %1 lists it").arg(quoted[0])
+            : QStringLiteral("only the views %1 and %2 list it")
+                  .arg(quoted.mid(0, quoted.size() - 1).join(QStringLiteral(", ")), quoted.last());
+    return which + QStringLiteral("; ") + REASON_VIEWS_NOT_LISTED_HINT;
 }
 
 // Every view and folder of a whole database: the views that list every document after the others,
 // each giving only the documents no other folder lists. Documents no folder lists are named in the
-// account; views and folders that cannot be read are named as not read.
+// account, with the views not migrated that list them; views and folders that cannot be read are
+// named as not read.
 DatabasePlan PlanWholeDatabase(CMigrationSession& session, const QStringList& listed,
                                const QList<QPair<QString, QString>>& unlisted, DatabaseAccount* database) {
     DatabasePlan plan;
@@ -80,58 +123,70 @@ DatabasePlan PlanWholeDatabase(CMigrationSession& session, const QStringList& li
         database->documentsError = error.isEmpty() ? QStringLiteral("the library gave no reason") : error;
     const QSet<LNNOTEID> live(documents.begin(), documents.end());
 
-    struct Read {
-        QString name;
-        std::vector<LNNOTEID> ids;
-    };
-    QList<Read> folders;
-    QList<Read> everyDocumentViews;
+    QList<ReadFolder> folders;
+    QList<ReadFolder> everyDocumentViews;
     for (const QString& folder : listed) {
-        Read read{folder, {}};
+        ReadFolder read{folder, {}};
         if (!session.ReadFolderNoteIds(folder, &read.ids, &error)) {
             database->AddFolder(folder).notRead = QStringLiteral("it could not be read: ") + error;
             continue;
         }
-        // "All Documents" is taken for that view only where it lists every document.
-        const bool listsEveryDocument = IsEveryDocumentViewName(folder) ||
-                                        (IsAllDocumentsViewName(folder) && !live.isEmpty() &&
-                                         QSet<LNNOTEID>(read.ids.begin(), read.ids.end()).contains(live));
-        (listsEveryDocument ? everyDocumentViews : folders).append(read);
+        (TakenAsEveryDocumentView(read, live) ? everyDocumentViews : folders).append(read);
     }
     for (const auto& [folder, reason] : unlisted)
         database->AddFolder(folder).notRead = QStringLiteral("it could not be opened: ") + reason;
 
-    QSet<LNNOTEID> inFolders;
-    for (const Read& folder : folders) {
-        plan.folders.append({folder.name, false, int(folder.ids.size()), {}});
-        inFolders.unite(QSet<LNNOTEID>(folder.ids.begin(), folder.ids.end()));
-    }
-    QSet<LNNOTEID> listedAnywhere = inFolders;
-    for (const Read& view : everyDocumentViews) {
-        const int own = int(std::count_if(view.ids.begin(), view.ids.end(),
-                                          [&inFolders](LNNOTEID id) { return !inFolders.contains(id); }));
-        plan.folders.append({view.name, true, own, view.ids});
-        listedAnywhere.unite(QSet<LNNOTEID>(view.ids.begin(), view.ids.end()));
-    }
+    QSet<LNNOTEID> listedAnywhere;
+    DatabasePlan planned = PlanFolders(folders, everyDocumentViews, &listedAnywhere);
+    plan.folders = std::move(planned.folders);
+    QList<LNNOTEID> inNoFolder;
     for (LNNOTEID id : documents)
         if (!listedAnywhere.contains(id))
-            database->inNoFolder.append(session.DescribeDocument(id, REASON_IN_NO_FOLDER));
+            inNoFolder.append(id);
+    // The views the run passed over are read only when a document needs them for its reason.
+    QHash<LNNOTEID, QStringList> onlyInViews;
+    if (!inNoFolder.isEmpty()) {
+        const QSet<LNNOTEID> wanted(inNoFolder.begin(), inNoFolder.end());
+        for (const QString& view : session.ViewsNotListed()) {
+            std::vector<LNNOTEID> ids;
+            if (!session.ReadFolderNoteIds(view, &ids, &error))
+                continue;
+            for (LNNOTEID id : ids)
+                if (wanted.contains(id) && !onlyInViews.value(id).contains(view))
+                    onlyInViews[id].append(view);
+        }
+    }
+    for (LNNOTEID id : inNoFolder)
+        database->inNoFolder.append(session.DescribeDocument(id, InNoFolderReason(onlyInViews.value(id))));
     return plan;
 }
 
-// The folders the user chose, in their order.
+// The folders the user chose, in their order, with the view of every document among them last: it
+// gives only the documents the other chosen folders did not write or leave out, as in a whole run.
 DatabasePlan PlanChosenFolders(CMigrationSession& session, const QStringList& chosen) {
-    DatabasePlan plan;
+    QSet<LNNOTEID> documents;
+    for (const QString& folder : chosen) {
+        if (!IsAllDocumentsViewName(folder))
+            continue;
+        std::vector<LNNOTEID> ids;
+        QString error;
+        if (session.ReadDocumentNoteIds(&ids, &error))
+            documents = QSet<LNNOTEID>(ids.begin(), ids.end());
+        break;
+    }
+    QList<ReadFolder> folders;
+    QList<ReadFolder> everyDocumentViews;
     for (const QString& folder : chosen) {
         // The tree's root stands for the database itself and names no folder.
         if (folder.isEmpty())
             continue;
-        std::vector<LNNOTEID> ids;
+        ReadFolder read{folder, {}};
         QString error;
-        session.ReadFolderNoteIds(folder, &ids, &error);
-        plan.folders.append({folder, false, int(ids.size()), {}});
+        // One that cannot be read stays in its place: its migration says why.
+        const bool listed = session.ReadFolderNoteIds(folder, &read.ids, &error);
+        (listed && TakenAsEveryDocumentView(read, documents) ? everyDocumentViews : folders).append(read);
     }
-    return plan;
+    return PlanFolders(folders, everyDocumentViews);
 }
 
 DatabasePlan PlanDatabase(CMigrationSession& session, const DatabaseRequest& source,

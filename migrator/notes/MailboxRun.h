@@ -9,11 +9,12 @@
 //
 // The order within a mailbox: each database is opened first (one that cannot be opened leaves no
 // mailbox behind), the engine is started for the first database that opens, and the folders follow:
-// for a whole database every view and folder the reader lists, the views that list every document
-// ("($All)", and "All Documents" when it lists them all) last, giving only what no other folder wrote
-// or left out; for chosen folders exactly those. After the last database the finish record ends the
-// engine. A stop (the user's, or the engine found gone) ends the run at the next folder or item; what
-// it did not reach is counted with its items and the reason.
+// for a whole database every view and folder the reader lists (every folder and the views it always
+// lists; every view when its setting to list them all is on), for chosen folders exactly those. In
+// both, the views that list every document ("($All)", and "All Documents" when it lists them all) come
+// last and give only what no other folder wrote or left out. After the last database the finish
+// record ends the engine. A stop (the user's, or the engine found gone) ends the run at the next
+// folder or item; what it did not reach is counted with its items and the reason.
 #include "MigrationOptions.h"
 #include "RunAccount.h"
 #include "StopToken.h"
@@ -92,9 +93,10 @@ void CountMailboxNotReached(CMigrationSession& session, const MailboxRequest& ma
 // Why a run ended early: the engine gone, else the user's stop.
 QString RunStopReason(const CMigrationSession& session);
 
-// The names of the view that lists every document of a database.
-inline const QString EVERY_DOCUMENT_VIEW = QStringLiteral("($All)");
-inline const QString ALL_DOCUMENTS_VIEW = QStringLiteral("All Documents");
+// What takes a document that only views a run passed over list (the setting to list every view being
+// off); it follows the name of those views in the reason the account gives.
+inline const QString REASON_VIEWS_NOT_LISTED_HINT = QStringLiteral(
+    "switch on Show \"View Folders\" in the advanced settings (or --view-folders) to migrate it");
 
 // The run's options in the words of the run log: item kinds, date filter, body format, and which
 // folders each database gave.

@@ -99,6 +99,11 @@ bool CMigrationSession::ReadDocumentNoteIds(std::vector<LNNOTEID>* noteIds, QStr
     return read;
 }
 
+QStringList CMigrationSession::ViewsNotListed() {
+    QMutexLocker lock(m_pReaderLock);
+    return m_reader.m_viewsNotListed;
+}
+
 QHash<LNNOTEID, DocumentOutcome> CMigrationSession::DocumentOutcomes() {
     QMutexLocker lock(m_pReaderLock);
     return m_reader.m_documentOutcomes;

@@ -64,6 +64,9 @@ public:
     // Of the open database: the note IDs a view or folder lists, and those of its documents.
     bool ReadFolderNoteIds(const QString& folder, std::vector<LNNOTEID>* noteIds, QString* error);
     bool ReadDocumentNoteIds(std::vector<LNNOTEID>* noteIds, QString* error);
+    // The views of the open database that OpenDatabase did not list, the reader's setting to list
+    // every view being off (each with its trailing "\").
+    QStringList ViewsNotListed();
     // How each document of the open database has fared in this run.
     QHash<LNNOTEID, DocumentOutcome> DocumentOutcomes();
     // A document of the open database named for the account (subject or contact name, date, note

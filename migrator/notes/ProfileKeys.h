@@ -50,3 +50,11 @@ inline std::unique_ptr<QSettings> OpenProfile() {
     return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, PROFILE_ORGANIZATION,
                                        PROFILE_APPLICATION);
 }
+
+// The stored switch of the advanced settings that lists every view of a database as a folder: the
+// folder tree and every run follow it, the window's and pavrel-migrate's alike.
+inline bool ReadListAllViewsSetting() {
+    return OpenProfile()
+               ->value(PROFILE_SECTION_ADVANCED_SETTINGS + "/" + PROFILE_KEY_ADVANCED_CHECK, 0)
+               .toInt() != 0;
+}

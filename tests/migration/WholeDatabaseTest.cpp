@@ -6,8 +6,10 @@
 // refused before anything is written, and Ctrl-C stops the run as Stop does.
 #include "AccountChecks.h"
 #include "GWStoreView.h"
+#include "MailboxRun.h"
 #include "MigrationRun.h"
 #include "OsProcess.h"
+#include "ProfileKeys.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -132,6 +134,65 @@ TEST_F(WholeDatabase, DocumentsNoFolderListsAreNamedWhenThereIsNoViewOfEveryDocu
     EXPECT_EQ(outcome.written, 1);
     EXPECT_EQ(outcome.documentsNotMigrated, 1);
     EXPECT_TRUE(outcome.run.err.contains(REASON_IN_NO_FOLDER)) << outcome.run.err.toStdString();
+}
+
+// The view setting of the wizard's advanced settings decides for the driver too: off, the calendar
+// views are not migrated and the entries only they list are named with those views and what would take
+// them; on (stored, or --view-folders), every entry arrives. The command line wins over the stored value.
+TEST_F(WholeDatabase, EntriesOnlyAViewListsFollowTheStoredViewSettingAndItsOptions) {
+    BuildNotes(OneDatabase({"($Inbox)"},
+                           {Doc("Filed", {"($Inbox)", "($All)"}),
+                            Doc("Only the calendar", {"($Calendar)"}, "Appointment"),
+                            Doc("Two calendar views", {"($Calendar)", "($Alarms)"}, "Appointment")},
+                           {"($All)", "($Calendar)", "($Alarms)"}));
+    const QString key = PROFILE_SECTION_ADVANCED_SETTINGS + "/" + PROFILE_KEY_ADVANCED_CHECK;
+    const struct {
+        int stored; // -1: nothing stored
+        QStringList options;
+        bool viewsTaken;
+    } cases[] = {
+        {-1, {}, false},
+        {0, {}, false},
+        {1, {}, true},
+        {1, {"--no-view-folders"}, false},
+        {0, {"--view-folders"}, true},
+    };
+    for (const auto& c : cases) {
+        const std::string label =
+            QString("stored %1 %2").arg(c.stored).arg(c.options.join(' ')).toStdString();
+        {
+            const auto profile = OpenProfile();
+            if (c.stored < 0)
+                profile->remove(key);
+            else
+                profile->setValue(key, c.stored);
+        }
+        QDir(out()).removeRecursively();
+        const DriverOutcome outcome = RunDriver("Box", c.options);
+        ExpectWholeAndTrue(outcome, 3);
+        if (c.viewsTaken) {
+            EXPECT_EQ(outcome.run.exitCode, 0) << label << outcome.run.err.toStdString();
+            EXPECT_EQ(outcome.documentsWritten, 3) << label;
+            continue;
+        }
+        EXPECT_EQ(outcome.run.exitCode, 1) << label;
+        EXPECT_EQ(outcome.documentsWritten, 1) << label;
+        EXPECT_EQ(outcome.documentsNotMigrated, 2) << label;
+        EXPECT_EQ(SubjectsByFolder(outcome.mailbox).value("Inbox"), QStringList{"Filed"}) << label;
+        const QString err = outcome.run.err;
+        EXPECT_TRUE(err.contains("only the view \"($Calendar)\" lists it; " + REASON_VIEWS_NOT_LISTED_HINT))
+            << label << err.toStdString();
+        EXPECT_TRUE(err.contains("only the views \"($Calendar)\" and \"($Alarms)\" list it; " +
+                                 REASON_VIEWS_NOT_LISTED_HINT))
+            << label << err.toStdString();
+        EXPECT_FALSE(err.contains(REASON_IN_NO_FOLDER)) << label;
+        EXPECT_TRUE(ReadAll(outcome.logPath).contains("only the view \"($Calendar)\" lists it")) << label;
+    }
+    OpenProfile()->remove(key);
+
+    const DriverOutcome both = RunDriver("Box", {"--view-folders", "--no-view-folders"});
+    EXPECT_EQ(both.run.exitCode, 2);
+    EXPECT_TRUE(both.run.err.contains("cannot both be given")) << both.run.err.toStdString();
 }
 
 TEST_F(WholeDatabase, NamesFromTheDatabaseCannotBreakTheOutputOrTheLog) {

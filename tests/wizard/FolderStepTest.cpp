@@ -133,6 +133,44 @@ protected:
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->CheckBoxRect(item).center());
     }
 
+    // Export from the folder step with the options sheet's defaults into `out`; returns once the run
+    // has ended as the user sees it.
+    void ExportAndWait(const QString& out) {
+        WhenModalWhile<CFilterAndMigrationPropertySheet>(
+            &m_watches, [out](CFilterAndMigrationPropertySheet* sheet) { FinishOptionsSheet(sheet, out); });
+        WhenModalWhile<CMigrationCompleteDlg>(&m_watches,
+                                              [](CMigrationCompleteDlg* dialog) { dialog->accept(); });
+        QTest::mouseClick(m_step->GetButton(IDC_STEP_NEXT), Qt::LeftButton);
+        ASSERT_EQ(m_frame->m_pMainView->GetCurrentTab(), int(TAB_MIGRATE));
+        ASSERT_TRUE(WaitFor(
+            [&] { return !m_save->IsRunning() && m_save->GetButton(IDC_STEP_NEXT)->isVisible(); }, 120000));
+        QTest::qWait(50);
+    }
+
+    // A mail database whose user folder's name begins like the view of every document: two mails in
+    // the inbox, two in "$Allgemein", one filed in both, and two taken out of the inbox that only
+    // "($All)" lists; "($All)" lists every one. Returns every subject, once each.
+    QStringList BuildAllgemein() {
+        QJsonArray documents;
+        QStringList subjects;
+        auto add = [&](const QString& subject, const QStringList& folders) {
+            QJsonObject mail = Mail(subject, folders.value(0, "($All)"));
+            mail["in"] = QJsonArray::fromStringList(folders + QStringList{"($All)"});
+            documents.append(mail);
+            subjects << subject;
+        };
+        add("Inbox 1", {"($Inbox)"});
+        add("Inbox 2", {"($Inbox)"});
+        add("Allgemein 1", {"$Allgemein"});
+        add("Allgemein 2", {"$Allgemein"});
+        add("Filed twice", {"($Inbox)", "$Allgemein"});
+        add("Taken out 1", {});
+        add("Taken out 2", {});
+        Build({"($Inbox)", "$Allgemein"}, documents, {"($All)"});
+        subjects.sort();
+        return subjects;
+    }
+
     std::unique_ptr<CMainFrame> m_frame;
     C2QuenlyFolderTreeView* m_step = nullptr;
     C3QuenlySaveNsfToPst* m_save = nullptr;
@@ -440,4 +478,88 @@ TEST_F(FolderStepTest, TheWindowGoesAwayDuringAListingWithinABoundedTime) {
     timer.start();
     m_frame.reset();
     EXPECT_LT(timer.elapsed(), 5000);
+}
+
+// The folder step checks every folder but the view of every document, by that view's whole name: a user
+// folder whose name begins like it is checked and migrated, and the run says nothing is missing.
+TEST_F(FolderStepTest, AUserFolderNamedLikeTheViewOfEveryDocumentIsCheckedAndMigrated) {
+    BuildAllgemein();
+    const QString out = dir.path() + "/dest";
+    QDir().mkpath(out);
+    ASSERT_NO_FATAL_FAILURE(PreviewThroughTheWindow(notesDir() + "/data/mail/test.nsf"));
+    CFolderTreeCtrl* tree = m_step->GetFolderTree();
+    QTreeWidgetItem* root = tree->GetRootItem();
+    QTreeWidgetItem* allgemein = Child(root, "$Allgemein");
+    QTreeWidgetItem* all = Child(root, "($All)");
+    ASSERT_TRUE(allgemein && all);
+    EXPECT_TRUE(CFolderTreeCtrl::IsChecked(allgemein));
+    EXPECT_FALSE(CFolderTreeCtrl::IsChecked(all));
+    QStringList checked;
+    tree->GetCheckedFolders(&checked);
+    EXPECT_TRUE(checked.contains("$Allgemein\\")) << checked.join(" | ").toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(ExportAndWait(out));
+    MailboxContents mailbox;
+    ASSERT_TRUE(ReadMailbox(out + "/test/", &mailbox));
+    const MailboxContents expected{{"Inbox", {"Filed twice", "Inbox 1", "Inbox 2"}},
+                                   {"$Allgemein", {"Allgemein 1", "Allgemein 2", "Filed twice"}}};
+    EXPECT_EQ(mailbox, expected);
+    const RunAccount& account = m_save->GetLastAccount();
+    ExpectAccountAddsUp(account);
+    EXPECT_TRUE(account.IsWhole()) << RunLogText(account).toStdString();
+    EXPECT_EQ(account.Totals().written, StoredItems(out + "/test/"));
+}
+
+// "All" checked with the other folders gives only the documents no other checked folder gave: every
+// document of the database arrives once (a document filed in two folders in both, as a whole run
+// writes it), the rest of "All" is counted as written already, and the mailbox is the whole run's.
+TEST_F(FolderStepTest, AllCheckedWithOtherFoldersWritesEachDocumentOnce) {
+    const QStringList subjects = BuildAllgemein();
+    const QString out = dir.path() + "/dest";
+    QDir().mkpath(out);
+    ASSERT_NO_FATAL_FAILURE(PreviewThroughTheWindow(notesDir() + "/data/mail/test.nsf"));
+    CFolderTreeCtrl* tree = m_step->GetFolderTree();
+    QTreeWidgetItem* all = Child(tree->GetRootItem(), "($All)");
+    ASSERT_NE(all, nullptr);
+    ClickBox(tree, all);
+    QStringList checked;
+    tree->GetCheckedFolders(&checked);
+    EXPECT_TRUE(checked.contains("($All)\\")) << checked.join(" | ").toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(ExportAndWait(out));
+    MailboxContents mailbox;
+    ASSERT_TRUE(ReadMailbox(out + "/test/", &mailbox));
+    const MailboxContents expected{{"Inbox", {"Filed twice", "Inbox 1", "Inbox 2"}},
+                                   {"$Allgemein", {"Allgemein 1", "Allgemein 2", "Filed twice"}},
+                                   {"All", {"Taken out 1", "Taken out 2"}}};
+    EXPECT_EQ(mailbox, expected);
+    // Against the source: each of its documents once, but the one it files in two folders.
+    QStringList arrived;
+    for (const QStringList& folder : mailbox)
+        arrived += folder;
+    arrived.removeOne("Filed twice");
+    arrived.sort();
+    EXPECT_EQ(arrived, subjects);
+    MailboxContents whole;
+    QDir().mkpath(out + "/driver");
+    const ToolResult driver =
+        RunTool("pavrel-migrate",
+                {"--program-folder", GetExeFolder(), "mail/test.nsf", out + "/driver", "Box"}, notesDir());
+    EXPECT_EQ(driver.exitCode, 0) << driver.err.toStdString();
+    ASSERT_TRUE(ReadMailbox(out + "/driver/Box/", &whole));
+    EXPECT_EQ(mailbox, whole) << "the whole run of the database writes the same";
+
+    const RunAccount& account = m_save->GetLastAccount();
+    ExpectAccountAddsUp(account);
+    EXPECT_TRUE(account.IsWhole()) << RunLogText(account).toStdString();
+    EXPECT_EQ(account.Totals().written, StoredItems(out + "/test/"));
+    ASSERT_EQ(account.databases.size(), 1);
+    const DatabaseAccount& database = account.databases[0];
+    ASSERT_EQ(database.folders.size(), 3);
+    const FolderAccount& view = database.folders.last();
+    EXPECT_EQ(view.notesFolder, "($All)\\") << "the view of every document comes last";
+    EXPECT_TRUE(view.everyDocumentView);
+    EXPECT_EQ(view.listed, 7);
+    EXPECT_EQ(view.written, 2);
+    EXPECT_EQ(view.alreadyWritten, 5);
 }

@@ -5,6 +5,7 @@
 #include "1QuenlyWelcomeView.h"
 #include "3QuenlySaveNsfToPst.h"
 #include "AccountChecks.h"
+#include "DlgAdvanceSettings.h"
 #include "DlgDominoServerFiles.h"
 #include "DlgSelectDatabaseFiles.h"
 #include "FileChooser.h"
@@ -19,6 +20,8 @@
 #include "OsProcess.h"
 #include "PavrelEmlConverterGuiView.h"
 #include "PercentProgressCtrl.h"
+#include "ProfileKeys.h"
+#include "RunLog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -328,6 +331,76 @@ TEST_F(MigrationStepTest, AContactsFolderBeforeTheMailLeavesNoFolderOut) {
     EXPECT_EQ(account.Totals().written, StoredItems(destination + "/book/"));
     EXPECT_EQ(saveStep->m_runLogLabel->text(), RUN_LOG_LABEL_FORMAT.arg(account.logPath));
     EXPECT_TRUE(QFileInfo(account.logPath).isFile());
+}
+
+// The window and pavrel-migrate take the same items from the same database with the same view
+// setting, switched in the advanced settings of the Tools menu: off, the entry only a calendar view
+// lists is named with that view and what would take it, in the window's account as in the driver's
+// output; on, both migrate it.
+TEST_F(MigrationStepTest, TheWindowAndTheDriverTakeTheSameItemsWithTheViewSettingOffAndOn) {
+    const QString now = QDateTime::currentDateTime().addDays(-2).toString(Qt::ISODate);
+    const QJsonArray documents{
+        QJsonObject{{"in", QJsonArray{"($Inbox)", "($All)"}},
+                    {"items", QJsonObject{{"Form", "Memo"}, {"Subject", "Filed"}, {"Body", "text"}}}},
+        QJsonObject{{"in", QJsonArray{"($Calendar)"}},
+                    {"items", QJsonObject{{"Form", "Appointment"},
+                                          {"Subject", "Only the calendar view"},
+                                          {"STARTDATETIME", QJsonObject{{"datetime", now}}},
+                                          {"EndDateTime", QJsonObject{{"datetime", now}}}}}}};
+    BuildNotes(
+        QJsonObject{{"databases", QJsonArray{QJsonObject{{"path", "mail/views.nsf"},
+                                                         {"views", QJsonArray{"($All)", "($Calendar)"}},
+                                                         {"folders", QJsonArray{"($Inbox)"}},
+                                                         {"documents", documents}}}}});
+    const QString reason = "only the view \"($Calendar)\" lists it; " + REASON_VIEWS_NOT_LISTED_HINT;
+    struct ProfileReset {
+        ~ProfileReset() { OpenProfile()->remove(PROFILE_SECTION_ADVANCED_SETTINGS); }
+    } profileReset;
+
+    for (const bool on : {false, true}) {
+        if (on) {
+            WhenModalWhile<CDlgAdvanceSettings>(&watches, [](CDlgAdvanceSettings* settings) {
+                Click(settings->m_checkListAllViews);
+                Click(settings->m_buttonOK);
+            });
+            frame->GetCommand(ID_ADVANCE_SETTINGS)->trigger();
+        }
+        AddThroughTheDialog({"mail/views.nsf"}, QString());
+        Export();
+        WaitForTheEnd();
+        const RunAccount& account = saveStep->GetLastAccount();
+        ExpectAccountAddsUp(account);
+        ASSERT_EQ(account.databases.size(), 1);
+        const DatabaseAccount& database = account.databases[0];
+        MailboxContents window;
+        ASSERT_TRUE(ReadMailbox(database.mailboxFolder + "/", &window));
+
+        const QString out = dir.path() + (on ? "/driver-on" : "/driver-off");
+        QDir().mkpath(out);
+        const DriverOutcome driver = ParseDriver(
+            RunTool("pavrel-migrate", {"--program-folder", GetExeFolder(), "mail/views.nsf", out, "Box"},
+                    notesDir()));
+        MailboxContents driven;
+        ASSERT_TRUE(ReadMailbox(out + "/Box/", &driven)) << driver.run.err.toStdString();
+        EXPECT_EQ(window, driven) << "setting " << on;
+        EXPECT_EQ(database.documentsWritten, driver.documentsWritten) << "setting " << on;
+        EXPECT_EQ(database.documentsNotMigrated, driver.documentsNotMigrated) << "setting " << on;
+        EXPECT_EQ(account.Totals().written, StoredItems(database.mailboxFolder + "/"));
+        EXPECT_EQ(account.IsWhole(), on) << RunLogText(account).toStdString();
+        EXPECT_EQ(driver.run.exitCode, on ? 0 : 1) << driver.run.err.toStdString();
+        QStringList subjects;
+        for (const QStringList& folder : window)
+            subjects += folder;
+        EXPECT_EQ(subjects.contains("Only the calendar view"), on) << "setting " << on;
+        if (!on) {
+            ASSERT_EQ(database.inNoFolder.size(), 1);
+            EXPECT_TRUE(database.inNoFolder[0].reason.endsWith(reason))
+                << database.inNoFolder[0].reason.toStdString();
+            EXPECT_TRUE(driver.run.err.contains(reason)) << driver.run.err.toStdString();
+        }
+        Click(saveStep->GetButton(IDC_STEP_NEXT)); // back to the first step, its list emptied
+        ASSERT_EQ(frame->m_pMainView->GetCurrentTab(), TAB_SELECT_FILES);
+    }
 }
 
 // A second Export into the same destination makes a new mailbox with a number; the account and its log

@@ -1,19 +1,21 @@
 // pavrel-migrate: a development tool that migrates one database of a Notes installation into a new
 // mailbox the way a migration run does: the request made once (one mailbox, the whole database, the
 // options), then RunMailbox, the same function the wizard's migration worker runs every mailbox
-// through. It prints the mailbox folder the engine made ("Mailbox:"), how many items of each folder
-// the engine confirmed as written (one line per folder: its path, a tab, the count), the total
-// ("Items written:"), the run's other counts ("Items listed:"), the database's documents
-// ("Documents:") and where the run log went ("Run log:"). Every item not migrated, or migrated without
-// a part, goes to the error output with its reason. Exit codes: 0 when every item arrived whole, 1
-// when anything did not, 2 for a request it refuses, 130 when Ctrl-C or SIGTERM stopped it. Used by
-// tests and benchmarks; not a way to use the product.
+// through. Which views it migrates follows the wizard's stored setting Show "View Folders", unless
+// --view-folders or --no-view-folders says otherwise. It prints the mailbox folder the engine made
+// ("Mailbox:"), how many items of each folder the engine confirmed as written (one line per folder:
+// its path, a tab, the count), the total ("Items written:"), the run's other counts ("Items
+// listed:"), the database's documents ("Documents:") and where the run log went ("Run log:"). Every
+// item not migrated, or migrated without a part, goes to the error output with its reason. Exit
+// codes: 0 when every item arrived whole, 1 when anything did not, 2 for a request it refuses, 130
+// when Ctrl-C or SIGTERM stopped it. Used by tests and benchmarks; not a way to use the product.
 #include "EngineLink.h"
 #include "FolderMapper.h"
 #include "LotusNotesReader.h"
 #include "MailboxRun.h"
 #include "MigrationSession.h"
 #include "OsPaths.h"
+#include "ProfileKeys.h"
 #include "RunAccount.h"
 #include "RunLog.h"
 
@@ -187,8 +189,9 @@ int Finish(RunAccount* account, QTextStream& out, QTextStream& err) {
     return account->IsWhole() ? EXIT_WHOLE : EXIT_NOT_WHOLE;
 }
 
-// Reads the command line into `request`; false with the message to print when it cannot be taken.
-bool ParseRequest(const QCoreApplication& app, RunRequest* request, QString* error) {
+// Reads the command line into `request` and whether the run lists every view of the database as a
+// folder; false with the message to print when it cannot be taken.
+bool ParseRequest(const QCoreApplication& app, RunRequest* request, bool* listAllViews, QString* error) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Migrates one Notes database into a new mailbox (development tool)."));
@@ -215,7 +218,15 @@ bool ParseRequest(const QCoreApplication& app, RunRequest* request, QString* err
     const QCommandLineOption programFolder(QStringLiteral("program-folder"),
                                            QStringLiteral("Folder of the engine and of UserFolder.txt."),
                                            QStringLiteral("folder"));
-    parser.addOptions({server, kinds, period, range, body, programFolder});
+    const QCommandLineOption viewFolders(
+        QStringList{QStringLiteral("view-folders")},
+        QStringLiteral("Migrate every view of the database as a folder, as Show \"View Folders\" in the "
+                       "wizard's advanced settings does (the stored setting otherwise)."));
+    const QCommandLineOption noViewFolders(
+        QStringList{QStringLiteral("no-view-folders")},
+        QStringLiteral("Migrate the folders and only the views always listed, whatever the stored "
+                       "setting says."));
+    parser.addOptions({server, kinds, period, range, body, programFolder, viewFolders, noViewFolders});
     if (!parser.parse(app.arguments())) {
         *error = parser.errorText();
         return false;
@@ -229,6 +240,13 @@ bool ParseRequest(const QCoreApplication& app, RunRequest* request, QString* err
     }
     if (parser.isSet(programFolder))
         SetExeFolderOverride(parser.value(programFolder));
+    if (parser.isSet(viewFolders) && parser.isSet(noViewFolders)) {
+        *error = QStringLiteral("--view-folders and --no-view-folders cannot both be given");
+        return false;
+    }
+    // The wizard's stored setting, unless the command line says otherwise: the window and the driver
+    // take the same items from the same database.
+    *listAllViews = parser.isSet(viewFolders) || (!parser.isSet(noViewFolders) && ReadListAllViewsSetting());
 
     MigrationOptions& options = request->options;
     bool ok = false;
@@ -290,8 +308,9 @@ int main(int argc, char** argv) {
     QTextStream out(stdout);
     QTextStream err(stderr);
     RunRequest request;
+    bool listAllViews = false;
     QString error;
-    if (!ParseRequest(app, &request, &error)) {
+    if (!ParseRequest(app, &request, &listAllViews, &error)) {
         err << error << '\n';
         return EXIT_REFUSED;
     }
@@ -306,6 +325,7 @@ int main(int argc, char** argv) {
         err << reader.GetErrorText() << '\n';
         return EXIT_NOT_WHOLE;
     }
+    reader.m_bListAllViews = listAllViews;
     CFolderMapper mapper;
     std::atomic<CEngineLink*> link{nullptr};
     {

@@ -545,9 +545,7 @@ void CMainFrame::OnHelp() {
 }
 
 void CMainFrame::ReadAdvancedSettingsFlag() {
-    const bool listAll = OpenProfile()
-                             ->value(PROFILE_SECTION_ADVANCED_SETTINGS + "/" + PROFILE_KEY_ADVANCED_CHECK, 0)
-                             .toInt() != 0;
+    const bool listAll = ReadListAllViewsSetting();
     QMutexLocker lock(&m_readerLock);
     m_reader.m_bListAllViews = listAll;
 }
