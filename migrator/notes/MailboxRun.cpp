@@ -318,9 +318,11 @@ MailboxRunOutcome RunMailbox(CMigrationSession& session, const RunRequest& reque
     IRunProgress silent;
     if (!progress)
         progress = &silent;
-    // The reader works with the run's options for this mailbox, and with none after it.
-    session.SetRunOptions(&request.options);
-    const auto withoutOptions = qScopeGuard([&session] { session.SetRunOptions(nullptr); });
+    // The reader works with the run's options and view setting for this mailbox; after it, with no
+    // options and the view setting it had.
+    const bool viewFoldersBefore = session.SetRunOptions(&request.options, request.viewFolders);
+    const auto withoutOptions = qScopeGuard(
+        [&session, viewFoldersBefore] { session.SetRunOptions(nullptr, viewFoldersBefore); });
     MailboxRunOutcome outcome;
     int next = 0;
     for (; next < mailbox.databases.size(); ++next) {
@@ -458,8 +460,13 @@ QStringList RunOptionsText(const RunRequest& request) {
             lines << QStringLiteral("Folders of %1: %2")
                          .arg(PrintableText(database.path),
                               database.wholeDatabase
-                                  ? QStringLiteral("every view and folder (the view of every document last, "
-                                                   "for what no other folder lists)")
+                                  ? (request.viewFolders
+                                         ? QStringLiteral("every view and folder (the view of every document "
+                                                          "last, for what no other folder lists)")
+                                         : QStringLiteral("every folder and the standard views (the view of "
+                                                          "every document last, for what no other folder "
+                                                          "lists); the other views are not migrated, Show "
+                                                          "\"View Folders\" being off"))
                                   : QStringLiteral("those chosen: ") +
                                         PrintableText(QStringList(database.chosenFolders)
                                                           .filter(QRegularExpression(QStringLiteral(".")))

@@ -43,6 +43,9 @@ struct MailboxRequest {
 struct RunRequest {
     QList<MailboxRequest> mailboxes;
     MigrationOptions options;
+    // Views besides the ones always taken are migrated (the advanced setting Show "View Folders",
+    // or the driver's --view-folders); whole runs list and take what this says.
+    bool viewFolders = false;
     QString destination; // the folder the mailboxes and the run log go into
     int DatabaseCount() const;
 };

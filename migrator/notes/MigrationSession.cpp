@@ -6,6 +6,8 @@
 
 #include <QMutexLocker>
 
+#include <utility>
+
 CMigrationSession::CMigrationSession(CLotusNotesReader& reader, CFolderMapper& mapper,
                                      std::atomic<CEngineLink*>& link, QMutex* readerLock, QMutex* engineLock)
     : m_reader(reader), m_mapper(mapper), m_link(link), m_pReaderLock(readerLock), m_pEngineLock(engineLock) {
@@ -136,7 +138,8 @@ void CMigrationSession::SetRunControls(IPercentProgressCtrl* overall, IPercentPr
     m_reader.m_pItemProgress = item;
 }
 
-void CMigrationSession::SetRunOptions(const MigrationOptions* options) {
+bool CMigrationSession::SetRunOptions(const MigrationOptions* options, bool viewFolders) {
     QMutexLocker lock(m_pReaderLock);
     m_reader.SetMigrationOptions(options);
+    return std::exchange(m_reader.m_bListAllViews, viewFolders);
 }

@@ -79,8 +79,9 @@ public:
                        const StopToken& stop);
     // The run's bars for the reader (null pointers take them back).
     void SetRunControls(IPercentProgressCtrl* overall, IPercentProgressCtrl* item);
-    // The run's options for the reader (null takes them back); RunMailbox hands them over itself.
-    void SetRunOptions(const MigrationOptions* options);
+    // The run's options (null takes them back) and view setting for the reader; gives the view
+    // setting it had. RunMailbox hands them over itself.
+    bool SetRunOptions(const MigrationOptions* options, bool viewFolders);
 
 private:
     // Replaces the link; the caller holds the engine lock.

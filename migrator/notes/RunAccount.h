@@ -66,8 +66,8 @@ struct FolderAccount {
     // entries a run did not reach are counted in notReached.
     QString notRead;
     bool read = false; // its entries were gone through (maybe cut short)
-    // The view that lists every document of the database: in a run of the whole database it comes
-    // last and gives only what no other folder listed.
+    // The view that lists every document of the database: in a whole run, and in a run of chosen
+    // folders where it is checked, it comes last and gives only what no other folder gave.
     bool everyDocumentView = false;
 
     int listed = 0;

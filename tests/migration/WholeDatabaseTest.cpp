@@ -170,6 +170,10 @@ TEST_F(WholeDatabase, EntriesOnlyAViewListsFollowTheStoredViewSettingAndItsOptio
         QDir(out()).removeRecursively();
         const DriverOutcome outcome = RunDriver("Box", c.options);
         ExpectWholeAndTrue(outcome, 3);
+        // The log states the setting the run followed.
+        EXPECT_EQ(ReadAll(outcome.logPath).contains("Folders of mail/test.nsf: every view and folder"),
+                  c.viewsTaken)
+            << label;
         if (c.viewsTaken) {
             EXPECT_EQ(outcome.run.exitCode, 0) << label << outcome.run.err.toStdString();
             EXPECT_EQ(outcome.documentsWritten, 3) << label;
@@ -229,7 +233,9 @@ TEST_F(WholeDatabase, TheLogStatesTheRunsOptions) {
     EXPECT_TRUE(log.contains("Item kinds: calendar entries, journal entries\n")) << log.toStdString();
     EXPECT_TRUE(log.contains("Date filter: items dated 2020-01-01 to 2020-12-31\n")) << log.toStdString();
     EXPECT_TRUE(log.contains("Body format: RTF\n")) << log.toStdString();
-    EXPECT_TRUE(log.contains("Folders of mail/test.nsf: every view and folder")) << log.toStdString();
+    EXPECT_TRUE(log.contains("Folders of mail/test.nsf: every folder and the standard views")) << log.toStdString();
+    EXPECT_TRUE(log.contains("the other views are not migrated, Show \"View Folders\" being off"))
+        << log.toStdString();
     EXPECT_EQ(outcome.leftOut, 1) << "a mail, not among the kinds";
 }
 

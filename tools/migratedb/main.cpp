@@ -191,7 +191,7 @@ int Finish(RunAccount* account, QTextStream& out, QTextStream& err) {
 
 // Reads the command line into `request` and whether the run lists every view of the database as a
 // folder; false with the message to print when it cannot be taken.
-bool ParseRequest(const QCoreApplication& app, RunRequest* request, bool* listAllViews, QString* error) {
+bool ParseRequest(const QCoreApplication& app, RunRequest* request, QString* error) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Migrates one Notes database into a new mailbox (development tool)."));
@@ -246,7 +246,7 @@ bool ParseRequest(const QCoreApplication& app, RunRequest* request, bool* listAl
     }
     // The wizard's stored setting, unless the command line says otherwise: the window and the driver
     // take the same items from the same database.
-    *listAllViews = parser.isSet(viewFolders) || (!parser.isSet(noViewFolders) && ReadListAllViewsSetting());
+    request->viewFolders = parser.isSet(viewFolders) || (!parser.isSet(noViewFolders) && ReadListAllViewsSetting());
 
     MigrationOptions& options = request->options;
     bool ok = false;
@@ -308,9 +308,8 @@ int main(int argc, char** argv) {
     QTextStream out(stdout);
     QTextStream err(stderr);
     RunRequest request;
-    bool listAllViews = false;
     QString error;
-    if (!ParseRequest(app, &request, &listAllViews, &error)) {
+    if (!ParseRequest(app, &request, &error)) {
         err << error << '\n';
         return EXIT_REFUSED;
     }
@@ -325,7 +324,6 @@ int main(int argc, char** argv) {
         err << reader.GetErrorText() << '\n';
         return EXIT_NOT_WHOLE;
     }
-    reader.m_bListAllViews = listAllViews;
     CFolderMapper mapper;
     std::atomic<CEngineLink*> link{nullptr};
     {

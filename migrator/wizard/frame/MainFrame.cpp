@@ -307,6 +307,11 @@ bool CMainFrame::RunOptionsSheet(MigrationMode mode, const QStringList& folders)
         request.run.mailboxes = {
             MailboxOfChosenFolders(GetNsfPath(), GetServerName(), GetGroupName(), folders)};
     request.run.options = sheet.GetMigrationOptions();
+    {
+        // The run takes the views the folder step shows.
+        QMutexLocker lock(&m_readerLock);
+        request.run.viewFolders = m_reader.m_bListAllViews;
+    }
     request.run.destination = sheet.GetMailboxDestination();
     m_runRequest = request;
     return true;
