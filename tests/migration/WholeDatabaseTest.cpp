@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <sqlite3.h>
 
 namespace {
@@ -75,6 +76,28 @@ protected:
             "pavrel-migrate",
             options + QStringList{"--program-folder", GetExeFolder(), "mail/test.nsf", out(), mailbox},
             notesDir()));
+    }
+    // A driver run that `whileWriting` is given once the first folder, "($Inbox)", is written and the
+    // next under way; the outcome once the driver has ended.
+    DriverOutcome RunDriverInterrupted(const std::function<void(QProcess&)>& whileWriting, int finishMs) {
+        QDir().mkpath(out());
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("PAVREL_NOTES_DIR", notesDir());
+        process.setProcessEnvironment(env);
+        process.start(QCoreApplication::applicationDirPath() + "/pavrel-migrate",
+                      {"--program-folder", GetExeFolder(), "mail/test.nsf", out(), "Box"});
+        QByteArray printed;
+        while (!printed.contains("($Inbox)\\\t") && process.waitForReadyRead(30000))
+            printed += process.readAllStandardOutput();
+        EXPECT_TRUE(printed.contains("($Inbox)\\\t")) << process.readAllStandardError().toStdString();
+        whileWriting(process);
+        EXPECT_TRUE(process.waitForFinished(finishMs));
+        ToolResult run;
+        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        run.out = QString::fromUtf8(printed + process.readAllStandardOutput());
+        run.err = QString::fromUtf8(process.readAllStandardError());
+        return ParseDriver(run);
     }
     // The counts add up, each document counts once, and the store and the log hold what the driver
     // says it wrote.
@@ -269,25 +292,9 @@ TEST_F(WholeDatabase, CtrlCStopsTheRunAsStopDoesAndTheAccountCoversTheWholeDatab
     for (int i = 0; i < kDocuments; ++i)
         documents.append(Doc(QString("Mail %1").arg(i), {i < 100 ? "($Inbox)" : i < 1550 ? "Eins" : "Zwei"}));
     BuildNotes(OneDatabase({"($Inbox)", "Eins", "Zwei"}, documents));
-    QDir().mkpath(out());
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("PAVREL_NOTES_DIR", notesDir());
-    process.setProcessEnvironment(env);
-    process.start(QCoreApplication::applicationDirPath() + "/pavrel-migrate",
-                  {"--program-folder", GetExeFolder(), "mail/test.nsf", out(), "Box"});
     // Once the first folder is written and the second under way, Ctrl-C.
-    QByteArray printed;
-    while (!printed.contains("($Inbox)\\\t") && process.waitForReadyRead(30000))
-        printed += process.readAllStandardOutput();
-    ASSERT_TRUE(printed.contains("($Inbox)\\\t")) << process.readAllStandardError().toStdString();
-    ::kill(pid_t(process.processId()), SIGINT);
-    ASSERT_TRUE(process.waitForFinished(60000));
-    ToolResult run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(printed + process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    const DriverOutcome outcome = ParseDriver(run);
+    const DriverOutcome outcome =
+        RunDriverInterrupted([](QProcess& driver) { ::kill(pid_t(driver.processId()), SIGINT); }, 60000);
 
     EXPECT_EQ(outcome.run.exitCode, 130) << outcome.run.err.toStdString();
     EXPECT_GE(outcome.written, 100);
@@ -422,25 +429,12 @@ TEST_F(WholeDatabase, ADatabaseCutDuringTheRunKeepsTheFiguresTheRunCounted) {
     for (int i = 0; i < kDocuments; ++i)
         documents.append(Doc(QString("Mail %1").arg(i), {i < 100 ? "($Inbox)" : "Archiv"}));
     BuildNotes(OneDatabase({"($Inbox)", "Archiv"}, documents));
-    QDir().mkpath(out());
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("PAVREL_NOTES_DIR", notesDir());
-    process.setProcessEnvironment(env);
-    process.start(QCoreApplication::applicationDirPath() + "/pavrel-migrate",
-                  {"--program-folder", GetExeFolder(), "mail/test.nsf", out(), "Box"});
-    QByteArray printed;
-    while (!printed.contains("($Inbox)\\\t") && process.waitForReadyRead(30000))
-        printed += process.readAllStandardOutput();
-    ASSERT_TRUE(printed.contains("($Inbox)\\\t")) << process.readAllStandardError().toStdString();
-    QFile database(notesDir() + "/data/mail/test.nsf");
-    ASSERT_TRUE(database.resize(database.size() / 3));
-    ASSERT_TRUE(process.waitForFinished(120000));
-    ToolResult run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(printed + process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    const DriverOutcome outcome = ParseDriver(run);
+    const DriverOutcome outcome = RunDriverInterrupted(
+        [this](QProcess&) {
+            QFile database(notesDir() + "/data/mail/test.nsf");
+            EXPECT_TRUE(database.resize(database.size() / 3));
+        },
+        120000);
 
     EXPECT_EQ(outcome.run.exitCode, 1);
     EXPECT_GE(outcome.written, 100);
