@@ -38,9 +38,31 @@ QString PreviewStatusRtf(int code) {
     }
 }
 
+QString PreviewFailureRtf(const QString& reason) {
+    // The reason is the library's own text: it is written into the document as text, never as
+    // control words.
+    const QString text = reason.isEmpty() ? MSG_PREVIEW_FAILED : MSG_PREVIEW_FAILED + QLatin1Char(' ') + reason;
+    QString escaped;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('{') || c == QLatin1Char('}'))
+            escaped += QLatin1Char('\\') + c;
+        else if (c == QLatin1Char('\n'))
+            escaped += QStringLiteral("\\line ");
+        else if (c.unicode() < 0x20)
+            escaped += QLatin1Char(' ');
+        else if (c.unicode() > 0x7E)
+            escaped += QStringLiteral("\\u%1?").arg(qint16(c.unicode()));
+        else
+            escaped += c;
+    }
+    return PREVIEW_STATUS_HEADER_RED + escaped + PREVIEW_STATUS_TAIL;
+}
+
 CItemPreviewPane::CItemPreviewPane(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::TabFocus);
+    setAccessibleName(PREVIEW_PANE_ACCESSIBLE_NAME);
     m_attachmentList = new QListWidget(this);
+    m_attachmentList->setAccessibleName(PREVIEW_ATTACHMENTS_ACCESSIBLE_NAME);
     m_attachmentList->setViewMode(QListView::ListMode);
     m_attachmentList->setFlow(QListView::TopToBottom);
     m_attachmentList->setWrapping(true);
@@ -125,6 +147,14 @@ void CItemPreviewPane::ShowItemNow(const QStringList& nameList, const QStringLis
 
 void CItemPreviewPane::ShowStatus(int code) {
     RunOnUiThread(this, [this, code] { ShowStatusNow(code); });
+}
+
+void CItemPreviewPane::ShowPreviewFailure(const QString& reason) {
+    RunOnUiThread(this, [this, reason] {
+        m_bodyDialog->ShowRtf(PreviewFailureRtf(reason));
+        Layout();
+        update();
+    });
 }
 
 void CItemPreviewPane::ShowStatusNow(int code) {

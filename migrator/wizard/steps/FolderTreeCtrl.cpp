@@ -42,19 +42,11 @@ public:
     }
 
 protected:
-    // The tree changes a check box on the press itself (see CFolderTreeCtrl::mousePressEvent), so
-    // the mouse never toggles a box here: a release over a box that was not pressed changes nothing.
-    // The Space key still toggles the current node's box.
-    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                     const QModelIndex& index) override {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-            return false;
-        default:
-            return QStyledItemDelegate::editorEvent(event, model, option, index);
-        }
+    // The tree changes a check box itself, the node with its subtree (see CFolderTreeCtrl::ToggleCheck):
+    // on the press of the mouse, on Space and on the accessibility action. The delegate never toggles
+    // one alone, so a release over a box that was not pressed changes nothing either.
+    bool editorEvent(QEvent*, QAbstractItemModel*, const QStyleOptionViewItem&, const QModelIndex&) override {
+        return false;
     }
 
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
@@ -440,10 +432,11 @@ void CFolderTreeCtrl::mousePressEvent(QMouseEvent* event) {
     if (item) {
         const QPoint pos = event->position().toPoint();
         // The box changes on the press, the node and its subtree together, wherever the button is
-        // released.
+        // released; anywhere else on the node's row (its picture, its label, the space after it) lists
+        // the folder. The branch mark left of the node only opens or closes it.
         if (CheckBoxRect(item).contains(pos))
             ToggleCheck(item);
-        else if (LabelRect(item).contains(pos))
+        else if (visualItemRect(item).contains(pos))
             SelectFolder(item);
     }
     QTreeWidget::mousePressEvent(event);
@@ -463,9 +456,15 @@ void CFolderTreeCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void CFolderTreeCtrl::keyPressEvent(QKeyEvent* event) {
     FlushPending();
-    // Enter does for the current node what a click on its label does.
+    // Enter does for the current node what a click on its label does, Space what a press on its box
+    // does.
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentItem()) {
         SelectFolder(currentItem());
+        return event->accept();
+    }
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if ((event->key() == Qt::Key_Space || event->key() == Qt::Key_Select) && plain && currentItem()) {
+        ToggleCheck(currentItem());
         return event->accept();
     }
     QTreeWidget::keyPressEvent(event);

@@ -109,7 +109,7 @@ private:
     QTreeWidgetItem* CheckBoxAt(const QPoint& pos);
     // What a press on a node's box does.
     void ToggleCheck(QTreeWidgetItem* item);
-    // What a click on a node's label does: the node becomes current and its folder is listed.
+    // What a click on a node's row does: the node becomes current and its folder is listed.
     void SelectFolder(QTreeWidgetItem* item);
 
     // The nodes as the reader sees them; 0 is the invisible top.
