@@ -1,11 +1,13 @@
 #include "FolderTreeCtrl.h"
 
+#include "FolderTreeAccessible.h"
 #include "ImageList.h"
 #include "MigrationWorker.h"
 #include "QuenlyCommonBaseView.h"
 #include "SystemFolders.h"
 #include "UiThread.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -109,6 +111,7 @@ CFolderTreeCtrl::CFolderTreeCtrl(QWidget* parent) : QTreeWidget(parent) {
     setStyle(style);
     setIconSize(QSize(16, 16));
     setAccessibleName(FOLDER_TREE_ACCESSIBLE_NAME);
+    CFolderTreeAccessible::Install();
 
     m_pContextMenu = new QMenu(this);
     QAction* unselect = m_pContextMenu->addAction(FOLDER_TREE_MENU_UNSELECT_ALL);
@@ -357,18 +360,25 @@ void CFolderTreeCtrl::GetCheckedFolders(QStringList* folders) {
         visit(topLevelItem(i));
 }
 
-void CFolderTreeCtrl::CheckDescendants(QTreeWidgetItem* item, bool checked) {
+void CFolderTreeCtrl::CheckDescendants(QTreeWidgetItem* item, bool checked,
+                                       std::vector<QTreeWidgetItem*>* changed) {
     for (int i = 0; i < item->childCount(); ++i) {
         QTreeWidgetItem* child = item->child(i);
-        child->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
-        CheckDescendants(child, checked);
+        if (IsChecked(child) != checked) {
+            child->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+            changed->push_back(child);
+        }
+        CheckDescendants(child, checked, changed);
     }
 }
 
 void CFolderTreeCtrl::OnUnselectAll() {
     ASSERT_UI_THREAD();
-    if (m_pRightClicked)
-        CheckDescendants(m_pRightClicked, false);
+    if (!m_pRightClicked)
+        return;
+    std::vector<QTreeWidgetItem*> changed;
+    CheckDescendants(m_pRightClicked, false, &changed);
+    NotifyChecksChanged(changed);
 }
 
 QStyleOptionViewItem CFolderTreeCtrl::NodeOption(const QModelIndex& index) const {
@@ -403,15 +413,33 @@ QTreeWidgetItem* CFolderTreeCtrl::CheckBoxAt(const QPoint& pos) {
 }
 
 void CFolderTreeCtrl::ToggleCheck(QTreeWidgetItem* item) {
-    // Checking a node checks its whole subtree with it; unchecking leaves the descendants as they
-    // are.
+    ASSERT_UI_THREAD();
     const bool check = !IsChecked(item);
+    std::vector<QTreeWidgetItem*> changed;
     if (check)
-        CheckDescendants(item, true);
-    item->setCheckState(0, check ? Qt::Checked : Qt::Unchecked);
+        CheckDescendants(item, true, &changed);
+    if (IsChecked(item) != check) {
+        item->setCheckState(0, check ? Qt::Checked : Qt::Unchecked);
+        changed.push_back(item);
+    }
+    NotifyChecksChanged(changed);
+}
+
+void CFolderTreeCtrl::NotifyChecksChanged(const std::vector<QTreeWidgetItem*>& items) {
+    if (!QAccessible::isActive() || items.empty())
+        return;
+    auto* tree = static_cast<CFolderTreeAccessible*>(QAccessible::queryAccessibleInterface(this));
+    QAccessible::State checked;
+    checked.checked = true;
+    for (QTreeWidgetItem* item : items)
+        if (QAccessibleInterface* node = tree ? tree->NodeOf(item) : nullptr) {
+            QAccessibleStateChangeEvent event(node, checked);
+            QAccessible::updateAccessibility(&event);
+        }
 }
 
 void CFolderTreeCtrl::SelectFolder(QTreeWidgetItem* item) {
+    ASSERT_UI_THREAD();
     setCurrentItem(item);
     const QString path = GetItemPath(item);
     if (path.isEmpty())
