@@ -564,26 +564,47 @@ TEST_F(MigrationStepTest, ThePageShowsTheRunFromItsFirstMoment) {
     WaitForTheEnd();
 }
 
-// The overall bar moves through the whole run: whenever k of the four databases are done, it stands at
-// k quarters or more, and it ends full.
-TEST_F(MigrationStepStopTest, TheOverallBarMovesWithTheDatabasesDone) {
+// What the middle bar and the folder bar write agrees with itself whenever the window paints them:
+// the percentage is the one of the caption beside it ("34% Migrating Item 515 of 1500 ...", "71%
+// Migrating Folder 5 of 7 ..."), though the worker moves them far faster than the window paints.
+TEST_F(MigrationStepStopTest, EachBarsPercentageAgreesWithItsCaptionWheneverItIsPainted) {
+    struct PaintWatch : QObject {
+        QStringList disagreements;
+        int painted = 0;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            auto* bar = qobject_cast<CPercentProgressCtrl*>(watched);
+            if (bar && event->type() == QEvent::Paint && !bar->GetWindowText().isEmpty()) {
+                // "Migrating Item i of n ..." or "Migrating Folder i of n ..."
+                const QStringList words = bar->GetWindowText().split(' ');
+                const int done = words.value(2).toInt();
+                const int count = words.value(4).toInt();
+                ++painted;
+                if (count < 1 || bar->Percent() != done * 100 / count)
+                    disagreements << bar->CaptionText();
+            }
+            return false;
+        }
+    } watch;
+    saveStep->m_overallProgress->installEventFilter(&watch);
+    saveStep->m_folderProgress->installEventFilter(&watch);
     AddAllDatabases();
     Export();
-    QSet<int> seenDone;
+    QStringList seen;
     while (saveStep->IsRunning() || !saveStep->GetButton(IDC_STEP_NEXT)->isVisible()) {
-        const QStringList rows = RowTexts(3);
-        const int done = int(rows.count(STATUS_SAVE_DONE) + rows.count(STATUS_SAVE_FAILED));
-        const int percent = saveStep->m_overallProgress->Percent();
-        if (done < 4) {
-            EXPECT_GE(percent, 25 * done) << "with " << done << " databases done";
-            EXPECT_LE(percent, 25 * (done + 1)) << "with " << done << " databases done";
-            seenDone.insert(done);
-        }
+        // What a person reads at a moment the window is idle, painted or not.
+        if (saveStep->m_overallProgress->isVisible() && !OverallText().isEmpty())
+            seen << saveStep->m_overallProgress->CaptionText();
         QTest::qWait(5);
     }
     EXPECT_EQ(RowTexts(3), QStringList(4, STATUS_SAVE_DONE));
-    EXPECT_EQ(saveStep->m_overallProgress->Percent(), 100);
-    EXPECT_GE(seenDone.size(), 3) << "the bar was seen inside most of the databases";
+    EXPECT_TRUE(watch.disagreements.isEmpty()) << watch.disagreements.join(" | ").toStdString();
+    EXPECT_GT(watch.painted, 20);
+    for (const QString& caption : std::as_const(seen)) {
+        const QStringList words = caption.split(' ');
+        ASSERT_GE(words.size(), 6) << caption.toStdString();
+        EXPECT_EQ(words[0], QString("%1%").arg(words[3].toInt() * 100 / words[5].toInt())) << caption.toStdString();
+    }
+    EXPECT_GT(seen.size(), 20);
 }
 
 // The window's close question holds the run as Stop's does: nothing more is written while it is open,
