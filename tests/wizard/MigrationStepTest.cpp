@@ -20,6 +20,7 @@
 #include "PavrelEmlConverterGuiView.h"
 #include "PercentProgressCtrl.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QJsonArray>
@@ -378,6 +379,68 @@ TEST_F(MigrationStepTest, ADatabaseThatFailsIsSaidInTheCaptionAndTheCompletionDi
     EXPECT_EQ(completionShortfall, outcome);
     ExpectAccountAddsUp(account);
     EXPECT_EQ(account.databases[1].Totals().written, StoredItems(destination + "/alpha/"));
+}
+
+// At the smallest window the end of a run can be read: the caption's sentences and the run log line
+// show whole, clear of each other, the status list and the buttons; the failed row's reason reaches
+// screen readers. A second run's caption says nothing of the first one's end.
+TEST_F(MigrationStepTest, AtTheSmallestWindowARunsEndCanBeReadAndTheNextRunForgetsIt) {
+    frame->resize(600, 450);
+    QDir().mkpath(notesDir() + "/data/mail");
+    QFile broken(LocalPath("mail/broken.nsf"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a database at all");
+    broken.close();
+    AddThroughTheDialog({"mail/broken.nsf", DefaultDatabases()[0]}, QString());
+    Export();
+    WaitForTheEnd();
+    ASSERT_EQ(RowTexts(3), (QStringList{STATUS_SAVE_FAILED, STATUS_SAVE_DONE}));
+
+    QLabel* caption = saveStep->m_statusCaption;
+    QLabel* log = saveStep->m_runLogLabel;
+    ASSERT_TRUE(log->isVisible());
+    ASSERT_TRUE(log->text().startsWith("Run log: "));
+    // Every line of each text fits its label, in width and in height.
+    for (QLabel* label : {caption, log}) {
+        SCOPED_TRACE(label->objectName().toStdString());
+        const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, label->width(), 10000),
+                                                               Qt::TextWordWrap, label->text());
+        EXPECT_LE(needed.width(), label->width()) << label->text().toStdString();
+        EXPECT_LE(needed.height(), label->height()) << label->text().toStdString();
+        EXPECT_GE(needed.height(), 2 * label->fontMetrics().height()) << "long enough to need room";
+        EXPECT_TRUE(saveStep->rect().contains(label->geometry()));
+    }
+    const QRect buttons = saveStep->GetButton(IDC_STEP_NEXT)->geometry();
+    for (const QRect& other : {log->geometry(), saveStep->m_statusList->geometry(), buttons})
+        EXPECT_FALSE(caption->geometry().intersects(other));
+    EXPECT_FALSE(log->geometry().intersects(buttons));
+    EXPECT_FALSE(log->geometry().intersects(saveStep->m_statusList->geometry()));
+    EXPECT_GE(saveStep->m_statusList->height(), 40) << "the rows stay in view";
+
+    // The failed row's status cell tells a screen reader why, as its tooltip tells the pointer.
+    const QString reason = saveStep->m_statusList->topLevelItem(0)->toolTip(3);
+    ASSERT_FALSE(reason.isEmpty());
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(saveStep->m_statusList);
+    QAccessibleInterface* failed = nullptr;
+    for (int i = 0; i < list->childCount() && !failed; ++i)
+        if (list->child(i) && list->child(i)->text(QAccessible::Name) == STATUS_SAVE_FAILED)
+            failed = list->child(i);
+    ASSERT_NE(failed, nullptr);
+    EXPECT_EQ(failed->text(QAccessible::Description), reason);
+    QAccessibleInterface* captionReader = QAccessible::queryAccessibleInterface(caption);
+    EXPECT_EQ(captionReader->text(QAccessible::Description), caption->text());
+
+    // A second run: while it runs, the caption carries nothing of the first run's end.
+    Click(saveStep->GetButton(IDC_STEP_NEXT));
+    ASSERT_EQ(frame->m_pMainView->GetCurrentTab(), TAB_SELECT_FILES);
+    AddThroughTheDialog({DefaultDatabases()[1]}, QString());
+    Export();
+    ASSERT_TRUE(saveStep->IsRunning());
+    EXPECT_TRUE(caption->toolTip().isEmpty());
+    EXPECT_TRUE(captionReader->text(QAccessible::Description).isEmpty());
+    EXPECT_FALSE(log->isVisible());
+    WaitForTheEnd();
+    EXPECT_EQ(RowTexts(3), QStringList{STATUS_SAVE_DONE});
 }
 
 // The sample installation, every database in the default group (one mailbox each): the window writes

@@ -97,6 +97,8 @@ CFolderTreeDelegate* DelegateOf(const QTreeWidget* tree) {
 } // namespace
 
 CFolderTreeCtrl::CFolderTreeCtrl(QWidget* parent) : QTreeWidget(parent) {
+    // Before anything that tells accessibility clients of a change: that makes the tree's interface.
+    CFolderTreeAccessible::Install();
     setProperty("controlId", FOLDER_TREE_CONTROL_ID);
     setColumnCount(1);
     setHeaderHidden(true);
@@ -111,7 +113,6 @@ CFolderTreeCtrl::CFolderTreeCtrl(QWidget* parent) : QTreeWidget(parent) {
     setStyle(style);
     setIconSize(QSize(16, 16));
     setAccessibleName(FOLDER_TREE_ACCESSIBLE_NAME);
-    CFolderTreeAccessible::Install();
 
     m_pContextMenu = new QMenu(this);
     QAction* unselect = m_pContextMenu->addAction(FOLDER_TREE_MENU_UNSELECT_ALL);
