@@ -8,6 +8,8 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 
 namespace {
 const QColor FROM_COLOUR(226, 98, 0);
@@ -243,6 +245,25 @@ void CItemPreviewPane::paintEvent(QPaintEvent*) {
     const QPixmap picture = HeaderPicture(m_kind);
     if (!picture.isNull())
         painter.drawPixmap(20, 10, picture);
+
+    // Tab stops here: the header shows that the pane has the focus.
+    if (hasFocus()) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = QRect(2, 2, right - 4, HEADER_HEIGHT - 6);
+        focus.backgroundColor = Qt::white;
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+    }
+}
+
+void CItemPreviewPane::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void CItemPreviewPane::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 // Presses and moves on the pane itself do nothing and go no further.
