@@ -1,6 +1,7 @@
 #include "ItemPreviewPane.h"
 
 #include "DlgRichTextPreview.h"
+#include "RtfEscape.h"
 #include "SystemImageList.h"
 #include "UiThread.h"
 
@@ -41,23 +42,9 @@ QString PreviewStatusRtf(int code) {
 }
 
 QString PreviewFailureRtf(const QString& reason) {
-    // The reason is the library's own text: it is written into the document as text, never as
-    // control words.
+    // The reason is the library's own text: it goes into the document as text, never as markup.
     const QString text = reason.isEmpty() ? MSG_PREVIEW_FAILED : MSG_PREVIEW_FAILED + QLatin1Char(' ') + reason;
-    QString escaped;
-    for (const QChar c : text) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('{') || c == QLatin1Char('}'))
-            escaped += QLatin1Char('\\') + c;
-        else if (c == QLatin1Char('\n'))
-            escaped += QStringLiteral("\\line ");
-        else if (c.unicode() < 0x20)
-            escaped += QLatin1Char(' ');
-        else if (c.unicode() > 0x7E)
-            escaped += QStringLiteral("\\u%1?").arg(qint16(c.unicode()));
-        else
-            escaped += c;
-    }
-    return PREVIEW_STATUS_HEADER_RED + escaped + PREVIEW_STATUS_TAIL;
+    return PREVIEW_STATUS_HEADER_RED + RtfEscapeText(text) + PREVIEW_STATUS_TAIL;
 }
 
 CItemPreviewPane::CItemPreviewPane(QWidget* parent) : QWidget(parent) {
