@@ -51,11 +51,21 @@ void AppendRow(IItemListWnd* list, const ItemRow& row, LNNOTEID noteId) {
 
 } // namespace
 
+QString ItemsNotListedText(unsigned unread, unsigned entries) {
+    return unread == 1 ? QStringLiteral("1 of the folder's %1 items could not be read and is not listed.").arg(entries)
+                       : QStringLiteral("%1 of the folder's %2 items could not be read and are not listed.")
+                             .arg(unread)
+                             .arg(entries);
+}
+
 void CLotusNotesReader::FillItemList(IItemListWnd* list) {
     if (m_bCancel)
         return;
     SetErrorText(QString());
     const unsigned count = unsigned(qMax(0, m_currentFolder.GetEntryCount()));
+    // Entries that cannot be read get no row; the error text counts them, for the step to say the
+    // list is not whole.
+    unsigned unread = 0;
     for (unsigned i = 0; i < count && !m_bCancel; ++i) {
         // n + 4 keeps the bar below 100 during the walk; the caller sets 100 when it hides the dialog.
         const unsigned position = (i + 1) * 100 / (count + 4);
@@ -64,14 +74,19 @@ void CLotusNotesReader::FillItemList(IItemListWnd* list) {
 
         LNDocument document;
         LNNOTEID noteId = 0;
-        if (!OpenListedDocument(LNINT(i), &document, &noteId))
-            continue; // a document that cannot be fetched or opened gets no row
-        AppendItemRow(list, document, noteId);
+        if (!OpenListedDocument(LNINT(i), &document, &noteId)) {
+            ++unread; // a document that cannot be fetched or opened gets no row
+            continue;
+        }
+        if (!AppendItemRow(list, document, noteId))
+            ++unread;
         try {
             document.Close();
         } catch (...) {
         }
     }
+    if (unread > 0)
+        SetErrorText(ItemsNotListedText(unread, count));
 }
 
 bool CLotusNotesReader::OpenListedDocument(LNINT index, LNDocument* document, LNNOTEID* noteId) {
@@ -86,7 +101,7 @@ bool CLotusNotesReader::OpenListedDocument(LNINT index, LNDocument* document, LN
     }
 }
 
-void CLotusNotesReader::AppendItemRow(IItemListWnd* list, const LNDocument& document, LNNOTEID noteId) {
+bool CLotusNotesReader::AppendItemRow(IItemListWnd* list, const LNDocument& document, LNNOTEID noteId) {
     // Everything the row shows is read before the row is appended, so that a failure anywhere passes
     // over the whole entry and never leaves half a row.
     try {
@@ -116,6 +131,8 @@ void CLotusNotesReader::AppendItemRow(IItemListWnd* list, const LNDocument& docu
             break;
         }
         AppendRow(list, row, noteId);
+        return true;
     } catch (...) {
+        return false;
     }
 }

@@ -2,6 +2,7 @@
 // views and folders, and the folder whose items are listed.
 #include "LotusNotesReader.h"
 
+#include "ItemValueReaders.h"
 #include "OleDate.h"
 #include "OsPaths.h"
 
@@ -242,14 +243,16 @@ void CLotusNotesReader::ShowFolderInTree(const LNViewFolder& viewFolder, const Q
 }
 
 void CLotusNotesReader::OpenFolder(IItemListWnd* list, const QString& path) {
+    SetErrorText(QString());
     if (m_bCancel)
         return;
     const QString name = WithoutTrailingSeparator(path);
     bool opened = false;
     try {
-        SetErrorText(QString());
-        if (!m_database.ViewFolderExists(ToLNString(name)))
+        if (!m_database.ViewFolderExists(ToLNString(name))) {
+            SetErrorText(QStringLiteral("The database has no folder \"%1\".").arg(name));
             return;
+        }
         m_database.GetViewFolder(ToLNString(name), &m_currentFolder);
         if (m_bCancel)
             return;
@@ -259,7 +262,9 @@ void CLotusNotesReader::OpenFolder(IItemListWnd* list, const QString& path) {
             FillItemList(list);
         m_currentFolder.Close();
     } catch (...) {
-        // The listing ends without a message; rows appended so far stay. The folder is not left open.
+        // Rows appended so far stay, and the error text says the list ends short. The folder is not
+        // left open.
+        SetErrorText(QStringLiteral("The folder could not be read to its end: %1").arg(CurrentFailureText()));
         if (opened) {
             try {
                 m_currentFolder.Close();

@@ -84,6 +84,9 @@ QString FromLNString(const LNString& text);
 // The message of a library status, converted as 8-bit text.
 QString NotesErrorMessage(LNSTATUS status);
 
+// What the item list says when `unread` of a folder's `entries` could not be read.
+QString ItemsNotListedText(unsigned unread, unsigned entries);
+
 // How the item being migrated ended, as its migrator and the item loop found it.
 enum ItemOutcome : int {
     ITEM_OUTCOME_NONE = 0,
@@ -131,6 +134,8 @@ public:
     // cannot be opened or read; true (with the paths so far) when the cancel flag stopped it.
     bool OpenDatabase(const QString& path, const QString& server, QStringList* folderPaths, bool silent);
     // Opens the named view or folder (one trailing "\" is ignored) and lists its items into `list`.
+    // The error text says why a listing is not whole (a folder that cannot be opened or read to its
+    // end, entries that cannot be read); it is empty after a whole listing or a stop.
     void OpenFolder(IItemListWnd* list, const QString& path);
     // Appends one row per entry of the open current folder to `list`.
     void FillItemList(IItemListWnd* list);
@@ -202,7 +207,8 @@ public:
 
     // Item preview (LotusNotesReaderPreview.cpp): the preview text of the document with that note ID
     // in the open database; `kind` receives its PreviewKind and the lists its attachments' names and
-    // size texts, appended. An item that cannot be previewed gives "" and leaves them untouched.
+    // size texts, appended. An item that cannot be previewed gives "" and leaves them untouched, with
+    // the error text saying why.
     // A rich-text body larger than LARGE_PREVIEW_BODY_BYTES is read only when the user agrees
     // through m_pLargeItemPrompt, or as the last answer says once asked not to be asked again (with
     // no prompt set nothing is asked and the last answer holds).
@@ -287,7 +293,8 @@ private:
     // False when the entry's document cannot be fetched or opened.
     bool OpenListedDocument(LNINT index, LNDocument* document, LNNOTEID* noteId);
     // Appends the document's row, whole or not at all.
-    void AppendItemRow(IItemListWnd* list, const LNDocument& document, LNNOTEID noteId);
+    // False when the row could not be read (none is appended then).
+    bool AppendItemRow(IItemListWnd* list, const LNDocument& document, LNNOTEID noteId);
 
     // Steps of GetDocumentBody.
     // The work file of a migration (in the exchange folder) or of a preview; "" without a folder.

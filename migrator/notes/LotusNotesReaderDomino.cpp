@@ -39,15 +39,22 @@ bool CLotusNotesReader::GetServerList(QStringList* servers) {
             SetErrorText(SERVER_LIST_ERROR);
             return false;
         }
+        // A name that cannot be read is left out, and the error text says how many were, for the
+        // user to know the list is not whole.
         const LNINT count = names.GetCount();
+        int unread = 0;
         for (LNINT i = 0; i < count; ++i) {
             try {
                 const LNString name = names[i];
                 servers->append(FromLNString(name));
             } catch (...) {
-                // a name that cannot be read is left out
+                ++unread;
             }
         }
+        if (unread > 0)
+            SetErrorText(unread == 1 ? QStringLiteral("1 server name could not be read and is not listed.")
+                                     : QStringLiteral("%1 server names could not be read and are not listed.")
+                                           .arg(unread));
         return true;
     } catch (LNSTATUS status) {
         SetErrorText(NotesErrorMessage(status));

@@ -32,8 +32,7 @@ void SetBarPos(IPercentProgressCtrl* bar, int position) {
 void ShowItemCount(IPercentProgressCtrl* bar, int item, int count, int position) {
     if (!HasWindow(bar))
         return;
-    bar->SetWindowText(MIGRATING_ITEM_FORMAT.arg(item).arg(count));
-    bar->SetPos(position);
+    bar->SetProgress(position, MIGRATING_ITEM_FORMAT.arg(item).arg(count));
 }
 
 // The date a person knows an item by: when it was sent or delivered, when it starts, else when it

@@ -5,6 +5,7 @@
 // caller's kind and lists untouched). The kind and the attachment lists reach the caller only
 // once the whole preview has been made, and the document is closed on every path.
 #include "ItemPreview.h"
+#include "ItemValueReaders.h"
 #include "LotusNotesReader.h"
 #include "OsPaths.h"
 
@@ -74,9 +75,9 @@ QString CLotusNotesReader::GetPreviewFolder() {
 
 QString CLotusNotesReader::GetItemPreview(LNNOTEID noteId, PreviewKind* kind, QStringList* names,
                                           QStringList* sizes) {
+    SetErrorText(QString());
     if (m_bCancel)
         return QString();
-    SetErrorText(QString());
 
     LNDocument document;
     LNString bodyText;
@@ -86,16 +87,22 @@ QString CLotusNotesReader::GetItemPreview(LNNOTEID noteId, PreviewKind* kind, QS
     PreviewKind previewKind = PREVIEW_KIND_NONE;
     QStringList itemNames;
     QStringList itemSizes;
+    // An item that cannot be previewed leaves the kind at none and the error text saying why.
     try {
-        if (m_database.GetDocument(noteId, &document) != LNNOERROR)
+        if (const LNSTATUS status = m_database.GetDocument(noteId, &document); status != LNNOERROR) {
+            SetErrorText(NotesErrorMessage(status));
             return QString();
-        if (document.Open() != LNNOERROR)
+        }
+        if (const LNSTATUS status = document.Open(); status != LNNOERROR) {
+            SetErrorText(NotesErrorMessage(status));
             return QString();
+        }
         ReadPreviewBody(document, &bodyText, &rawBody, &largeMailBody);
         preview = ReadPreviewValues(document, largeMailBody, &previewKind, &itemNames, &itemSizes);
         if (preview.isEmpty())
             preview = rawBody;
     } catch (...) {
+        SetErrorText(CurrentFailureText());
         CloseQuietly(document);
         return QString();
     }

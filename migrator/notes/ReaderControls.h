@@ -41,6 +41,12 @@ public:
     virtual bool HasWindow() const = 0;
     virtual void SetPos(int position) = 0;
     virtual void SetWindowText(const QString& text) = 0;
+    // The caption and the position that goes with it, shown together: a bar that shows one never
+    // shows the other's predecessor beside it.
+    virtual void SetProgress(int position, const QString& text) {
+        SetWindowText(text);
+        SetPos(position);
+    }
 };
 
 // The item list of the folder selection step: rows appended one at a time.

@@ -328,24 +328,31 @@ TEST_F(PreviewTest, ItemWithoutPreviewLeavesTheCallersKindAndLists) {
     m_db.DeleteDocument(deleted);
     ASSERT_EQ(Preview(kept), "kept"); // opens the database
 
-    for (LNNOTEID id : {LNNOTEID(deleted), LNNOTEID(0x7FFFFFF0), damaged}) {
+    // The error text says why, for the preview pane to tell the user.
+    const struct {
+        LNNOTEID id;
+        LNSTATUS why;
+    } cases[] = {
+        {deleted, LNERR_NOTE_DELETED}, {0x7FFFFFF0, LNERR_NOTE_NOT_FOUND}, {damaged, LNERR_DATABASE_DAMAGED}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
         PreviewKind kind = PREVIEW_KIND_NONE;
         QStringList names{"n"}, sizes{"s"};
         m_reader.SetErrorText("old");
-        EXPECT_EQ(m_reader.GetItemPreview(id, &kind, &names, &sizes), "");
+        EXPECT_EQ(m_reader.GetItemPreview(c.id, &kind, &names, &sizes), "");
         EXPECT_EQ(kind, PREVIEW_KIND_NONE);
         EXPECT_EQ(names, QStringList{"n"});
         EXPECT_EQ(sizes, QStringList{"s"});
-        EXPECT_EQ(m_reader.GetErrorText(), "");
+        EXPECT_EQ(m_reader.GetErrorText(), NotesErrorMessage(c.why));
     }
 
-    // The cancel flag: nothing is read and the error text is not touched.
+    // The cancel flag: nothing is read, and no reason of an earlier call is left to be shown.
     m_reader.m_bCancel = true;
     m_reader.SetErrorText("old");
     PreviewKind kind = PREVIEW_KIND_NONE;
     QStringList names, sizes;
     EXPECT_EQ(m_reader.GetItemPreview(kept, &kind, &names, &sizes), "");
     EXPECT_EQ(kind, PREVIEW_KIND_NONE);
-    EXPECT_EQ(m_reader.GetErrorText(), "old");
+    EXPECT_EQ(m_reader.GetErrorText(), "");
     m_reader.m_bCancel = false;
 }

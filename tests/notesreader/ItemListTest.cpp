@@ -88,6 +88,8 @@ TEST_F(ItemListTest, RowsByKindSkippingUnreadableDocuments) {
 
     // (i + 1) * 100 / (n + 4) for six entries.
     EXPECT_EQ(wait.positions, (std::vector<int>{10, 20, 30, 40, 50, 60}));
+    // The entry without a row is said, for the step to tell the user the list is not whole.
+    EXPECT_EQ(m_reader.GetErrorText(), "1 of the folder's 6 items could not be read and is not listed.");
 }
 
 TEST_F(ItemListTest, CancelStopsBeforeTheNextEntry) {
@@ -98,6 +100,7 @@ TEST_F(ItemListTest, CancelStopsBeforeTheNextEntry) {
     };
     m_reader.OpenFolder(&list, "Mixed");
     EXPECT_EQ(list.rows.size(), 2u);
+    EXPECT_EQ(m_reader.GetErrorText(), "") << "a stop is no read failure";
     EXPECT_EQ(list.rows[1].cells[1], "Review"); // the row being read when the flag rose is complete
     m_reader.m_bCancel = false;
 }

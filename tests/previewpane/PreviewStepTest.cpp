@@ -3,7 +3,9 @@
 #include "2QuenlyFolderTreeView.h"
 #include "FolderTreeCtrl.h"
 #include "ItemListWnd.h"
+#include "DlgRichTextPreview.h"
 #include "ItemPreviewPane.h"
+#include "RichText.h"
 #include "MainFrame.h"
 #include "NotesInstallation.h"
 #include "OsMessageBox.h"
@@ -12,6 +14,9 @@
 
 #include <LNNotes.h>
 
+#include <QAccessible>
+#include <QAccessibleTextInterface>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -131,6 +136,104 @@ TEST(PreviewStep, ThePaneShowsTheAttachmentsTextOfThePreviewedItem) {
     step->HandleMessage(WM_ITEM_SELECTED, plan, RowOf(list, plan));
     ASSERT_TRUE(listProjects());
     EXPECT_TRUE(pane->m_strAttachments.isEmpty());
+
+    frame->StopAllWork();
+    frame.reset();
+    SetMessageBoxHandler(previousBoxes);
+    NotesInstallation::SetLocationOverride(QString());
+}
+
+// In the real window: a folder whose listing passes over a document (one deleted, still listed by the
+// folder) says so; a click on a folder's picture lists it; an item that cannot be previewed says why
+// in the pane, not "Please wait while generating preview..." for good.
+TEST(PreviewStep, AListCutShortAndAFailedPreviewSayWhy) {
+    QTemporaryDir dir;
+    ASSERT_EQ(NotesInstallation::Create(dir.filePath("notes"), nullptr), LNNOERROR);
+    NotesInstallation::SetLocationOverride(dir.filePath("notes"));
+    std::vector<LNNOTEID> ids;
+    {
+        LNNotesSession session;
+        ASSERT_EQ(session.Initialize(), LNNOERROR);
+        LNDatabase db;
+        session.CreateDatabase("test.nsf", &db);
+        LNViewFolder inbox, projects;
+        db.CreateFolder("($Inbox)", &inbox);
+        db.CreateFolder("Projects", &projects);
+        for (const char* subject : {"Kept", "Gone", "Damaged"}) {
+            LNDocument doc;
+            db.CreateDocument(&doc);
+            doc.CreateItem("Form", LNText("Memo"));
+            doc.CreateItem("Subject", LNText(subject));
+            // A text body whose value the library cannot decode: its row lists, its preview fails.
+            if (QByteArray(subject) == "Damaged")
+                doc.CreateItem("Body", LNItem(LNITEMTYPE_TEXT, QByteArray("\xff\xff\xff\x7f", 4)));
+            doc.Save();
+            projects.AppendDocument(doc);
+            ids.push_back(doc.GetNoteID());
+        }
+        db.DeleteDocument(ids[1]);
+        db.Close();
+        session.Term();
+    }
+    QStringList boxes;
+    const MessageBoxHandler previousBoxes = SetMessageBoxHandler([&](const QString& text, const QString&, unsigned) {
+        boxes << text;
+        return int(IDOK);
+    });
+
+    auto frame = std::make_unique<CMainFrame>();
+    ASSERT_TRUE(frame->Create());
+    frame->resize(1000, 700);
+    frame->show();
+    frame->SetNsfPath("test.nsf");
+    frame->SetGroupName(DEFAULT_GROUP_NAME);
+    frame->SetServerName(QString());
+    frame->GoToNextStep(TAB_SELECT_FILES);
+    auto* step = qobject_cast<C2QuenlyFolderTreeView*>(frame->m_pMainView->GetStepView(TAB_SELECT_FOLDERS));
+    ASSERT_NE(step, nullptr);
+    const auto idle = [&] {
+        return !step->IsWorking() && !step->GetButton(IDC_STEP_NEXT)->isHidden() &&
+               step->GetFolderTree()->isEnabled();
+    };
+    ASSERT_TRUE(WaitFor(idle, 20000));
+    ASSERT_TRUE(boxes.isEmpty()) << boxes.join(" | ").toStdString();
+
+    // A click on the folder's picture, between its box and its label, lists it.
+    CFolderTreeCtrl* tree = step->GetFolderTree();
+    QTreeWidgetItem* projects = Child(tree->GetRootItem(), "Projects");
+    ASSERT_NE(projects, nullptr);
+    tree->scrollToItem(projects);
+    const QRect box = tree->CheckBoxRect(projects);
+    const QRect label = tree->LabelRect(projects);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                      QPoint((box.right() + label.left()) / 2, label.center().y()));
+    ASSERT_TRUE(WaitFor([&] { return idle() && !boxes.isEmpty(); }, 20000));
+    CItemListWnd* list = step->GetItemList();
+    EXPECT_EQ(list->GetItemCount(), 2);
+    EXPECT_EQ(boxes, QStringList{"1 of the folder's 3 items could not be read and is not listed."});
+
+    // A click on the damaged document's row says why it has no preview.
+    const int row = RowOf(list, ids[2]);
+    ASSERT_GT(row, 0);
+    QTableView* grid = list->GetGrid();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(row - 1, 1)).center());
+    CItemPreviewPane* pane = step->GetPreviewPane();
+    QAccessibleInterface* body = QAccessible::queryAccessibleInterface(pane->m_bodyDialog->m_richText);
+    ASSERT_TRUE(body && body->textInterface());
+    const QString shown = body->textInterface()->text(0, body->textInterface()->characterCount());
+    EXPECT_TRUE(shown.contains(MSG_PREVIEW_FAILED + " The database is damaged and cannot be read"))
+        << shown.toStdString();
+    EXPECT_FALSE(shown.contains(MSG_PREVIEW_GENERATING)) << shown.toStdString();
+    EXPECT_EQ(pane->m_kind, PREVIEW_KIND_NONE);
+    EXPECT_TRUE(pane->m_strSubject.isEmpty());
+
+    // The item that is still there previews as before.
+    const int kept = RowOf(list, ids[0]);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(kept - 1, 1)).center());
+    EXPECT_EQ(pane->m_kind, PREVIEW_KIND_MAIL);
+    EXPECT_EQ(pane->m_strSubject, "Kept");
 
     frame->StopAllWork();
     frame.reset();

@@ -16,6 +16,8 @@
 #include "UserFolderFile.h"
 #include "WizardSeams.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QCheckBox>
 #include <QFile>
 #include <QGroupBox>
@@ -186,6 +188,42 @@ TEST_F(AdvanceSettings, FirstRunShowsTheDefaultsDisabledAndOkStoresBothSwitchesO
     EXPECT_EQ(Stored(PROFILE_SECTION_ADVANCED_SETTINGS, PROFILE_KEY_ADVANCED_CHECK), 0);
     EXPECT_EQ(Stored(PROFILE_SECTION_MAPPING_SWITCH, PROFILE_KEY_MAPPING_CHECK), 0);
     EXPECT_FALSE(QFile::exists(UserFolderFilePath()));
+}
+
+// The grid and its buttons follow the mapping box however it changes: Space, or a screen reader's
+// action (which toggles the box without a click); OK stores the state the box shows.
+TEST_F(AdvanceSettings, TheGridFollowsTheMappingBoxByKeysAndAccessibilityAsByClicks) {
+    const struct {
+        const char* how;
+        std::function<void(QCheckBox*)> toggle;
+    } routes[] = {
+        {"space", [](QCheckBox* box) { QTest::keyClick(box, Qt::Key_Space); }},
+        {"accessibility",
+         [](QCheckBox* box) {
+             QAccessibleInterface* control = QAccessible::queryAccessibleInterface(box);
+             ASSERT_TRUE(control && control->actionInterface());
+             control->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+         }},
+    };
+    for (const auto& route : routes) {
+        SCOPED_TRACE(route.how);
+        for (const bool on : {true, false}) {
+            CDlgAdvanceSettings* dialog = Open();
+            QCheckBox* box = dialog->m_checkEditNames;
+            ASSERT_EQ(box->isChecked(), !on);
+            box->setFocus();
+            route.toggle(box);
+            EXPECT_EQ(box->isChecked(), on);
+            for (QWidget* widget : std::initializer_list<QWidget*>{
+                     dialog->m_wndFolderGrid, dialog->m_buttonAddUserFolder, dialog->m_buttonRemoveFolder,
+                     dialog->m_buttonUseDefault, dialog->m_buttonApply})
+                EXPECT_EQ(widget->isEnabled(), on) << widget->metaObject()->className();
+            ClickOk();
+            EXPECT_EQ(dialog->result(), QDialog::Accepted);
+            EXPECT_EQ(Stored(PROFILE_SECTION_MAPPING_SWITCH, PROFILE_KEY_MAPPING_CHECK), on ? 1 : 0);
+        }
+    }
+    EXPECT_TRUE(m_boxes.empty());
 }
 
 TEST_F(AdvanceSettings, EditsMakeTheRoundTripThroughTheFileAndTheProfileToTheMapper) {

@@ -12,6 +12,8 @@
 #include "NotesInstallation.h"
 #include "WizardTypes.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -50,6 +52,7 @@ public:
     bool EnumerateServerFiles(const QString& server, QStringList* paths, QStringList* names,
                               const StopToken& stop) override {
         CReaderOperation operation(m_reader->m_bCancel, stop);
+        ++listings;
         if (gate) {
             listingStarted.release();
             gate->acquire();
@@ -63,6 +66,7 @@ public:
     QSemaphore* gate = nullptr;
     QSemaphore listingStarted;
     std::atomic<int> searches{0};
+    std::atomic<int> listings{0};
 
 private:
     CLotusNotesReader* m_reader;
@@ -135,13 +139,14 @@ protected:
         QTreeWidget* list = row->treeWidget();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(row).center());
     }
-    // The controls of the busy look are disabled and Stop stands where Search was.
+    // The controls of the busy look are disabled and Stop stands where Search was; the server list
+    // stays enabled, so the keyboard stays in it.
     void ExpectBusyLook(bool busy) {
         for (QWidget* control : std::initializer_list<QWidget*>{
                  m_dialog.m_editServer, m_dialog.m_buttonFinish, m_dialog.m_buttonAdd,
-                 m_dialog.m_buttonAddServer, m_dialog.m_buttonSearch, m_dialog.m_listServers,
-                 m_dialog.m_listDatabases})
+                 m_dialog.m_buttonAddServer, m_dialog.m_buttonSearch, m_dialog.m_listDatabases})
             EXPECT_EQ(control->isEnabled(), !busy);
+        EXPECT_TRUE(m_dialog.m_listServers->isEnabled());
         EXPECT_EQ(m_dialog.m_buttonStop->isVisible(), busy);
         EXPECT_EQ(m_dialog.m_buttonSearch->isVisible(), !busy);
     }
@@ -276,9 +281,6 @@ TEST_F(DominoServerDialogTest, AddHandsTheCheckedDatabasesToTheStep) {
     m_dialog.m_listDatabases->topLevelItem(0)->setCheckState(0, Qt::Unchecked); // names.nsf
     // The combo shows a name, but without the check box the default group is used.
     m_dialog.m_comboMailboxName->setEditText("SALES");
-    // Another server row becomes current without a click: the databases still belong to the
-    // server they were listed for.
-    m_dialog.m_listServers->setCurrentItem(m_dialog.m_listServers->topLevelItem(1));
     Click(m_dialog.m_buttonAdd);
     EXPECT_EQ(m_boxes.Take(), QStringList{DOMINO_FILES_ADDED});
     EXPECT_TRUE(Texts(m_dialog.m_listDatabases).isEmpty());
@@ -383,6 +385,105 @@ TEST_F(DominoServerDialogTest, ClosingTheDialogWhileAListingRunsWaitsForItAndCle
         gate.release(); // the worker goes on into the listing while the dialog is destroyed
     }
     EXPECT_FALSE(m_reader.m_bCancel);
+}
+
+// The keyboard and accessibility clients list a server's databases as the mouse does: the selection
+// lists the server it moves to, Enter and Space list the selected one again, and the focus stays in
+// the list throughout. While a listing runs the list takes no change, so the databases shown always
+// belong to the server shown selected, and Add hands over that server.
+TEST_F(DominoServerDialogTest, KeysAndAccessibilityListAServerAndTheFocusStaysInTheList) {
+    AddServer(LOCAL_COMPUTER_SERVER_NAME);
+    AddServer(SERVER); // listed first
+    QTreeWidget* servers = m_dialog.m_listServers;
+    QApplication::setActiveWindow(&m_dialog);
+    servers->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return servers->hasFocus(); }));
+    const auto selected = [&] {
+        const QList<QTreeWidgetItem*> rows = servers->selectedItems();
+        return rows.isEmpty() ? QString() : rows.first()->text(0);
+    };
+
+    // The list's first row is current once it has the focus; Space selects and lists it.
+    ASSERT_EQ(servers->currentItem(), servers->topLevelItem(0));
+    QTest::keyClick(servers, Qt::Key_Space);
+    ASSERT_TRUE(WaitFor([&] { return !m_dialog.IsBusy(); }, 20000));
+    EXPECT_EQ(selected(), SERVER.toUpper());
+    EXPECT_EQ(Texts(m_dialog.m_listDatabases).size(), 3);
+    EXPECT_EQ(m_listing.listings, 1);
+
+    // Down lists the local computer; held in the listing, Up and an accessibility client's
+    // selection change nothing, and the focus stays in the list.
+    QSemaphore gate;
+    m_listing.gate = &gate;
+    QTest::keyClick(servers, Qt::Key_Down);
+    ASSERT_TRUE(m_listing.listingStarted.tryAcquire(1, 10000));
+    ExpectBusyLook(true);
+    EXPECT_TRUE(servers->hasFocus());
+    QTest::keyClick(servers, Qt::Key_Up);
+    QTest::keyClick(servers, Qt::Key_Space);
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(servers);
+    QAccessibleInterface* serverRow = nullptr;
+    for (int i = 0; i < list->childCount(); ++i)
+        if (list->child(i)->text(QAccessible::Name) == SERVER.toUpper())
+            serverRow = list->child(i);
+    ASSERT_NE(serverRow, nullptr);
+    ASSERT_NE(serverRow->actionInterface(), nullptr);
+    serverRow->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(selected(), LOCAL_COMPUTER_SERVER_NAME);
+    EXPECT_EQ(servers->currentItem()->text(0), LOCAL_COMPUTER_SERVER_NAME);
+    EXPECT_TRUE(Texts(m_dialog.m_listDatabases).isEmpty()) << "the other server's databases are gone";
+    gate.release();
+    ASSERT_TRUE(WaitFor([&] { return !m_dialog.IsBusy(); }, 20000));
+    m_listing.gate = nullptr;
+    EXPECT_TRUE(servers->hasFocus());
+    EXPECT_EQ(selected(), LOCAL_COMPUTER_SERVER_NAME);
+    EXPECT_EQ(Texts(m_dialog.m_listDatabases), QStringList{"mail/jweiss.nsf"});
+    EXPECT_EQ(m_listing.listings, 2);
+
+    // Enter and Space list the selected server again (after Add emptied the list, say).
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+        m_dialog.m_listDatabases->clear();
+        QTest::keyClick(servers, key);
+        ASSERT_TRUE(WaitFor([&] { return !m_dialog.IsBusy(); }, 20000));
+        EXPECT_EQ(Texts(m_dialog.m_listDatabases), QStringList{"mail/jweiss.nsf"}) << int(key);
+    }
+    EXPECT_EQ(m_listing.listings, 4);
+    EXPECT_TRUE(m_dialog.isVisible()) << "Enter did not end the dialog";
+
+    // The accessibility action on the server's row lists it, and Add hands over that server.
+    serverRow = nullptr;
+    for (int i = 0; i < list->childCount(); ++i)
+        if (list->child(i)->text(QAccessible::Name) == SERVER.toUpper())
+            serverRow = list->child(i);
+    ASSERT_NE(serverRow, nullptr);
+    serverRow->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    ASSERT_TRUE(WaitFor([&] { return !m_dialog.IsBusy(); }, 20000));
+    EXPECT_EQ(selected(), SERVER.toUpper());
+    EXPECT_EQ(Texts(m_dialog.m_listDatabases).size(), 3);
+    Click(m_dialog.m_buttonAdd);
+    ASSERT_EQ(m_owner.calls.size(), 1u);
+    EXPECT_EQ(m_owner.calls[0].server, SERVER.toUpper());
+    EXPECT_EQ(m_owner.calls[0].paths.size(), 3);
+    EXPECT_EQ(m_boxes.Take(), QStringList{DOMINO_FILES_ADDED});
+}
+
+// A server search that found servers but could not read all of the names says so beside them.
+TEST_F(DominoServerDialogTest, ASearchThatLeftNamesOutSaysSoBesideTheServersItFound) {
+    struct ShortListing : ReaderListing {
+        using ReaderListing::ReaderListing;
+        bool EnumerateDominoServers(QStringList* servers) override {
+            servers->append("MAIL03/PAVREL");
+            return true;
+        }
+        QString GetLastErrorText() override { return "1 server name could not be read and is not listed."; }
+    } listing(&m_reader);
+    m_dialog.SetListing(&listing);
+    m_boxes.questionReply = IDYES;
+    Click(m_dialog.m_buttonSearch);
+    ASSERT_TRUE(WaitFor([&] { return !m_dialog.IsBusy(); }, 20000));
+    EXPECT_EQ(Texts(m_dialog.m_listServers), QStringList{"MAIL03/PAVREL"});
+    EXPECT_EQ(m_boxes.Take(),
+              (QStringList{DOMINO_SEARCH_QUESTION, "1 server name could not be read and is not listed."}));
 }
 
 // Opened from the database file dialog, the Domino dialog adds rows there and offers no mailbox

@@ -7,6 +7,8 @@
 #include "QuenlyCommonBaseView.h"
 #include "TestSupport.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QHeaderView>
 #include <QMenu>
@@ -152,16 +154,102 @@ TEST_F(FolderTreeTest, AClickOnAnUncheckedBoxChecksTheSubtreeAndNothingElseSprea
     ClickBox(folders);
     EXPECT_FALSE(CFolderTreeCtrl::IsChecked(folders));
     EXPECT_TRUE(CFolderTreeCtrl::IsChecked(projects));
-
-    // The Space key toggles the current node only.
-    projects->setCheckState(0, Qt::Unchecked);
-    Find(*m_tree, "Folders\\Projects\\2026")->setCheckState(0, Qt::Unchecked);
-    m_tree->setCurrentItem(projects);
-    m_tree->setFocus();
-    QTest::keyClick(m_tree, Qt::Key_Space);
-    EXPECT_TRUE(CFolderTreeCtrl::IsChecked(projects));
-    EXPECT_FALSE(CFolderTreeCtrl::IsChecked(Find(*m_tree, "Folders\\Projects\\2026")));
     EXPECT_TRUE(m_page.received.isEmpty()) << "a box click selects no folder";
+}
+
+// Space on the current node and the accessibility action "Toggle" on a node do what a press on its
+// box does: checking takes the subtree along, unchecking the node alone; no folder is listed.
+TEST_F(FolderTreeTest, SpaceAndTheAccessibilityToggleCheckASubtreeAsTheMouseDoes) {
+    Fill({"Folders\\Projects\\2026\\", "Folders\\Old\\", "Other\\"});
+    QTreeWidgetItem* folders = Find(*m_tree, "Folders");
+    const auto toggleAction = [this](QTreeWidgetItem* item) {
+        QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(m_tree);
+        for (int i = 0; i < tree->childCount(); ++i)
+            if (QAccessibleInterface* node = tree->child(i);
+                node && node->text(QAccessible::Name) == item->text(0)) {
+                ASSERT_TRUE(node->actionInterface());
+                EXPECT_TRUE(node->state().checkable);
+                node->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+                return;
+            }
+        ADD_FAILURE() << "no node " << item->text(0).toStdString();
+    };
+    const struct {
+        const char* how;
+        std::function<void(QTreeWidgetItem*)> toggle;
+    } routes[] = {
+        {"mouse", [this](QTreeWidgetItem* item) { ClickBox(item); }},
+        {"space",
+         [this](QTreeWidgetItem* item) {
+             m_tree->setCurrentItem(item);
+             QTest::keyClick(m_tree, Qt::Key_Space);
+         }},
+        {"accessibility", toggleAction},
+    };
+    for (const auto& route : routes) {
+        SCOPED_TRACE(route.how);
+        for (const QString& path : {"Folders", "Folders\\Projects", "Folders\\Projects\\2026", "Folders\\Old"})
+            Find(*m_tree, path)->setCheckState(0, Qt::Unchecked);
+        route.toggle(folders);
+        EXPECT_EQ(Shape(*m_tree), QStringList({"NSF File +", "NSF File/Folders +", "NSF File/Folders/Projects +",
+                                               "NSF File/Folders/Projects/2026 +", "NSF File/Folders/Old +",
+                                               "NSF File/Other +"}));
+        route.toggle(folders);
+        EXPECT_FALSE(CFolderTreeCtrl::IsChecked(folders));
+        EXPECT_TRUE(CFolderTreeCtrl::IsChecked(Find(*m_tree, "Folders\\Projects\\2026")));
+    }
+    EXPECT_TRUE(m_page.received.isEmpty()) << "checking lists no folder";
+}
+
+// A click anywhere on a node's row lists its folder: on its picture, its label or the space after
+// the label; a click on the branch mark left of it only opens or closes it. The accessibility action
+// "Press" lists it too.
+TEST_F(FolderTreeTest, AClickAnywhereOnARowAndTheAccessibilityPressListTheFolder) {
+    CImageList images;
+    images.Create(QSize(16, 16));
+    images.Add(QPixmap(16, 16));
+    images.Add(QPixmap(16, 16));
+    images.Add(QPixmap(16, 16));
+    m_tree->SetImageList(&images);
+    Fill({"Folders\\Projects\\", "Other\\"});
+    QTreeWidgetItem* folders = Find(*m_tree, "Folders");
+    QTreeWidgetItem* other = Find(*m_tree, "Other");
+    const QRect row = m_tree->visualItemRect(folders);
+    const QRect box = m_tree->CheckBoxRect(folders);
+    const QRect label = m_tree->LabelRect(folders);
+    ASSERT_LT(box.right() + 1, label.left() - 1) << "the picture lies between box and label";
+    const struct {
+        const char* where;
+        QPoint at;
+    } places[] = {
+        {"picture", QPoint((box.right() + label.left()) / 2, row.center().y())},
+        {"label", label.center()},
+        {"after the label", QPoint(row.right() - 3, row.center().y())},
+    };
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.where);
+        m_tree->setCurrentItem(other);
+        m_page.received.clear();
+        QTest::mouseClick(m_tree->viewport(), Qt::LeftButton, {}, place.at);
+        EXPECT_EQ(m_page.received, QStringList{"folder Folders\\"});
+        EXPECT_EQ(m_tree->currentItem(), folders);
+    }
+
+    m_page.received.clear();
+    ASSERT_TRUE(folders->isExpanded());
+    QTest::mouseClick(m_tree->viewport(), Qt::LeftButton, {}, QPoint(row.left() - m_tree->indentation() / 2, row.center().y()));
+    EXPECT_TRUE(m_page.received.isEmpty());
+    EXPECT_FALSE(folders->isExpanded()) << "the branch mark closed it";
+
+    QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(m_tree);
+    QAccessibleInterface* otherNode = nullptr;
+    for (int i = 0; i < tree->childCount(); ++i)
+        if (tree->child(i) && tree->child(i)->text(QAccessible::Name) == "Other")
+            otherNode = tree->child(i);
+    ASSERT_NE(otherNode, nullptr);
+    otherNode->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(m_page.received, QStringList{"folder Other\\"});
+    EXPECT_EQ(m_tree->currentItem(), other);
 }
 
 TEST_F(FolderTreeTest, ABoxChangesOnItsPressWithItsSubtreeWhereverTheButtonIsReleased) {

@@ -14,6 +14,7 @@
 #include "FolderTreeCtrl.h"
 #include "GroupWiseMailBoxDestination.h"
 #include "ItemListWnd.h"
+#include "DlgRichTextPreview.h"
 #include "ItemPreviewPane.h"
 #include "MainFrame.h"
 #include "MigrationCompleteDlg.h"
@@ -22,6 +23,8 @@
 #include "PavrelEmlConverterGuiView.h"
 
 #include <QAccessible>
+#include <QJsonArray>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -82,10 +85,35 @@ bool TabTo(const QWidget* widget) {
     return Focus() == widget;
 }
 
+// A database whose folder "Projekte" has a subfolder, and a mail with an attachment in it.
+QJsonObject SubfolderDatabase() {
+    const auto mail = [](const QString& subject, const QString& folder, const QJsonArray& attachments = {}) {
+        QJsonObject document{{"in", QJsonArray{folder}},
+                             {"items", QJsonObject{{"Form", "Memo"},
+                                                   {"Subject", subject},
+                                                   {"From", "ann@example.com"},
+                                                   {"SendTo", "bob@example.com"},
+                                                   {"Body", QJsonObject{{"richtext", QJsonArray{"Body of " + subject}}}}}}};
+        if (!attachments.isEmpty())
+            document.insert("attachments", attachments);
+        return document;
+    };
+    return QJsonObject{
+        {"path", "mail/projects.nsf"},
+        {"title", "Projects"},
+        {"folders", QJsonArray{"($Inbox)", "Projekte", QString::fromUtf8("Projekte\\Kunde Müller")}},
+        {"documents",
+         QJsonArray{mail("Welcome", "($Inbox)"),
+                    mail("Plan", "Projekte",
+                         QJsonArray{QJsonObject{{"name", "plan.txt"}, {"text", "the plan, line by line"}}}),
+                    mail("Offer", QString::fromUtf8("Projekte\\Kunde Müller")),
+                    mail("Order", QString::fromUtf8("Projekte\\Kunde Müller"))}}};
+}
+
 class KeyboardTest : public MigrationStepFixture {
 protected:
     void SetUp() override {
-        BuildInstallation(3);
+        BuildInstallation(3, QJsonArray{SubfolderDatabase()});
         frame = std::make_unique<CMainFrame>();
         ASSERT_TRUE(frame->Create());
         frame->resize(1000, 700);
@@ -315,4 +343,85 @@ TEST_F(KeyboardTest, AWholeMigrationByKeysAlone) {
     Key(Qt::Key_Return);
     EXPECT_EQ(frame->m_pMainView->GetCurrentTab(), int(TAB_SELECT_FILES));
     EXPECT_EQ(source->m_pFileList->GetRowCount(), 0);
+}
+
+// The folder step and the run by keys alone on a database whose folder has a subfolder: Space on the
+// parent checks the subfolder with it, as the mouse does, so the run exports both. On the way every
+// Tab stop of the step has a name, the preview pane and its attachment list among them.
+TEST_F(KeyboardTest, SpaceOnAParentFolderExportsItsSubfoldersAndEveryTabStopHasAName) {
+    frame->SetNsfPath(LocalPath("mail/projects.nsf"));
+    frame->SetGroupName(DEFAULT_GROUP_NAME);
+    frame->GoToNextStep(TAB_SELECT_FILES);
+    ASSERT_TRUE(WaitFor([&] { return FolderStepIdle(); }, 20000));
+    BackInTheWindow();
+    CFolderTreeCtrl* tree = folders->GetFolderTree();
+    ASSERT_EQ(Focus(), tree);
+    const QString customer = QString::fromUtf8("Kunde Müller");
+    auto goTo = [&](const QString& level) {
+        Key(Qt::Key_Home);
+        for (int i = 0; i < 20 && tree->currentItem() && tree->currentItem()->text(0) != level; ++i)
+            Key(Qt::Key_Down);
+        return tree->currentItem() && tree->currentItem()->text(0) == level;
+    };
+    auto checked = [&](const QString& level) {
+        return goTo(level) && CFolderTreeCtrl::IsChecked(tree->currentItem());
+    };
+    // Both unchecked by Space, the subfolder first; then Space on the parent checks both.
+    ASSERT_TRUE(goTo(customer));
+    Key(Qt::Key_Space);
+    ASSERT_TRUE(goTo("Projekte"));
+    Key(Qt::Key_Space);
+    EXPECT_FALSE(checked("Projekte"));
+    EXPECT_FALSE(checked(customer));
+    ASSERT_TRUE(goTo("Projekte"));
+    Key(Qt::Key_Space);
+    EXPECT_TRUE(checked("Projekte"));
+    EXPECT_TRUE(checked(customer));
+
+    // Enter lists Projekte; in the grid Down previews the mail with the attachment.
+    ASSERT_TRUE(goTo("Projekte"));
+    Key(Qt::Key_Return);
+    ASSERT_TRUE(WaitFor([&] { return FolderStepIdle(); }, 20000));
+    BackInTheWindow();
+    CItemListWnd* items = folders->GetItemList();
+    ASSERT_EQ(items->GetItemCount(), 1);
+    ASSERT_TRUE(TabTo(items->GetGrid()));
+    Key(Qt::Key_Down);
+    CItemPreviewPane* pane = folders->GetPreviewPane();
+    ASSERT_EQ(pane->m_strSubject, "Plan");
+    ASSERT_TRUE(pane->m_attachmentList->isVisible());
+    // Round the step by Tab: every stop has a name, the pane and its list too.
+    const QStringList round = TabRound();
+    ASSERT_FALSE(round.contains("(not round)")) << round.join(", ").toStdString();
+    for (const QString& name : round)
+        EXPECT_FALSE(name.trimmed().isEmpty()) << round.join(", ").toStdString();
+    EXPECT_TRUE(round.contains(PREVIEW_PANE_ACCESSIBLE_NAME)) << round.join(", ").toStdString();
+    EXPECT_TRUE(round.contains(PREVIEW_ATTACHMENTS_ACCESSIBLE_NAME)) << round.join(", ").toStdString();
+    EXPECT_FALSE(round.contains(PREVIEW_TEXT_ACCESSIBLE_NAME)) << "the focus's stand-in is no Tab stop";
+
+    // Export and the run, by keys.
+    WhenModalWhile<CFilterAndMigrationPropertySheet>(
+        &watches, [this](CFilterAndMigrationPropertySheet* sheet) {
+            ASSERT_TRUE(Active(sheet));
+            ASSERT_TRUE(TabTo(sheet->m_pDestinationPage->m_editDestination));
+            QTest::keyClicks(sheet->m_pDestinationPage->m_editDestination, destination + "/");
+            for (int page = 1; page <= 4; ++page)
+                Key(Qt::Key_Return);
+        });
+    WhenModalWhile<CMigrationCompleteDlg>(&watches, [&](CMigrationCompleteDlg* dialog) {
+        ASSERT_TRUE(Active(dialog));
+        Key(Qt::Key_Return);
+    });
+    ASSERT_TRUE(TabTo("Export"));
+    Key(Qt::Key_Return);
+    ASSERT_EQ(frame->m_pMainView->GetCurrentTab(), int(TAB_MIGRATE));
+    ASSERT_TRUE(
+        WaitFor([&] { return !save->IsRunning() && save->GetButton(IDC_STEP_NEXT)->isVisible(); }, 120000));
+
+    // Every folder was checked again: the mailbox is the driver's, the subfolder's mails in it.
+    MailboxContents mailbox;
+    ASSERT_TRUE(ReadMailbox(destination + "/projects/", &mailbox));
+    const MailboxContents driver = DriverMailbox("mail/projects.nsf");
+    EXPECT_EQ(mailbox.value("Projekte\\" + customer), (QStringList{"Offer", "Order"}));
+    EXPECT_EQ(mailbox, driver);
 }

@@ -105,9 +105,9 @@ protected:
     static QStringList SalesDatabases() { return {"mail/gamma.nsf", "mail/delta.nsf"}; }
     static QString SalesServer() { return QStringLiteral("Mail01/Pavrel"); }
 
-    // The four databases, and the Notes side of this process pointed at them.
-    void BuildInstallation(int mails = 4) {
-        QJsonArray databases;
+    // The four databases (and `more`), and the Notes side of this process pointed at them.
+    void BuildInstallation(int mails = 4, const QJsonArray& more = {}) {
+        QJsonArray databases = more;
         databases.append(FixtureDatabase("mail/alpha.nsf", "Alpha", mails, true));
         databases.append(FixtureDatabase("mail/beta.nsf", "Beta", mails, false));
         databases.append(FixtureDatabase("mail/gamma.nsf", "Gamma", mails, true, SalesServer()));

@@ -23,6 +23,7 @@
 #include "ProfileKeys.h"
 #include "RunLog.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QJsonArray>
@@ -453,6 +454,68 @@ TEST_F(MigrationStepTest, ADatabaseThatFailsIsSaidInTheCaptionAndTheCompletionDi
     EXPECT_EQ(account.databases[1].Totals().written, StoredItems(destination + "/alpha/"));
 }
 
+// At the smallest window the end of a run can be read: the caption's sentences and the run log line
+// show whole, clear of each other, the status list and the buttons; the failed row's reason reaches
+// screen readers. A second run's caption says nothing of the first one's end.
+TEST_F(MigrationStepTest, AtTheSmallestWindowARunsEndCanBeReadAndTheNextRunForgetsIt) {
+    frame->resize(600, 450);
+    QDir().mkpath(notesDir() + "/data/mail");
+    QFile broken(LocalPath("mail/broken.nsf"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a database at all");
+    broken.close();
+    AddThroughTheDialog({"mail/broken.nsf", DefaultDatabases()[0]}, QString());
+    Export();
+    WaitForTheEnd();
+    ASSERT_EQ(RowTexts(3), (QStringList{STATUS_SAVE_FAILED, STATUS_SAVE_DONE}));
+
+    QLabel* caption = saveStep->m_statusCaption;
+    QLabel* log = saveStep->m_runLogLabel;
+    ASSERT_TRUE(log->isVisible());
+    ASSERT_TRUE(log->text().startsWith("Run log: "));
+    // Every line of each text fits its label, in width and in height.
+    for (QLabel* label : {caption, log}) {
+        SCOPED_TRACE(label->objectName().toStdString());
+        const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, label->width(), 10000),
+                                                               Qt::TextWordWrap, label->text());
+        EXPECT_LE(needed.width(), label->width()) << label->text().toStdString();
+        EXPECT_LE(needed.height(), label->height()) << label->text().toStdString();
+        EXPECT_GE(needed.height(), 2 * label->fontMetrics().height()) << "long enough to need room";
+        EXPECT_TRUE(saveStep->rect().contains(label->geometry()));
+    }
+    const QRect buttons = saveStep->GetButton(IDC_STEP_NEXT)->geometry();
+    for (const QRect& other : {log->geometry(), saveStep->m_statusList->geometry(), buttons})
+        EXPECT_FALSE(caption->geometry().intersects(other));
+    EXPECT_FALSE(log->geometry().intersects(buttons));
+    EXPECT_FALSE(log->geometry().intersects(saveStep->m_statusList->geometry()));
+    EXPECT_GE(saveStep->m_statusList->height(), 40) << "the rows stay in view";
+
+    // The failed row's status cell tells a screen reader why, as its tooltip tells the pointer.
+    const QString reason = saveStep->m_statusList->topLevelItem(0)->toolTip(3);
+    ASSERT_FALSE(reason.isEmpty());
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(saveStep->m_statusList);
+    QAccessibleInterface* failed = nullptr;
+    for (int i = 0; i < list->childCount() && !failed; ++i)
+        if (list->child(i) && list->child(i)->text(QAccessible::Name) == STATUS_SAVE_FAILED)
+            failed = list->child(i);
+    ASSERT_NE(failed, nullptr);
+    EXPECT_EQ(failed->text(QAccessible::Description), reason);
+    QAccessibleInterface* captionReader = QAccessible::queryAccessibleInterface(caption);
+    EXPECT_EQ(captionReader->text(QAccessible::Description), caption->text());
+
+    // A second run: while it runs, the caption carries nothing of the first run's end.
+    Click(saveStep->GetButton(IDC_STEP_NEXT));
+    ASSERT_EQ(frame->m_pMainView->GetCurrentTab(), TAB_SELECT_FILES);
+    AddThroughTheDialog({DefaultDatabases()[1]}, QString());
+    Export();
+    ASSERT_TRUE(saveStep->IsRunning());
+    EXPECT_TRUE(caption->toolTip().isEmpty());
+    EXPECT_TRUE(captionReader->text(QAccessible::Description).isEmpty());
+    EXPECT_FALSE(log->isVisible());
+    WaitForTheEnd();
+    EXPECT_EQ(RowTexts(3), QStringList{STATUS_SAVE_DONE});
+}
+
 // The sample installation, every database in the default group (one mailbox each): the window writes
 // what pavrel-migrate writes for each database, folder by folder, and its account says the same.
 TEST_F(MigrationStepTest, TheSampleInstallationArrivesAsTheDriverWritesEachDatabase) {
@@ -637,26 +700,47 @@ TEST_F(MigrationStepTest, ThePageShowsTheRunFromItsFirstMoment) {
     WaitForTheEnd();
 }
 
-// The overall bar moves through the whole run: whenever k of the four databases are done, it stands at
-// k quarters or more, and it ends full.
-TEST_F(MigrationStepStopTest, TheOverallBarMovesWithTheDatabasesDone) {
+// What the middle bar and the folder bar write agrees with itself whenever the window paints them:
+// the percentage is the one of the caption beside it ("34% Migrating Item 515 of 1500 ...", "71%
+// Migrating Folder 5 of 7 ..."), though the worker moves them far faster than the window paints.
+TEST_F(MigrationStepStopTest, EachBarsPercentageAgreesWithItsCaptionWheneverItIsPainted) {
+    struct PaintWatch : QObject {
+        QStringList disagreements;
+        int painted = 0;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            auto* bar = qobject_cast<CPercentProgressCtrl*>(watched);
+            if (bar && event->type() == QEvent::Paint && !bar->GetWindowText().isEmpty()) {
+                // "Migrating Item i of n ..." or "Migrating Folder i of n ..."
+                const QStringList words = bar->GetWindowText().split(' ');
+                const int done = words.value(2).toInt();
+                const int count = words.value(4).toInt();
+                ++painted;
+                if (count < 1 || bar->Percent() != done * 100 / count)
+                    disagreements << bar->CaptionText();
+            }
+            return false;
+        }
+    } watch;
+    saveStep->m_overallProgress->installEventFilter(&watch);
+    saveStep->m_folderProgress->installEventFilter(&watch);
     AddAllDatabases();
     Export();
-    QSet<int> seenDone;
+    QStringList seen;
     while (saveStep->IsRunning() || !saveStep->GetButton(IDC_STEP_NEXT)->isVisible()) {
-        const QStringList rows = RowTexts(3);
-        const int done = int(rows.count(STATUS_SAVE_DONE) + rows.count(STATUS_SAVE_FAILED));
-        const int percent = saveStep->m_overallProgress->Percent();
-        if (done < 4) {
-            EXPECT_GE(percent, 25 * done) << "with " << done << " databases done";
-            EXPECT_LE(percent, 25 * (done + 1)) << "with " << done << " databases done";
-            seenDone.insert(done);
-        }
+        // What a person reads at a moment the window is idle, painted or not.
+        if (saveStep->m_overallProgress->isVisible() && !OverallText().isEmpty())
+            seen << saveStep->m_overallProgress->CaptionText();
         QTest::qWait(5);
     }
     EXPECT_EQ(RowTexts(3), QStringList(4, STATUS_SAVE_DONE));
-    EXPECT_EQ(saveStep->m_overallProgress->Percent(), 100);
-    EXPECT_GE(seenDone.size(), 3) << "the bar was seen inside most of the databases";
+    EXPECT_TRUE(watch.disagreements.isEmpty()) << watch.disagreements.join(" | ").toStdString();
+    EXPECT_GT(watch.painted, 20);
+    for (const QString& caption : std::as_const(seen)) {
+        const QStringList words = caption.split(' ');
+        ASSERT_GE(words.size(), 6) << caption.toStdString();
+        EXPECT_EQ(words[0], QString("%1%").arg(words[3].toInt() * 100 / words[5].toInt())) << caption.toStdString();
+    }
+    EXPECT_GT(seen.size(), 20);
 }
 
 // The window's close question holds the run as Stop's does: nothing more is written while it is open,

@@ -90,6 +90,23 @@ void CPercentProgressCtrl::SetWindowText(const QString& text) {
     QueueWorkerChanges();
 }
 
+void CPercentProgressCtrl::SetProgress(int position, const QString& text) {
+    if (IsUiThread()) {
+        ShowText(text);
+        ShowPos(position);
+        return;
+    }
+    // Both under one lock: the call that shows them takes both or neither.
+    {
+        QMutexLocker lock(&m_workerLock);
+        m_workerText = text;
+        m_bWorkerTextSet = true;
+        m_workerPos = position;
+        m_bWorkerPosSet = true;
+    }
+    QueueWorkerChanges();
+}
+
 // A worker moves a bar several times per item, hundreds of items a second, and every call queued to
 // this thread wakes it: on the development machine a call per move cost a migration a fifth of its
 // time per item. One call at a time is queued; it shows the worker's latest position and caption

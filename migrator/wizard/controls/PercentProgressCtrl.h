@@ -23,6 +23,7 @@ public:
     bool HasWindow() const override { return m_bAlive.load(); }
     void SetPos(int position) override;
     void SetWindowText(const QString& text) override;
+    void SetProgress(int position, const QString& text) override;
 
     // The rest on the user-interface thread.
     void SetRange(int lower, int upper);

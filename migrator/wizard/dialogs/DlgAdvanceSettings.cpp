@@ -85,7 +85,9 @@ CDlgAdvanceSettings::CDlgAdvanceSettings(QWidget* parent) : QDialog(parent) {
     layout->addWidget(m_groupEditNames, 1);
     layout->addLayout(endButtons);
 
-    connect(m_checkEditNames, &QCheckBox::clicked, this, &CDlgAdvanceSettings::OnEditNames);
+    // The grid and its buttons follow the box however it changes: a click, Space, or a screen reader's
+    // action.
+    connect(m_checkEditNames, &QCheckBox::toggled, this, &CDlgAdvanceSettings::OnEditNames);
     connect(m_buttonAddUserFolder, &QPushButton::clicked, this, &CDlgAdvanceSettings::OnAddUserFolder);
     connect(m_buttonRemoveFolder, &QPushButton::clicked, this, &CDlgAdvanceSettings::OnRemoveFolder);
     connect(m_buttonUseDefault, &QPushButton::clicked, this, &CDlgAdvanceSettings::OnUseDefault);

@@ -26,6 +26,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 QString g_strDominoServer;
 
 namespace {
@@ -114,7 +116,12 @@ CDlgDominoServerFiles::CDlgDominoServerFiles(QWidget* parent)
     connect(m_buttonAddServer, &QPushButton::clicked, this, &CDlgDominoServerFiles::OnAddDominoServer);
     connect(m_buttonSearch, &QPushButton::clicked, this, &CDlgDominoServerFiles::OnSearchDominoServer);
     connect(m_buttonStop, &QPushButton::clicked, this, &CDlgDominoServerFiles::OnStop);
-    connect(m_listServers, &QTreeWidget::itemClicked, this, &CDlgDominoServerFiles::OnServerClick);
+    // A server is listed when it becomes the selected one, by the mouse, the keys or an accessibility
+    // client; a click, Enter or Space on the selected server lists it again.
+    connect(m_listServers, &QTreeWidget::itemSelectionChanged, this,
+            &CDlgDominoServerFiles::OnServerSelectionChanged);
+    connect(m_listServers, &QTreeWidget::itemClicked, this, &CDlgDominoServerFiles::OnServerItemClicked);
+    m_listServers->installEventFilter(this);
     m_listServers->viewport()->installEventFilter(this);
     connect(m_buttonSelectAll, &QPushButton::clicked, this, [this] { OnSelectAll(true); });
     connect(m_buttonUnselectAll, &QPushButton::clicked, this, [this] { OnSelectAll(false); });
@@ -201,21 +208,103 @@ void CDlgDominoServerFiles::reject() {
 }
 
 bool CDlgDominoServerFiles::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_listServers->viewport() && event->type() == QEvent::MouseButtonRelease) {
+    if (watched == m_listServers && event->type() == QEvent::KeyPress)
+        return ServerListKey(static_cast<QKeyEvent*>(event));
+    if (watched != m_listServers->viewport())
+        return QDialog::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        // While a worker runs the list keeps the server it shows: a press changes nothing.
+        if (m_bBusy)
+            return true;
+        m_bPressing = true;
+        m_bPressChangedSelection = false;
+        break;
+    case QEvent::MouseButtonRelease: {
+        m_bPressing = false;
+        if (m_bBusy)
+            return true;
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton && !m_listServers->itemAt(mouse->position().toPoint())) {
             // No server is chosen then, so the databases of the last one go from the list.
             m_listServers->clearSelection();
             OnServerClick();
         }
+        break;
+    }
+    default:
+        break;
     }
     return QDialog::eventFilter(watched, event);
 }
 
+bool CDlgDominoServerFiles::ServerListKey(QKeyEvent* event) {
+    const int key = event->key();
+    // Tab and Shift+Tab leave the list as always, to Stop while a worker runs; every other key waits
+    // until the worker has ended, so the list keeps showing the server it lists.
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
+        return false;
+    if (m_bBusy)
+        return true;
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    const bool list = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+    if (!list || !plain)
+        return false;
+    QTreeWidgetItem* current = m_listServers->currentItem();
+    if (!current)
+        return true;
+    if (current->isSelected())
+        OnServerClick(); // the selected server, listed again
+    else
+        current->setSelected(true); // listed as the selection changes
+    return true;
+}
+
+void CDlgDominoServerFiles::OnServerSelectionChanged() {
+    if (m_bRestoringSelection)
+        return;
+    if (m_bBusy) {
+        // A change the list took while a worker runs (an accessibility client's) is undone: the
+        // databases shown always belong to the server shown selected.
+        RestoreServerSelection();
+        return;
+    }
+    if (m_bPressing)
+        m_bPressChangedSelection = true;
+    OnServerClick();
+}
+
+void CDlgDominoServerFiles::OnServerItemClicked() {
+    // A click that selected its server has listed it already.
+    if (std::exchange(m_bPressChangedSelection, false) || m_bBusy)
+        return;
+    OnServerClick();
+}
+
+void CDlgDominoServerFiles::RestoreServerSelection() {
+    m_bRestoringSelection = true;
+    QTreeWidgetItem* held = nullptr;
+    for (int i = 0; i < m_listServers->topLevelItemCount() && !m_strHeldServer.isEmpty(); ++i)
+        if (m_listServers->topLevelItem(i)->text(0) == m_strHeldServer)
+            held = m_listServers->topLevelItem(i);
+    if (held)
+        m_listServers->setCurrentItem(held);
+    else
+        m_listServers->clearSelection();
+    m_bRestoringSelection = false;
+}
+
 void CDlgDominoServerFiles::SetBusyLook(bool busy) {
-    for (QWidget* control :
-         std::initializer_list<QWidget*>{m_editServer, m_buttonFinish, m_buttonAdd, m_buttonAddServer,
-                                         m_buttonSearch, m_animation, m_listServers, m_listDatabases})
+    // The server list stays enabled, so the keyboard stays where it is; it takes no change while a
+    // worker runs (see eventFilter and OnServerSelectionChanged).
+    if (busy) {
+        const QList<QTreeWidgetItem*> selected = m_listServers->selectedItems();
+        m_strHeldServer = selected.isEmpty() ? QString() : selected.first()->text(0);
+    }
+    for (QWidget* control : std::initializer_list<QWidget*>{m_editServer, m_buttonFinish, m_buttonAdd,
+                                                            m_buttonAddServer, m_buttonSearch, m_animation,
+                                                            m_listDatabases})
         control->setEnabled(!busy);
     m_labelStatus->clear();
     m_buttonStop->setVisible(busy);
@@ -298,17 +387,15 @@ void CDlgDominoServerFiles::OnWorkerFinished() {
     const Work work = m_work;
     m_animation->setRange(0, 1);
     if (work == Work::Search) {
-        if (!m_results.isEmpty()) {
-            for (const QString& name : std::as_const(m_results)) {
-                const QString upper = name.toUpper();
-                if (!ListHolds(m_listServers, upper))
-                    m_listServers->insertTopLevelItem(0, new QTreeWidgetItem({upper}));
-            }
-        } else if (m_pListing) {
-            const QString error = m_pListing->GetLastErrorText();
-            if (!error.isEmpty())
-                ShowWarning(error);
+        for (const QString& name : std::as_const(m_results)) {
+            const QString upper = name.toUpper();
+            if (!ListHolds(m_listServers, upper))
+                m_listServers->insertTopLevelItem(0, new QTreeWidgetItem({upper}));
         }
+        // A search that failed, or left out names it could not read, says so beside what it found.
+        const QString error = m_pListing ? m_pListing->GetLastErrorText() : QString();
+        if (!error.isEmpty())
+            ShowWarning(error);
     } else if (work == Work::Listing) {
         for (const QString& path : std::as_const(m_results)) {
             auto* row = new QTreeWidgetItem({path});
@@ -369,8 +456,7 @@ void CDlgDominoServerFiles::OnAdd() {
         ShowWarning(message);
         return;
     }
-    // The databases shown belong to the server they were listed for, whichever server row is
-    // current now.
+    // The databases shown belong to the server they were listed for, the one shown selected.
     QString server = m_strListedServer;
     if (server.compare(LOCAL_COMPUTER_SERVER_NAME, Qt::CaseInsensitive) == 0)
         server.clear();

@@ -13,6 +13,7 @@
 class CDlgSelectDatabaseFiles;
 class CMailboxNameCombo;
 class QCheckBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -93,6 +94,7 @@ public:
 
     void OnAddDominoServer();
     void OnSearchDominoServer();
+    // Lists the databases of the selected server (empties the list when none is selected).
     void OnServerClick();
     void OnStop();
     void OnAdd();
@@ -132,6 +134,12 @@ private:
     void OnWorkerFinished();
     void OnMailboxDropDown();
     void EndWorker();
+    void OnServerSelectionChanged();
+    void OnServerItemClicked();
+    // A key pressed in the server list; true when the list must not see it.
+    bool ServerListKey(QKeyEvent* event);
+    // Selects the server that was selected when the running worker started.
+    void RestoreServerSelection();
 
     IDominoServerListing* m_pListing = nullptr;
     const QStringList* m_pGroupNames = nullptr;
@@ -143,6 +151,10 @@ private:
     std::unique_ptr<QThread> m_pWorker;
     StopToken m_listingStop;   // the stop of the database listing that runs, if one does
     QString m_strListedServer; // the server whose databases the list shows
+    QString m_strHeldServer;   // the server selected while a worker runs
+    bool m_bPressing = false;  // a mouse button is down on the server list
+    bool m_bPressChangedSelection = false;
+    bool m_bRestoringSelection = false;
     // Written by the worker, read once it has finished.
     QStringList m_results;
 };

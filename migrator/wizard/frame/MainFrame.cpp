@@ -375,7 +375,8 @@ bool CMainFrame::EnumerateDominoServers(QStringList* servers) {
     CLotusNotesReader reader;
     reader.InitSession();
     const bool listed = reader.GetServerList(servers);
-    if (!listed) {
+    {
+        // Also after a search that listed servers: it names the ones it could not read.
         QMutexLocker lock(&m_stateLock);
         m_strLastError = reader.GetErrorText();
     }

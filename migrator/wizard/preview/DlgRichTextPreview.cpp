@@ -12,7 +12,10 @@ CDlgRichTextPreview::CDlgRichTextPreview(QWidget* parent) : QWidget(parent) {
     m_richText->setGeometry(41, 26, 107, 41);
     m_focusButton = new QPushButton(this);
     m_focusButton->setGeometry(0, 0, 0, 0);
-    m_focusButton->setFocusPolicy(Qt::StrongFocus);
+    // It takes the focus from a press in the text only; Tab passes it by. While it holds the focus a
+    // screen reader names what was pressed.
+    m_focusButton->setFocusPolicy(Qt::ClickFocus);
+    m_focusButton->setAccessibleName(PREVIEW_TEXT_ACCESSIBLE_NAME);
     m_edit = new QPlainTextEdit(this);
     m_edit->setReadOnly(true);
     m_edit->setGeometry(52, 7, 127, 16);

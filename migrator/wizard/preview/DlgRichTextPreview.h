@@ -4,6 +4,9 @@
 // the scroll bar along the right edge keeps working.
 #include <QWidget>
 
+// What a screen reader calls the body's stand-in for the focus.
+inline const QString PREVIEW_TEXT_ACCESSIBLE_NAME = QStringLiteral("Preview text");
+
 class CRichText;
 class QPlainTextEdit;
 class QPushButton;

@@ -1,6 +1,7 @@
 #include "ItemPreviewPane.h"
 
 #include "DlgRichTextPreview.h"
+#include "RtfEscape.h"
 #include "SystemImageList.h"
 #include "UiThread.h"
 
@@ -8,6 +9,8 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 
 namespace {
 const QColor FROM_COLOUR(226, 98, 0);
@@ -38,9 +41,17 @@ QString PreviewStatusRtf(int code) {
     }
 }
 
+QString PreviewFailureRtf(const QString& reason) {
+    // The reason is the library's own text: it goes into the document as text, never as markup.
+    const QString text = reason.isEmpty() ? MSG_PREVIEW_FAILED : MSG_PREVIEW_FAILED + QLatin1Char(' ') + reason;
+    return PREVIEW_STATUS_HEADER_RED + RtfEscapeText(text) + PREVIEW_STATUS_TAIL;
+}
+
 CItemPreviewPane::CItemPreviewPane(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::TabFocus);
+    setAccessibleName(PREVIEW_PANE_ACCESSIBLE_NAME);
     m_attachmentList = new QListWidget(this);
+    m_attachmentList->setAccessibleName(PREVIEW_ATTACHMENTS_ACCESSIBLE_NAME);
     m_attachmentList->setViewMode(QListView::ListMode);
     m_attachmentList->setFlow(QListView::TopToBottom);
     m_attachmentList->setWrapping(true);
@@ -125,6 +136,14 @@ void CItemPreviewPane::ShowItemNow(const QStringList& nameList, const QStringLis
 
 void CItemPreviewPane::ShowStatus(int code) {
     RunOnUiThread(this, [this, code] { ShowStatusNow(code); });
+}
+
+void CItemPreviewPane::ShowPreviewFailure(const QString& reason) {
+    RunOnUiThread(this, [this, reason] {
+        m_bodyDialog->ShowRtf(PreviewFailureRtf(reason));
+        Layout();
+        update();
+    });
 }
 
 void CItemPreviewPane::ShowStatusNow(int code) {
@@ -213,6 +232,25 @@ void CItemPreviewPane::paintEvent(QPaintEvent*) {
     const QPixmap picture = HeaderPicture(m_kind);
     if (!picture.isNull())
         painter.drawPixmap(20, 10, picture);
+
+    // Tab stops here: the header shows that the pane has the focus.
+    if (hasFocus()) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = QRect(2, 2, right - 4, HEADER_HEIGHT - 6);
+        focus.backgroundColor = Qt::white;
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+    }
+}
+
+void CItemPreviewPane::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void CItemPreviewPane::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 // Presses and moves on the pane itself do nothing and go no further.

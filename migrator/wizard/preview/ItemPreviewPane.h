@@ -50,9 +50,16 @@ inline const QString MSG_PREVIEW_SELECT_ITEM =
 inline const QString MSG_PREVIEW_GENERATING = QStringLiteral("Please wait while generating preview...");
 inline const QString MSG_PREVIEW_NO_BODY = QStringLiteral("Either User Abort preview or no body present");
 inline const QString MSG_PREVIEW_FILLING_LIST = QStringLiteral("Please wait while filling list");
+// What the pane says when an item cannot be previewed, followed by the reason when there is one.
+inline const QString MSG_PREVIEW_FAILED = QStringLiteral("No preview of this item could be made.");
+// The names screen readers give the pane and its attachment list.
+inline const QString PREVIEW_PANE_ACCESSIBLE_NAME = QStringLiteral("Preview");
+inline const QString PREVIEW_ATTACHMENTS_ACCESSIBLE_NAME = QStringLiteral("Attachments");
 
 // The RTF document a status code shows; empty for a code that has none.
 QString PreviewStatusRtf(int code);
+// The RTF document of a failed preview: MSG_PREVIEW_FAILED and the reason, in red.
+QString PreviewFailureRtf(const QString& reason);
 
 class CItemPreviewPane : public QWidget {
     Q_OBJECT
@@ -82,6 +89,9 @@ public:
     // Shows a status message (PreviewPaneStatus). Codes 0, 2, 3 and 6 also forget the item's kind and
     // attachments; any other code clears the body.
     void ShowStatus(int code);
+    // Says in the body that the item could not be previewed, and why (`reason` may be empty); the
+    // header stays empty.
+    void ShowPreviewFailure(const QString& reason);
 
     // The picture drawn in the header for a kind; null for PREVIEW_KIND_NONE and unknown kinds.
     static QPixmap HeaderPicture(int kind);
@@ -105,6 +115,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     // ShowItem and ShowStatus on the user-interface thread.

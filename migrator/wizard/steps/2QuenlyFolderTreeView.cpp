@@ -245,9 +245,12 @@ void C2QuenlyFolderTreeView::ListItemsThread() {
         m_wndPreviewPane->update();
     });
     frame->ShowWaitDialog(QString());
+    QString shortfall;
     {
         NotesThreadScope notes;
         frame->ListFolderItems(m_wndItemList, folder, m_listingStop);
+        // Why the list is not whole, when a read failed (a stop is no failure and leaves it empty).
+        shortfall = frame->GetReaderErrorText();
         const bool hasItems = m_wndItemList->GetItemCount() > 0;
         RunOnUiThread(this, [this, hasItems] {
             ClearPreviewPane();
@@ -271,6 +274,8 @@ void C2QuenlyFolderTreeView::ListItemsThread() {
         HideStopButton();
     });
     frame->HideWaitDialog();
+    if (!shortfall.isEmpty())
+        RunOnUiThread(this, [shortfall] { OsMessageBox(shortfall); });
 }
 
 // --- Preview ---------------------------------------------------------------------------------------
@@ -294,10 +299,13 @@ void C2QuenlyFolderTreeView::OnItemSelected(quint32 noteId, int row) {
     PreviewKind kind = PREVIEW_KIND_NONE;
     QStringList names, sizes;
     QString text;
-    // Whatever an item holds, a preview that fails shows the pane's "no preview" state and never
-    // takes the program down.
+    QString failure;
+    // Whatever an item holds, a preview that fails says so in the pane, with the reader's reason, and
+    // never takes the program down.
     try {
         text = frame->GetItemPreview(noteId, &kind, &names, &sizes);
+        if (kind == PREVIEW_KIND_NONE)
+            failure = frame->GetReaderErrorText();
     } catch (...) {
         kind = PREVIEW_KIND_NONE;
     }
@@ -319,7 +327,8 @@ void C2QuenlyFolderTreeView::OnItemSelected(quint32 noteId, int row) {
         m_wndPreviewPane->SetAttachments(m_wndItemList->GetItemText(row, 4));
         break;
     default:
-        return; // no preview: the pane keeps "Please wait while generating preview..." with no texts
+        m_wndPreviewPane->ShowPreviewFailure(failure); // no texts in the header
+        return;
     }
     m_wndPreviewPane->ShowItem(text, &names, &sizes);
     m_wndPreviewPane->update();

@@ -64,6 +64,7 @@ C3QuenlySaveNsfToPst::C3QuenlySaveNsfToPst(QWidget* parent) : CQuenlyCommonBaseV
     m_runLogLabel->setObjectName(QStringLiteral("RunLogLabel"));
     m_runLogLabel->setTextFormat(Qt::PlainText);
     m_runLogLabel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_runLogLabel->setWordWrap(true);
     m_runLogLabel->hide();
 
     m_startTimer.setSingleShot(true);
@@ -92,9 +93,34 @@ void C3QuenlySaveNsfToPst::resizeEvent(QResizeEvent* event) {
     m_itemProgress->setGeometry(x, m - 20, barWidth, 20);
     m_overallProgress->setGeometry(x, m + 20, barWidth, 20);
     m_folderProgress->setGeometry(x, m + 60, barWidth, 20);
-    m_statusList->setGeometry(x, 20, barWidth, m - 120);
-    m_statusCaption->setGeometry(QRect(QPoint(250, m - 80), QPoint(w - 50, m - 40)));
-    m_runLogLabel->setGeometry(x, m - 30, barWidth, 20);
+    LayoutCaption();
+}
+
+void C3QuenlySaveNsfToPst::LayoutCaption() {
+    const int w = width();
+    const int h = height();
+    const int m = h / 2;
+    const int x = 250;
+    const int width = qMax(0, w - 300);
+    int listHeight = m - 120;
+    QRect caption(QPoint(x, m - 80), QPoint(w - 50, m - 40));
+    if (!m_itemProgress->isVisibleTo(this)) {
+        // Down to just above the buttons; up into the status list as far as it keeps a row or two.
+        const int bottom = h - 53;
+        const int gap = 6;
+        const int captionHeight = qMax(caption.height(), m_statusCaption->heightForWidth(caption.width()));
+        const int logHeight =
+            m_runLogLabel->text().isEmpty() ? 0 : qMax(20, m_runLogLabel->heightForWidth(width)) + gap;
+        const int highest = 20 + qMin(listHeight, 60) + gap;
+        const int top = qMax(highest, qMin(caption.top(), bottom - captionHeight - logHeight));
+        caption = QRect(caption.left(), top, caption.width(), captionHeight);
+        listHeight = qMin(listHeight, top - gap - 20);
+        m_runLogLabel->setGeometry(x, caption.bottom() + 1 + gap, width, logHeight - gap);
+    } else {
+        m_runLogLabel->setGeometry(x, m - 30, width, 20);
+    }
+    m_statusList->setGeometry(x, 20, width, qMax(0, listHeight));
+    m_statusCaption->setGeometry(caption);
 }
 
 void C3QuenlySaveNsfToPst::SetBarsVisible(bool visible) {
@@ -102,6 +128,7 @@ void C3QuenlySaveNsfToPst::SetBarsVisible(bool visible) {
     m_folderProgress->setVisible(visible);
     m_overallProgress->setVisible(visible);
     m_itemProgress->setVisible(visible);
+    LayoutCaption();
 }
 
 bool C3QuenlySaveNsfToPst::OnStepActivate() {
@@ -116,7 +143,12 @@ bool C3QuenlySaveNsfToPst::OnStepActivate() {
     HideExitButton();
     m_statusList->hide();
     m_statusCaption->hide();
+    // Nothing of the last run's end stays: not its sentences as the caption's tooltip and
+    // description, nor its run log.
+    m_statusCaption->setToolTip(QString());
+    m_statusCaption->setWordWrap(false);
     m_runLogLabel->hide();
+    m_runLogLabel->clear();
 
     CMainFrame* frame = GetMainFrame();
     if (!frame)
@@ -334,8 +366,10 @@ void C3QuenlySaveNsfToPst::SetRowStatus(int row, const QString& status, const QS
             return;
         item->setText(STATUS_COLUMN_STATUS, status);
         // What the database missed, for the pointer and for a screen reader.
-        for (int column = 0; column < m_statusList->columnCount(); ++column)
+        for (int column = 0; column < m_statusList->columnCount(); ++column) {
             item->setToolTip(column, detail);
+            item->setData(column, Qt::AccessibleDescriptionRole, detail);
+        }
     });
 }
 
@@ -392,7 +426,8 @@ void C3QuenlySaveNsfToPst::ShowResult(MigrationResult result, const RunAccount& 
         m_runLogLabel->setText(RUN_LOG_LABEL_FORMAT.arg(account.logPath));
         m_runLogLabel->show();
     }
-    // The status list stays, so that a database that failed is seen beside the final caption.
+    // The status list stays, so that a database that failed is seen beside the final caption; the
+    // caption and the run log line take the room of the bars.
     SetBarsVisible(false);
     // A window that is going asks nothing more: the run's end is on the page and in its log, and no
     // box may outlive the window (nor keep the program from ending).

@@ -105,6 +105,10 @@ private:
     // One "Pending..." row per database, rows of alternate groups on alternate colours.
     void FillRows(const QList<FileGroup>& groups);
     void SetBarsVisible(bool visible);
+    // Places the status list, the caption and the run log line. While the bars show, the caption has
+    // its one line above them; after a run it takes the room the bars left, as high as its sentences
+    // need, with the run log line under it; the status list gives up room when they need more.
+    void LayoutCaption();
 
     std::unique_ptr<CMigrationWorker> m_pWorker;
     QThread* m_hThread = nullptr;

@@ -1,11 +1,13 @@
 #include "FolderTreeCtrl.h"
 
+#include "FolderTreeAccessible.h"
 #include "ImageList.h"
 #include "MigrationWorker.h"
 #include "QuenlyCommonBaseView.h"
 #include "SystemFolders.h"
 #include "UiThread.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -42,19 +44,11 @@ public:
     }
 
 protected:
-    // The tree changes a check box on the press itself (see CFolderTreeCtrl::mousePressEvent), so
-    // the mouse never toggles a box here: a release over a box that was not pressed changes nothing.
-    // The Space key still toggles the current node's box.
-    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                     const QModelIndex& index) override {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-            return false;
-        default:
-            return QStyledItemDelegate::editorEvent(event, model, option, index);
-        }
+    // The tree changes a check box itself, the node with its subtree (see CFolderTreeCtrl::ToggleCheck):
+    // on the press of the mouse, on Space and on the accessibility action. The delegate never toggles
+    // one alone, so a release over a box that was not pressed changes nothing either.
+    bool editorEvent(QEvent*, QAbstractItemModel*, const QStyleOptionViewItem&, const QModelIndex&) override {
+        return false;
     }
 
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
@@ -103,6 +97,8 @@ CFolderTreeDelegate* DelegateOf(const QTreeWidget* tree) {
 } // namespace
 
 CFolderTreeCtrl::CFolderTreeCtrl(QWidget* parent) : QTreeWidget(parent) {
+    // Before anything that tells accessibility clients of a change: that makes the tree's interface.
+    CFolderTreeAccessible::Install();
     setProperty("controlId", FOLDER_TREE_CONTROL_ID);
     setColumnCount(1);
     setHeaderHidden(true);
@@ -365,18 +361,25 @@ void CFolderTreeCtrl::GetCheckedFolders(QStringList* folders) {
         visit(topLevelItem(i));
 }
 
-void CFolderTreeCtrl::CheckDescendants(QTreeWidgetItem* item, bool checked) {
+void CFolderTreeCtrl::CheckDescendants(QTreeWidgetItem* item, bool checked,
+                                       std::vector<QTreeWidgetItem*>* changed) {
     for (int i = 0; i < item->childCount(); ++i) {
         QTreeWidgetItem* child = item->child(i);
-        child->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
-        CheckDescendants(child, checked);
+        if (IsChecked(child) != checked) {
+            child->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+            changed->push_back(child);
+        }
+        CheckDescendants(child, checked, changed);
     }
 }
 
 void CFolderTreeCtrl::OnUnselectAll() {
     ASSERT_UI_THREAD();
-    if (m_pRightClicked)
-        CheckDescendants(m_pRightClicked, false);
+    if (!m_pRightClicked)
+        return;
+    std::vector<QTreeWidgetItem*> changed;
+    CheckDescendants(m_pRightClicked, false, &changed);
+    NotifyChecksChanged(changed);
 }
 
 QStyleOptionViewItem CFolderTreeCtrl::NodeOption(const QModelIndex& index) const {
@@ -411,15 +414,33 @@ QTreeWidgetItem* CFolderTreeCtrl::CheckBoxAt(const QPoint& pos) {
 }
 
 void CFolderTreeCtrl::ToggleCheck(QTreeWidgetItem* item) {
-    // Checking a node checks its whole subtree with it; unchecking leaves the descendants as they
-    // are.
+    ASSERT_UI_THREAD();
     const bool check = !IsChecked(item);
+    std::vector<QTreeWidgetItem*> changed;
     if (check)
-        CheckDescendants(item, true);
-    item->setCheckState(0, check ? Qt::Checked : Qt::Unchecked);
+        CheckDescendants(item, true, &changed);
+    if (IsChecked(item) != check) {
+        item->setCheckState(0, check ? Qt::Checked : Qt::Unchecked);
+        changed.push_back(item);
+    }
+    NotifyChecksChanged(changed);
+}
+
+void CFolderTreeCtrl::NotifyChecksChanged(const std::vector<QTreeWidgetItem*>& items) {
+    if (!QAccessible::isActive() || items.empty())
+        return;
+    auto* tree = static_cast<CFolderTreeAccessible*>(QAccessible::queryAccessibleInterface(this));
+    QAccessible::State checked;
+    checked.checked = true;
+    for (QTreeWidgetItem* item : items)
+        if (QAccessibleInterface* node = tree ? tree->NodeOf(item) : nullptr) {
+            QAccessibleStateChangeEvent event(node, checked);
+            QAccessible::updateAccessibility(&event);
+        }
 }
 
 void CFolderTreeCtrl::SelectFolder(QTreeWidgetItem* item) {
+    ASSERT_UI_THREAD();
     setCurrentItem(item);
     const QString path = GetItemPath(item);
     if (path.isEmpty())
@@ -440,10 +461,11 @@ void CFolderTreeCtrl::mousePressEvent(QMouseEvent* event) {
     if (item) {
         const QPoint pos = event->position().toPoint();
         // The box changes on the press, the node and its subtree together, wherever the button is
-        // released.
+        // released; anywhere else on the node's row (its picture, its label, the space after it) lists
+        // the folder. The branch mark left of the node only opens or closes it.
         if (CheckBoxRect(item).contains(pos))
             ToggleCheck(item);
-        else if (LabelRect(item).contains(pos))
+        else if (visualItemRect(item).contains(pos))
             SelectFolder(item);
     }
     QTreeWidget::mousePressEvent(event);
@@ -463,9 +485,15 @@ void CFolderTreeCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void CFolderTreeCtrl::keyPressEvent(QKeyEvent* event) {
     FlushPending();
-    // Enter does for the current node what a click on its label does.
+    // Enter does for the current node what a click on its label does, Space what a press on its box
+    // does.
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentItem()) {
         SelectFolder(currentItem());
+        return event->accept();
+    }
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if ((event->key() == Qt::Key_Space || event->key() == Qt::Key_Select) && plain && currentItem()) {
+        ToggleCheck(currentItem());
         return event->accept();
     }
     QTreeWidget::keyPressEvent(event);

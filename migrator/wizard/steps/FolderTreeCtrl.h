@@ -74,6 +74,13 @@ public:
     // Works off the queue now; what a worker's calls queue runs here.
     void FlushPending();
 
+    // What a press on a node's box does, and Space and the accessibility action "Toggle": checking
+    // a node checks its whole subtree, unchecking leaves the descendants as they are.
+    void ToggleCheck(QTreeWidgetItem* item);
+    // What a click on a node's row does, and Enter and the accessibility action "Press": the node
+    // becomes current and its folder is listed.
+    void SelectFolder(QTreeWidgetItem* item);
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -104,13 +111,12 @@ private:
     void Apply(const Op& op);
     FolderTreeNode FindChild(FolderTreeNode parent, const QString& text) const;
     FolderTreeNode AddNode(FolderTreeNode parent, const QString& text, int image, quintptr data);
-    void CheckDescendants(QTreeWidgetItem* item, bool checked);
+    // Sets the check of every descendant of `item`; the nodes whose check changed are appended.
+    void CheckDescendants(QTreeWidgetItem* item, bool checked, std::vector<QTreeWidgetItem*>* changed);
+    // Tells accessibility clients that the checks of these nodes changed.
+    void NotifyChecksChanged(const std::vector<QTreeWidgetItem*>& items);
     // The node whose check box lies at `pos` (viewport coordinates), or null.
     QTreeWidgetItem* CheckBoxAt(const QPoint& pos);
-    // What a press on a node's box does.
-    void ToggleCheck(QTreeWidgetItem* item);
-    // What a click on a node's label does: the node becomes current and its folder is listed.
-    void SelectFolder(QTreeWidgetItem* item);
 
     // The nodes as the reader sees them; 0 is the invisible top.
     mutable QMutex m_nodesLock;

@@ -27,16 +27,6 @@ bool CGatedProgressCtrl::HasWindow() const {
 }
 
 void CGatedProgressCtrl::SetPos(int position) {
-    const int from = m_nFrom;
-    SetBarPos(from + (m_nTo - from) * qBound(0, position, 100) / 100);
-}
-
-void CGatedProgressCtrl::SetSpan(int from, int to) {
-    m_nFrom = from;
-    m_nTo = to;
-}
-
-void CGatedProgressCtrl::SetBarPos(int position) {
     m_pGate->Pass();
     if (m_pTarget)
         m_pTarget->SetPos(position);
@@ -46,6 +36,12 @@ void CGatedProgressCtrl::SetWindowText(const QString& text) {
     m_pGate->Pass();
     if (m_pTarget)
         m_pTarget->SetWindowText(text);
+}
+
+void CGatedProgressCtrl::SetProgress(int position, const QString& text) {
+    m_pGate->Pass();
+    if (m_pTarget)
+        m_pTarget->SetProgress(position, text);
 }
 
 CMigrationWorker::CMigrationWorker(IMigrationFacade* facade, IMigrationProgress* progress,
@@ -106,7 +102,6 @@ QList<FileGroup> RunRows(const MigrationRequest& request) {
 
 int CMigrationWorker::MigrationThread() {
     m_nEngineStarts = 0;
-    m_nDatabase = 0;
     m_strStartRefusal.clear();
     m_account = RunAccount();
     m_account.started = QDateTime::currentDateTime();
@@ -170,12 +165,7 @@ void CMigrationWorker::Checkpoint() {
     m_pauseGate.Pass();
 }
 
-int DatabaseCountOf(const MigrationRequest& request) {
-    return qMax(1, request.run.DatabaseCount());
-}
-
 void CMigrationWorker::DatabaseStarted(int index, const DatabaseRequest& database) {
-    m_nDatabase = index;
     m_pProgress->SetRowStatus(index, STATUS_PROCESSING);
     m_pProgress->SetCaption(CAPTION_GETTING_FOLDERS + database.path);
 }
@@ -186,23 +176,13 @@ void CMigrationWorker::FoldersChosen(int count) {
 }
 
 void CMigrationWorker::FolderStarted(int folder, int count, const QString& notesFolder) {
-    if (m_pFolderProgress) {
-        m_pFolderProgress->SetPos(100 * (folder + 1) / count);
-        m_pFolderProgress->SetWindowText(FOLDER_PROGRESS_FORMAT.arg(folder + 1).arg(count));
-    }
+    if (m_pFolderProgress)
+        m_pFolderProgress->SetProgress(100 * (folder + 1) / count,
+                                       FOLDER_PROGRESS_FORMAT.arg(folder + 1).arg(count));
     m_pProgress->SetCaption(FOLDER_STATUS_PREFIX + notesFolder + FOLDER_STATUS_SUFFIX);
-    // The reader's positions through this folder fill the folder's part of the whole run.
-    const int databases = DatabaseCountOf(m_request);
-    const int databaseFrom = 100 * m_nDatabase / databases;
-    const int databaseTo = 100 * (m_nDatabase + 1) / databases;
-    m_overallProgress.SetSpan(databaseFrom + (databaseTo - databaseFrom) * folder / count,
-                              databaseFrom + (databaseTo - databaseFrom) * (folder + 1) / count);
 }
 
 void CMigrationWorker::DatabaseEnded(int index, const DatabaseAccount& database) {
-    // The overall bar first: a row shown done never stands beside a bar that has not moved past it.
-    m_overallProgress.SetSpan(0, 100);
-    m_overallProgress.SetBarPos(100 * (index + 1) / DatabaseCountOf(m_request));
     QString status = STATUS_SAVE_DONE;
     // Stopped by the user: not done, and the row says how far it got. An engine that went away fails
     // the database as any other failure does; so does a database the run never reached.

@@ -91,25 +91,19 @@ private:
 };
 
 // A progress bar as the reader sees it during a run: every report first passes the pause gate, so a
-// paused run stops between items and while a body is read, then goes to the step's bar. The
-// positions the reader gives (0 to 100 through one folder) can be made to fill a part of the bar:
-// the overall bar of a run moves through the whole run, a part per database and folder.
+// paused run stops between items and while a body is read, then goes to the step's bar as it is.
+// The bar's percentage is the one of its own caption ("Migrating Item 515 of 1500 ..." at 34 %).
 class CGatedProgressCtrl : public IPercentProgressCtrl {
 public:
     CGatedProgressCtrl(IPercentProgressCtrl* target, CPauseGate* gate) : m_pTarget(target), m_pGate(gate) {}
     bool HasWindow() const override;
     void SetPos(int position) override;
     void SetWindowText(const QString& text) override;
-    // Positions 0 to 100 fill the bar from `from` to `to` from now on.
-    void SetSpan(int from, int to);
-    // Puts the bar itself at `position`, whatever the span.
-    void SetBarPos(int position);
+    void SetProgress(int position, const QString& text) override;
 
 private:
     IPercentProgressCtrl* m_pTarget;
     CPauseGate* m_pGate;
-    std::atomic<int> m_nFrom{0};
-    std::atomic<int> m_nTo{100};
 };
 
 // A run's request: what one run works on, made once when the options sheet of an Export finishes
@@ -165,7 +159,6 @@ private:
     CGatedProgressCtrl m_itemProgress;
 
     MigrationRequest m_request;
-    int m_nDatabase = 0; // the database being migrated: its row and its place in the account
     int m_nEngineStarts = 0;
     QString m_strStartRefusal;
     MigrationResult m_result = MIGRATION_RESULT_COMPLETE;
