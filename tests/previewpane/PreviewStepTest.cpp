@@ -34,6 +34,26 @@ QTreeWidgetItem* Child(QTreeWidgetItem* parent, const QString& text) {
 }
 
 // The row of the item list that lists the document.
+bool FolderStepIdle(C2QuenlyFolderTreeView* step) {
+    return !step->IsWorking() && !step->GetButton(IDC_STEP_NEXT)->isHidden() &&
+           step->GetFolderTree()->isEnabled();
+}
+
+// The real main window on "test.nsf", moved on to the folder step and left when its listing is done.
+void OpenTheFolderStep(std::unique_ptr<CMainFrame>* frame, C2QuenlyFolderTreeView** step) {
+    *frame = std::make_unique<CMainFrame>();
+    ASSERT_TRUE((*frame)->Create());
+    (*frame)->resize(1000, 700);
+    (*frame)->show();
+    (*frame)->SetNsfPath("test.nsf");
+    (*frame)->SetGroupName(DEFAULT_GROUP_NAME);
+    (*frame)->SetServerName(QString());
+    (*frame)->GoToNextStep(TAB_SELECT_FILES);
+    *step = qobject_cast<C2QuenlyFolderTreeView*>((*frame)->m_pMainView->GetStepView(TAB_SELECT_FOLDERS));
+    ASSERT_NE(*step, nullptr);
+    ASSERT_TRUE(WaitFor([step] { return FolderStepIdle(*step); }, 20000));
+}
+
 int RowOf(CItemListWnd* list, LNNOTEID id) {
     for (int row = 1; row <= list->GetItemCount(); ++row)
         if (list->GetItemData(row) == id)
@@ -78,21 +98,10 @@ TEST(PreviewStep, ThePaneShowsTheAttachmentsTextOfThePreviewedItem) {
     const MessageBoxHandler previousBoxes =
         SetMessageBoxHandler([](const QString&, const QString&, unsigned) { return int(IDOK); });
 
-    auto frame = std::make_unique<CMainFrame>();
-    ASSERT_TRUE(frame->Create());
-    frame->resize(1000, 700);
-    frame->show();
-    frame->SetNsfPath("test.nsf");
-    frame->SetGroupName(DEFAULT_GROUP_NAME);
-    frame->SetServerName(QString());
-    frame->GoToNextStep(TAB_SELECT_FILES);
-    auto* step = qobject_cast<C2QuenlyFolderTreeView*>(frame->m_pMainView->GetStepView(TAB_SELECT_FOLDERS));
-    ASSERT_NE(step, nullptr);
-    const auto idle = [&] {
-        return !step->IsWorking() && !step->GetButton(IDC_STEP_NEXT)->isHidden() &&
-               step->GetFolderTree()->isEnabled();
-    };
-    ASSERT_TRUE(WaitFor(idle, 20000));
+    std::unique_ptr<CMainFrame> frame;
+    C2QuenlyFolderTreeView* step = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenTheFolderStep(&frame, &step));
+    const auto idle = [step] { return FolderStepIdle(step); };
 
     CFolderTreeCtrl* tree = step->GetFolderTree();
     QTreeWidgetItem* projects = Child(tree->GetRootItem(), "Projects");
@@ -181,21 +190,10 @@ TEST(PreviewStep, AListCutShortAndAFailedPreviewSayWhy) {
         return int(IDOK);
     });
 
-    auto frame = std::make_unique<CMainFrame>();
-    ASSERT_TRUE(frame->Create());
-    frame->resize(1000, 700);
-    frame->show();
-    frame->SetNsfPath("test.nsf");
-    frame->SetGroupName(DEFAULT_GROUP_NAME);
-    frame->SetServerName(QString());
-    frame->GoToNextStep(TAB_SELECT_FILES);
-    auto* step = qobject_cast<C2QuenlyFolderTreeView*>(frame->m_pMainView->GetStepView(TAB_SELECT_FOLDERS));
-    ASSERT_NE(step, nullptr);
-    const auto idle = [&] {
-        return !step->IsWorking() && !step->GetButton(IDC_STEP_NEXT)->isHidden() &&
-               step->GetFolderTree()->isEnabled();
-    };
-    ASSERT_TRUE(WaitFor(idle, 20000));
+    std::unique_ptr<CMainFrame> frame;
+    C2QuenlyFolderTreeView* step = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenTheFolderStep(&frame, &step));
+    const auto idle = [step] { return FolderStepIdle(step); };
     ASSERT_TRUE(boxes.isEmpty()) << boxes.join(" | ").toStdString();
 
     // A click on the folder's picture, between its box and its label, lists it.

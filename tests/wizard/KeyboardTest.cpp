@@ -140,6 +140,32 @@ protected:
                folders->GetFolderTree()->isEnabled();
     }
 
+    // Export from the folder step by keys: the options sheet (the destination typed, Enter through its
+    // pages), then the run to its end; each completion dialog is counted and closed with Enter.
+    void ExportByKeysToTheEnd(int* completions) {
+        WhenModalWhile<CFilterAndMigrationPropertySheet>(
+            &watches, [this](CFilterAndMigrationPropertySheet* sheet) {
+                ASSERT_TRUE(Active(sheet));
+                ASSERT_TRUE(TabTo(sheet->m_pDestinationPage->m_editDestination));
+                QTest::keyClicks(sheet->m_pDestinationPage->m_editDestination, destination + "/");
+                for (int page = 1; page <= 3; ++page) {
+                    Key(Qt::Key_Return);
+                    ASSERT_EQ(sheet->currentId(), page);
+                }
+                Key(Qt::Key_Return);
+            });
+        WhenModalWhile<CMigrationCompleteDlg>(&watches, [completions](CMigrationCompleteDlg* dialog) {
+            ++*completions;
+            ASSERT_TRUE(Active(dialog));
+            Key(Qt::Key_Return);
+        });
+        ASSERT_TRUE(TabTo("Export"));
+        Key(Qt::Key_Return);
+        ASSERT_EQ(frame->m_pMainView->GetCurrentTab(), int(TAB_MIGRATE));
+        ASSERT_TRUE(
+            WaitFor([&] { return !save->IsRunning() && save->GetButton(IDC_STEP_NEXT)->isVisible(); }, 120000));
+    }
+
     std::unique_ptr<CMainFrame> frame;
     C1QuenlyWelcomeView* source = nullptr;
     C2QuenlyFolderTreeView* folders = nullptr;
@@ -297,32 +323,9 @@ TEST_F(KeyboardTest, AWholeMigrationByKeysAlone) {
     EXPECT_EQ(folders->GetPreviewPane()->m_strSubject, items->GetItemText(2, 1));
     EXPECT_FALSE(folders->GetPreviewPane()->m_strSubject.isEmpty());
 
-    // Export: the options sheet by keys (the destination typed, Enter through its pages), then the
-    // completion dialog closed with Enter.
-    WhenModalWhile<CFilterAndMigrationPropertySheet>(
-        &watches, [this](CFilterAndMigrationPropertySheet* sheet) {
-            ASSERT_TRUE(Active(sheet));
-            ASSERT_TRUE(TabTo(sheet->m_pDestinationPage->m_editDestination));
-            QTest::keyClicks(sheet->m_pDestinationPage->m_editDestination, destination + "/");
-            for (int page = 1; page <= 3; ++page) {
-                Key(Qt::Key_Return);
-                ASSERT_EQ(sheet->currentId(), page);
-            }
-            Key(Qt::Key_Return);
-        });
+    // Export and step 3's run to its end, by keys.
     int completions = 0;
-    WhenModalWhile<CMigrationCompleteDlg>(&watches, [&](CMigrationCompleteDlg* dialog) {
-        ++completions;
-        ASSERT_TRUE(Active(dialog));
-        Key(Qt::Key_Return);
-    });
-    ASSERT_TRUE(TabTo("Export"));
-    Key(Qt::Key_Return);
-    ASSERT_EQ(frame->m_pMainView->GetCurrentTab(), int(TAB_MIGRATE));
-
-    // Step 3: the run to its end.
-    ASSERT_TRUE(
-        WaitFor([&] { return !save->IsRunning() && save->GetButton(IDC_STEP_NEXT)->isVisible(); }, 120000));
+    ASSERT_NO_FATAL_FAILURE(ExportByKeysToTheEnd(&completions));
     QTest::qWait(50);
     EXPECT_EQ(completions, 1);
     EXPECT_EQ(boxes.Take(), QStringList{MSG_CLOSE_GROUPWISE});
@@ -400,23 +403,9 @@ TEST_F(KeyboardTest, SpaceOnAParentFolderExportsItsSubfoldersAndEveryTabStopHasA
     EXPECT_FALSE(round.contains(PREVIEW_TEXT_ACCESSIBLE_NAME)) << "the focus's stand-in is no Tab stop";
 
     // Export and the run, by keys.
-    WhenModalWhile<CFilterAndMigrationPropertySheet>(
-        &watches, [this](CFilterAndMigrationPropertySheet* sheet) {
-            ASSERT_TRUE(Active(sheet));
-            ASSERT_TRUE(TabTo(sheet->m_pDestinationPage->m_editDestination));
-            QTest::keyClicks(sheet->m_pDestinationPage->m_editDestination, destination + "/");
-            for (int page = 1; page <= 4; ++page)
-                Key(Qt::Key_Return);
-        });
-    WhenModalWhile<CMigrationCompleteDlg>(&watches, [&](CMigrationCompleteDlg* dialog) {
-        ASSERT_TRUE(Active(dialog));
-        Key(Qt::Key_Return);
-    });
-    ASSERT_TRUE(TabTo("Export"));
-    Key(Qt::Key_Return);
-    ASSERT_EQ(frame->m_pMainView->GetCurrentTab(), int(TAB_MIGRATE));
-    ASSERT_TRUE(
-        WaitFor([&] { return !save->IsRunning() && save->GetButton(IDC_STEP_NEXT)->isVisible(); }, 120000));
+    int completions = 0;
+    ASSERT_NO_FATAL_FAILURE(ExportByKeysToTheEnd(&completions));
+    EXPECT_EQ(completions, 1);
 
     // Every folder was checked again: the mailbox is the driver's, the subfolder's mails in it.
     MailboxContents mailbox;

@@ -94,6 +94,15 @@ protected:
     }
 
     QString LocalPath(const QString& database) const { return notesDir() + "/data/" + database; }
+    // A file that is no database, "mail/broken.nsf", listed before a database that migrates whole.
+    void AddABrokenDatabaseAndAGoodOne() {
+        QDir().mkpath(notesDir() + "/data/mail");
+        QFile broken(LocalPath("mail/broken.nsf"));
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+        broken.write("not a database at all");
+        broken.close();
+        AddThroughTheDialog({"mail/broken.nsf", DefaultDatabases()[0]}, QString());
+    }
 
     // One Add File(s): the dialog takes `databases` from the file chooser, under `group` (the default
     // group when empty).
@@ -430,12 +439,7 @@ TEST_F(MigrationStepTest, ASecondExportIntoOneDestinationNamesTheMailboxItMade) 
 // A database that fails among others that arrive: its row, the caption and the completion dialog say
 // so, with the run log's place.
 TEST_F(MigrationStepTest, ADatabaseThatFailsIsSaidInTheCaptionAndTheCompletionDialog) {
-    QDir().mkpath(notesDir() + "/data/mail");
-    QFile broken(LocalPath("mail/broken.nsf"));
-    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
-    broken.write("not a database at all");
-    broken.close();
-    AddThroughTheDialog({"mail/broken.nsf", DefaultDatabases()[0]}, QString());
+    ASSERT_NO_FATAL_FAILURE(AddABrokenDatabaseAndAGoodOne());
     Export();
     WaitForTheEnd();
 
@@ -459,12 +463,7 @@ TEST_F(MigrationStepTest, ADatabaseThatFailsIsSaidInTheCaptionAndTheCompletionDi
 // screen readers. A second run's caption says nothing of the first one's end.
 TEST_F(MigrationStepTest, AtTheSmallestWindowARunsEndCanBeReadAndTheNextRunForgetsIt) {
     frame->resize(600, 450);
-    QDir().mkpath(notesDir() + "/data/mail");
-    QFile broken(LocalPath("mail/broken.nsf"));
-    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
-    broken.write("not a database at all");
-    broken.close();
-    AddThroughTheDialog({"mail/broken.nsf", DefaultDatabases()[0]}, QString());
+    ASSERT_NO_FATAL_FAILURE(AddABrokenDatabaseAndAGoodOne());
     Export();
     WaitForTheEnd();
     ASSERT_EQ(RowTexts(3), (QStringList{STATUS_SAVE_FAILED, STATUS_SAVE_DONE}));
