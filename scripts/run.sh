@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ ! -x "build/bin/Pavrel Migrator" ]; then
   echo "First run: installing the packages the build needs, then building the program from scratch" \
-    "(about 7 minutes on 8 cores, see README.md)." >&2
+    "(about a minute and a half on 8 cores, see README.md)." >&2
 fi
 # Only what a user runs: the program, the engine it starts, and the tool that makes the sample
 # installation. scripts/test.sh builds the rest into the same build without redoing any of this.
