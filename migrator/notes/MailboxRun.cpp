@@ -218,6 +218,8 @@ bool CountViewWithNothingToGive(CMigrationSession& session, const PlannedFolder&
         (outcome == DOCUMENT_WRITTEN ? written : leftOut) += 1;
     }
     folder->read = true;
+    // Where its items would have gone, though none is sent: the account names no other place.
+    folder->target = session.TargetFolder(view.name);
     folder->listed = int(view.ids.size());
     folder->alreadyWritten = written;
     folder->leftOut = leftOut;

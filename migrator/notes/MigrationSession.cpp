@@ -121,6 +121,11 @@ void CMigrationSession::LoadUserFolderMap() {
     m_mapper.LoadUserFolderMap();
 }
 
+QString CMigrationSession::TargetFolder(const QString& notesFolderPath) {
+    QMutexLocker lock(m_pReaderLock);
+    return m_mapper.MapTargetFolder(notesFolderPath);
+}
+
 bool CMigrationSession::MigrateFolder(const QString& notesFolderPath, FolderAccount* account,
                                       bool onlyNotYetHandled, const StopToken& stop) {
     QMutexLocker lock(m_pReaderLock);

@@ -73,6 +73,8 @@ public:
     // ID) with `reason`; named by its note ID alone when it cannot be read.
     AccountItem DescribeDocument(LNNOTEID noteId, const QString& reason);
     void LoadUserFolderMap();
+    // The mailbox folder the mapper sends a Notes folder's items to.
+    QString TargetFolder(const QString& notesFolderPath);
     // The folder through the mapper with the current link, counted into `account`. With
     // `onlyNotYetHandled`, documents that an earlier folder wrote or left out are not sent again.
     bool MigrateFolder(const QString& notesFolderPath, FolderAccount* account, bool onlyNotYetHandled,

@@ -363,6 +363,10 @@ TEST_F(WholeDatabase, TheHeadlineCountsDocumentsAndTheDocumentNoFolderListsIsNam
                                    QRegularExpression::escape(REASON_IN_NO_FOLDER));
     EXPECT_TRUE(named.match(outcome.run.err).hasMatch()) << outcome.run.err.toStdString();
     EXPECT_TRUE(log.contains("Not migrated: \"Nowhere\", 2024-03-0")) << log.toStdString();
+    // "All" had nothing to give: its line names no other place for its items than its own folder.
+    EXPECT_TRUE(log.contains("  Folder \"All\" (lists every document: only those no other folder wrote or "
+                             "left out): listed 9, written 0,"))
+        << log.toStdString();
 }
 
 // The entry of a document in "Projekte" names a note the database no longer holds: the entry fails in
