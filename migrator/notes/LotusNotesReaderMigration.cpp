@@ -177,10 +177,9 @@ bool CLotusNotesReader::MigrateItems() {
             result = false;
     }
 
+    // A folder cut short leaves the bar on the item it reached: "n of n" would claim the rest.
     if (IsEngineEnded())
         result = false;
-    if (!result)
-        ShowItemCount(m_pOverallProgress, count, count, 100);
     return result;
 }
 

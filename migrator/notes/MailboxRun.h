@@ -99,7 +99,7 @@ QString RunStopReason(const CMigrationSession& session);
 // What takes a document that only views a run passed over list (the setting to list every view being
 // off); it follows the name of those views in the reason the account gives.
 inline const QString REASON_VIEWS_NOT_LISTED_HINT = QStringLiteral(
-    "switch on Show \"View Folders\" in the advanced settings (or --view-folders) to migrate it");
+    "switch on Show \"View Folders\" in the advanced settings (pavrel-migrate: --view-folders) to migrate it");
 
 // The run's options in the words of the run log: item kinds, date filter, body format, and which
 // folders each database gave.

@@ -7,6 +7,7 @@
 #include "MigrationOptions.h"
 
 #include <QDir>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include <gtest/gtest.h>
@@ -161,6 +162,7 @@ TEST_F(MigrationLoop, TheStopFlagEndsTheLoopBeforeTheNextItem) {
     };
     EXPECT_TRUE(Run("Work"));
     EXPECT_EQ(Subjects(engine.items), QStringList({"one"}));
+    EXPECT_EQ(overall.texts.back(), "Migrating Item 1 of 3 ...");
 
     // Raised before the folder starts: nothing is done and the folder reports it.
     engine.items.clear();
@@ -205,6 +207,24 @@ TEST_F(MigrationLoop, AfterTheEngineIsGoneNoFurtherFolderOrItemIsTried) {
     EXPECT_FALSE(second);
     EXPECT_TRUE(link.IsEngineGone());
     EXPECT_LT(afterFirstMs, 1000) << "each look-up for a gone engine costs three seconds";
+}
+
+// An engine that goes away after the first of three items ends the folder there, and the bar stays
+// on the item the folder reached instead of claiming all three.
+TEST_F(MigrationLoop, AFolderTheEngineLeavesMidwayKeepsTheBarOnTheItemItReached) {
+    Add("one");
+    Add("two");
+    Add("three");
+    engine.onItem = [this](const CapturedItem&) {
+        // Gone once this reply is out: the next record finds no engine.
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [this] { engine.Detach(); }, Qt::QueuedConnection);
+        return 1;
+    };
+    EXPECT_FALSE(Run("Work"));
+    EXPECT_EQ(Subjects(engine.items), QStringList({"one"}));
+    ASSERT_FALSE(overall.texts.empty());
+    EXPECT_EQ(overall.texts.back(), "Migrating Item 2 of 3 ...");
+    EXPECT_EQ(overall.positions.back(), 66);
 }
 
 TEST_F(MigrationLoop, WithoutAnExchangeFolderAFolderFailsAndNothingIsSent) {
