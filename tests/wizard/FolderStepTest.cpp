@@ -26,6 +26,7 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -260,6 +261,21 @@ TEST_F(FolderStepTest, AWholeRunOfTwoCheckedFoldersFromPreviewToTheMailbox) {
     QTest::keyClick(grid, Qt::Key_Down);
     EXPECT_EQ(pane->m_strSubject, "Review");
     EXPECT_TRUE(pane->GetBodyText().contains("Body of Review")) << pane->GetBodyText();
+    // Every key that moves the current row previews the row it lands on, as a click on it does.
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QString subject;
+    } moves[] = {{Qt::Key_Home, Qt::ControlModifier, "Plan"},
+                 {Qt::Key_End, Qt::ControlModifier, "Review"},
+                 {Qt::Key_PageUp, Qt::NoModifier, "Plan"},
+                 {Qt::Key_PageDown, Qt::NoModifier, "Review"},
+                 {Qt::Key_Up, Qt::NoModifier, "Plan"}};
+    for (const auto& move : moves) {
+        QTest::keyClick(grid, move.key, move.modifiers);
+        EXPECT_EQ(pane->m_strSubject, move.subject)
+            << QKeySequence(move.key | move.modifiers).toString().toStdString();
+    }
 
     // Exactly the inbox and the year folder stay checked.
     for (QTreeWidgetItem* item : {root, projects, archive})

@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QResizeEvent>
+#include <QSet>
 #include <QStyle>
 
 #include <algorithm>
@@ -369,7 +370,11 @@ bool CItemListWnd::eventFilter(QObject* watched, QEvent* event) {
         FitColumns();
     if (watched == m_pGrid && event->type() == QEvent::KeyRelease) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) && !key->isAutoRepeat()) {
+        // Each key that moves the current row previews where it landed once the key is let go (not
+        // each row an auto-repeat passes).
+        static const QSet<int> moves = {Qt::Key_Up,       Qt::Key_Down, Qt::Key_Home,
+                                        Qt::Key_End,      Qt::Key_PageUp, Qt::Key_PageDown};
+        if (moves.contains(key->key()) && !key->isAutoRepeat()) {
             const QModelIndex current = m_pGrid->currentIndex();
             if (current.isValid())
                 SendItemSelected(current.row() + 1);
