@@ -352,9 +352,9 @@ TEST_F(DominoServerDialogTest, StopEndsTheListingAndNeverLeavesTheReaderStopped)
             EXPECT_EQ(Texts(m_dialog.m_listDatabases).size(), 3);
             EXPECT_TRUE(m_boxes.Take().isEmpty());
         } else {
-            // Stopped before the first database: nothing listed, and the reader's (empty) error.
+            // Stopped before the first database: nothing listed, and no box (an empty one before).
             EXPECT_TRUE(Texts(m_dialog.m_listDatabases).isEmpty());
-            EXPECT_EQ(m_boxes.Take(), QStringList{""});
+            EXPECT_TRUE(m_boxes.Take().isEmpty());
         }
     }
 }

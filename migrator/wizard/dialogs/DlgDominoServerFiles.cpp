@@ -402,10 +402,14 @@ void CDlgDominoServerFiles::OnWorkerFinished() {
             row->setCheckState(0, Qt::Checked);
             m_listDatabases->insertTopLevelItem(0, row);
         }
-        // The databases the listing passed over are named even when others were listed.
+        // The databases the listing passed over are named even when others were listed. A listing
+        // the user stopped says nothing more; one that found nothing says so.
         const QString error = m_pListing ? m_pListing->GetReaderErrorText() : QString();
-        if (m_results.isEmpty() || !error.isEmpty())
+        const bool stopped = m_listingStop && m_listingStop->IsStopped();
+        if (!error.isEmpty())
             ShowWarning(error);
+        else if (m_results.isEmpty() && !stopped)
+            ShowWarning(NO_DATABASE_ON_SERVER_ERROR);
     }
     m_bBusy = false;
     m_work = Work::None;
