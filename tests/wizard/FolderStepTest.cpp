@@ -23,6 +23,7 @@
 #include "RunLog.h"
 #include "WizardSeams.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -276,6 +277,17 @@ TEST_F(FolderStepTest, AWholeRunOfTwoCheckedFoldersFromPreviewToTheMailbox) {
         EXPECT_EQ(pane->m_strSubject, move.subject)
             << QKeySequence(move.key | move.modifiers).toString().toStdString();
     }
+    // A screen reader's select, of a row or of a cell, previews that row and the arrows go on from it.
+    QAccessibleInterface* gridAccessible = QAccessible::queryAccessibleInterface(grid);
+    ASSERT_TRUE(gridAccessible && gridAccessible->tableInterface());
+    ASSERT_TRUE(gridAccessible->tableInterface()->selectRow(1));
+    EXPECT_EQ(pane->m_strSubject, "Review");
+    QTest::keyClick(grid, Qt::Key_Up);
+    EXPECT_EQ(pane->m_strSubject, "Plan");
+    QAccessibleInterface* cell = gridAccessible->tableInterface()->cellAt(1, 2);
+    ASSERT_TRUE(cell && cell->actionInterface());
+    cell->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(pane->m_strSubject, "Review");
 
     // Exactly the inbox and the year folder stay checked.
     for (QTreeWidgetItem* item : {root, projects, archive})

@@ -12,6 +12,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <utility>
 
 QColor ItemRowColor(int kind) {
     switch (kind) {
@@ -170,6 +171,8 @@ CItemListWnd::CItemListWnd(QWidget* parent) : QWidget(parent) {
     // The rows' width changes with the window and when the vertical scroll bar comes or goes.
     m_pGrid->viewport()->installEventFilter(this);
     connect(m_pGrid, &QTableView::clicked, this, &CItemListWnd::OnGridClick);
+    connect(m_pGrid->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &CItemListWnd::OnSelectionChanged);
     InitColumns();
 }
 
@@ -365,18 +368,46 @@ void CItemListWnd::OnGridClick(const QModelIndex& index) {
         SendItemSelected(index.row() + 1);
 }
 
+void CItemListWnd::OnSelectionChanged() {
+    // A press of a key or a mouse button previews once it is let go (a click through `clicked`, a
+    // key in the filter below). A selection made any other way, by a screen reader's select action
+    // say, previews the row at once and makes it the current row, so the arrow keys go on from it.
+    if (m_bKeyDown || m_bMouseDown) {
+        m_bSelectedDuringKey = m_bKeyDown;
+        return;
+    }
+    const QModelIndexList rows = m_pGrid->selectionModel()->selectedRows();
+    if (rows.isEmpty())
+        return;
+    const QModelIndex selected = rows.first();
+    if (m_pGrid->currentIndex().row() != selected.row())
+        m_pGrid->selectionModel()->setCurrentIndex(selected, QItemSelectionModel::NoUpdate);
+    SendItemSelected(selected.row() + 1);
+}
+
 bool CItemListWnd::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_pGrid->viewport() && event->type() == QEvent::Resize)
         FitColumns();
+    if (watched == m_pGrid->viewport() &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick))
+        m_bMouseDown = true;
+    if (watched == m_pGrid->viewport() && event->type() == QEvent::MouseButtonRelease)
+        m_bMouseDown = false;
+    if (watched == m_pGrid && event->type() == QEvent::FocusOut)
+        m_bKeyDown = m_bMouseDown = false;
+    if (watched == m_pGrid && event->type() == QEvent::KeyPress)
+        m_bKeyDown = true;
     if (watched == m_pGrid && event->type() == QEvent::KeyRelease) {
         auto* key = static_cast<QKeyEvent*>(event);
         // Each key that moves the current row previews where it landed once the key is let go (not
-        // each row an auto-repeat passes).
+        // each row an auto-repeat passes); so does any other key that changed the selection.
         static const QSet<int> moves = {Qt::Key_Up,       Qt::Key_Down, Qt::Key_Home,
                                         Qt::Key_End,      Qt::Key_PageUp, Qt::Key_PageDown};
-        if (moves.contains(key->key()) && !key->isAutoRepeat()) {
+        if (!key->isAutoRepeat()) {
+            m_bKeyDown = false;
+            const bool selected = std::exchange(m_bSelectedDuringKey, false);
             const QModelIndex current = m_pGrid->currentIndex();
-            if (current.isValid())
+            if ((moves.contains(key->key()) || selected) && current.isValid())
                 SendItemSelected(current.row() + 1);
         }
     }

@@ -3,7 +3,8 @@
 // with a picture and a colour per kind of item. The Notes reader appends rows from the item listing
 // thread through IItemListWnd; the rows reach the grid through one queue that the user-interface
 // thread works off in order and in batches, so a large folder never waits on the screen row by row.
-// Clicking a data row, or releasing Up or Down in the grid, selects that item for the preview.
+// Clicking a data row, letting go of a key that moved to a row, or selecting a row any other way (a
+// screen reader's select action) selects that item for the preview.
 #include "ReaderControls.h"
 #include "WizardTypes.h"
 
@@ -126,6 +127,7 @@ private:
     };
     void Queue(Op op);
     void SendItemSelected(int gridRow);
+    void OnSelectionChanged();
 
     QTableView* m_pGrid = nullptr;
     CItemListModel* m_pModel = nullptr;
@@ -134,4 +136,8 @@ private:
     bool m_bFlushPosted = false;
     std::atomic<int> m_nRowCount{0};
     CPauseGate* m_pGate = nullptr;
+    // A key or a mouse button is held on the grid; what it selects previews once it is let go.
+    bool m_bKeyDown = false;
+    bool m_bMouseDown = false;
+    bool m_bSelectedDuringKey = false;
 };
