@@ -202,6 +202,10 @@ public:
     // A document of the open database named for the account, with `reason`: its subject (a
     // contact's name), its date and its note ID; by the note ID alone when it cannot be opened.
     AccountItem DescribeDocument(LNNOTEID noteId, const QString& reason);
+    // True when the note with that ID is the stub of a document deleted in Notes.
+    bool IsDeletionStub(LNNOTEID noteId);
+    // Counts the entry at `index` as a deletion stub, naming it when no folder named it before.
+    void CountDeletionStub(int index, LNNOTEID noteId, FolderAccount& account);
     bool IsDateInFilter(const QDateTime& date) const;
     int GetDaysSinceStart(const QDateTime& date) const;
 

@@ -270,16 +270,7 @@ bool CLotusNotesReader::OpenEntryDocument(int index, LNNOTEID noteId, FolderAcco
         return true;
     } catch (LNSTATUS status) {
         if (status == LNERR_NOTE_DELETED) {
-            // Deleted in Notes: its stub has nothing to migrate and nothing is lost. It is named once
-            // for the database, where it is first listed.
-            ++account.deleted;
-            if (!m_namedStubs.contains(noteId)) {
-                m_namedStubs.insert(noteId);
-                AccountItem stub;
-                stub.entry = index + 1;
-                stub.reason = REASON_DELETED_IN_NOTES.arg(noteId);
-                account.deletedStubs.append(stub);
-            }
+            CountDeletionStub(index, noteId, account);
             return false;
         }
         NameUnopenedEntry(index, noteId, account, NotesErrorMessage(status));
@@ -433,6 +424,33 @@ bool CLotusNotesReader::IsEngineGone() const {
 
 bool CLotusNotesReader::IsEngineEnded() const {
     return m_pEngineLink && m_pEngineLink->IsEngineGone();
+}
+
+void CLotusNotesReader::CountDeletionStub(int index, LNNOTEID noteId, FolderAccount& account) {
+    // Deleted in Notes: its stub has nothing to migrate and nothing is lost. It is named once for the
+    // database, where it is first listed.
+    ++account.deleted;
+    if (m_namedStubs.contains(noteId))
+        return;
+    m_namedStubs.insert(noteId);
+    AccountItem stub;
+    stub.entry = index + 1;
+    stub.reason = REASON_DELETED_IN_NOTES.arg(noteId);
+    account.deletedStubs.append(stub);
+}
+
+bool CLotusNotesReader::IsDeletionStub(LNNOTEID noteId) {
+    try {
+        LNDocument document;
+        m_database.GetDocument(noteId, &document);
+        document.Open(0);
+        document.Close();
+        return false;
+    } catch (LNSTATUS status) {
+        return status == LNERR_NOTE_DELETED;
+    } catch (...) {
+        return false;
+    }
 }
 
 AccountItem CLotusNotesReader::DescribeDocument(LNNOTEID noteId, const QString& reason) {

@@ -204,19 +204,27 @@ void CountFolderNotRead(FolderAccount& folder, int items, const QString& reason)
 }
 
 // The view of every document when every document it lists was written or left out from another
-// folder: it is counted so without a folder of its own in the mailbox, which would stay empty. False
-// when it has something to give.
+// folder, or is a deletion stub: it is counted so without a folder of its own in the mailbox, which
+// would stay empty. False when it has something to give.
 bool CountViewWithNothingToGive(CMigrationSession& session, const PlannedFolder& view,
                                 FolderAccount* folder) {
     const QHash<LNNOTEID, DocumentOutcome> outcomes = session.DocumentOutcomes();
     int written = 0;
     int leftOut = 0;
-    for (LNNOTEID id : view.ids) {
+    std::vector<int> stubs;
+    for (int entry = 0; entry < int(view.ids.size()); ++entry) {
+        const LNNOTEID id = view.ids[size_t(entry)];
         const DocumentOutcome outcome = outcomes.value(id, DOCUMENT_NOT_MIGRATED);
-        if (outcome == DOCUMENT_NOT_MIGRATED)
-            return false;
+        if (outcome == DOCUMENT_NOT_MIGRATED) {
+            if (!session.IsDeletionStub(id))
+                return false;
+            stubs.push_back(entry);
+            continue;
+        }
         (outcome == DOCUMENT_WRITTEN ? written : leftOut) += 1;
     }
+    for (int entry : stubs)
+        session.CountDeletionStub(entry, view.ids[size_t(entry)], folder);
     folder->read = true;
     // Where its items would have gone, though none is sent: the account names no other place.
     folder->target = session.TargetFolder(view.name);

@@ -116,6 +116,16 @@ AccountItem CMigrationSession::DescribeDocument(LNNOTEID noteId, const QString& 
     return m_reader.DescribeDocument(noteId, reason);
 }
 
+bool CMigrationSession::IsDeletionStub(LNNOTEID noteId) {
+    QMutexLocker lock(m_pReaderLock);
+    return m_reader.IsDeletionStub(noteId);
+}
+
+void CMigrationSession::CountDeletionStub(int index, LNNOTEID noteId, FolderAccount* account) {
+    QMutexLocker lock(m_pReaderLock);
+    m_reader.CountDeletionStub(index, noteId, *account);
+}
+
 void CMigrationSession::LoadUserFolderMap() {
     QMutexLocker lock(m_pReaderLock);
     m_mapper.LoadUserFolderMap();

@@ -72,6 +72,10 @@ public:
     // A document of the open database named for the account (subject or contact name, date, note
     // ID) with `reason`; named by its note ID alone when it cannot be read.
     AccountItem DescribeDocument(LNNOTEID noteId, const QString& reason);
+    // Deletion stubs of the open database: whether a note is one, and counting the entry at `index`
+    // as one (named where first listed).
+    bool IsDeletionStub(LNNOTEID noteId);
+    void CountDeletionStub(int index, LNNOTEID noteId, FolderAccount* account);
     void LoadUserFolderMap();
     // The mailbox folder the mapper sends a Notes folder's items to.
     QString TargetFolder(const QString& notesFolderPath);

@@ -41,23 +41,37 @@ QJsonObject OneDatabase(const QJsonArray& folders, const QJsonArray& documents,
     return QJsonObject{{"databases", QJsonArray{database}}};
 }
 
-// Every subject of the mailbox, by folder.
-QMap<QString, QStringList> SubjectsByFolder(const QString& mailbox) {
-    QMap<QString, QStringList> folders;
+// Calls `visit` with the store and the path of every folder of the mailbox, parents first.
+void ForEachFolder(const QString& mailbox, const std::function<void(CGWStoreView&, const QString&)>& visit) {
     CGWStoreView view;
     if (!view.Open(mailbox + "/"))
-        return folders;
+        return;
     std::function<void(const GWViewFolder&, const QString&)> walk = [&](const GWViewFolder& folder,
                                                                         const QString& path) {
         for (const GWViewFolder& child : folder.children) {
             const QString childPath = path.isEmpty() ? child.name : path + "\\" + child.name;
-            for (const GWViewMessage& message : view.Messages(childPath))
-                folders[childPath] << message.subject;
+            visit(view, childPath);
             walk(child, childPath);
         }
     };
     walk(view.FolderTree(), QString());
+}
+
+// Every subject of the mailbox, by folder.
+QMap<QString, QStringList> SubjectsByFolder(const QString& mailbox) {
+    QMap<QString, QStringList> folders;
+    ForEachFolder(mailbox, [&](CGWStoreView& view, const QString& path) {
+        for (const GWViewMessage& message : view.Messages(path))
+            folders[path] << message.subject;
+    });
     return folders;
+}
+
+// Every folder of the mailbox, empty ones too, by path.
+QStringList FolderPaths(const QString& mailbox) {
+    QStringList paths;
+    ForEachFolder(mailbox, [&](CGWStoreView&, const QString& path) { paths << path; });
+    return paths;
 }
 
 bool HasControlCharacter(const QString& text) {
@@ -142,11 +156,31 @@ TEST_F(WholeDatabase, EveryDocumentArrivesOnceAndThoseOnlyTheViewOfEveryDocument
     QStringList all = folders.value("All");
     all.sort();
     EXPECT_EQ(all, (QStringList{"Only in the calendar view", "Taken out 1", "Taken out 2", "Taken out 3"}));
-    EXPECT_FALSE(folders.contains("All Documents"))
+    EXPECT_FALSE(FolderPaths(outcome.mailbox).contains("All Documents"))
         << "the second view of every document has nothing to give";
     const QString log = ReadAll(outcome.logPath);
     EXPECT_TRUE(log.contains("Every item was migrated.")) << log.toStdString();
     EXPECT_TRUE(log.contains("Documents 12: written 12")) << log.toStdString();
+}
+
+// The view of every document lists a deletion stub that no folder lists: the stub is counted and
+// named as deleted in Notes, and the view, with nothing else to give, makes no empty folder.
+TEST_F(WholeDatabase, AStubOnlyTheViewOfEveryDocumentListsMakesNoEmptyFolder) {
+    QJsonObject gone = Doc("Gone", {"($All)"});
+    gone.insert("deleted", true);
+    BuildNotes(OneDatabase({"($Inbox)"}, {Doc("Filed", {"($Inbox)", "($All)"}), gone}, {"($All)"}));
+    const DriverOutcome outcome = RunDriver();
+
+    EXPECT_EQ(outcome.run.exitCode, 0) << outcome.run.err.toStdString();
+    ExpectWholeAndTrue(outcome, 1);
+    EXPECT_EQ(outcome.deleted, 1);
+    EXPECT_EQ(outcome.notMigrated, 0);
+    const QStringList folders = FolderPaths(outcome.mailbox);
+    EXPECT_TRUE(folders.contains("Inbox")) << folders.join(", ").toStdString();
+    EXPECT_FALSE(folders.contains("All")) << folders.join(", ").toStdString();
+    const QString log = ReadAll(outcome.logPath);
+    EXPECT_EQ(log.count("Deleted in Notes: "), 1) << log.toStdString();
+    EXPECT_TRUE(log.contains("Every item was migrated.")) << log.toStdString();
 }
 
 TEST_F(WholeDatabase, DocumentsNoFolderListsAreNamedWhenThereIsNoViewOfEveryDocument) {
