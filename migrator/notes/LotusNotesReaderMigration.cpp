@@ -449,6 +449,8 @@ bool CLotusNotesReader::IsDeletionStub(LNNOTEID noteId) {
     } catch (LNSTATUS status) {
         return status == LNERR_NOTE_DELETED;
     } catch (...) {
+        // Not known to be a stub: its entry is migrated like any other, which counts it with the
+        // reason it cannot be read.
         return false;
     }
 }

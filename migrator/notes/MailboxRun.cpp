@@ -108,19 +108,28 @@ QString InNoFolderReason(const QStringList& views) {
     return which + QStringLiteral("; ") + REASON_VIEWS_NOT_LISTED_HINT;
 }
 
+// The open database's documents into `documents` and their count into the account; false with the
+// reason in the account when they cannot be listed.
+bool ReadDatabaseDocuments(CMigrationSession& session, std::vector<LNNOTEID>* documents,
+                           DatabaseAccount* database) {
+    QString error;
+    if (!session.ReadDocumentNoteIds(documents, &error)) {
+        database->documentsError = error.isEmpty() ? QStringLiteral("the library gave no reason") : error;
+        return false;
+    }
+    database->documents = int(documents->size());
+    return true;
+}
+
 // Every view and folder of a whole database: the views that list every document after the others,
 // each giving only the documents no other folder lists. Documents no folder lists are named in the
 // account, with the views not migrated that list them; views and folders that cannot be read are
 // named as not read.
 DatabasePlan PlanWholeDatabase(CMigrationSession& session, const QStringList& listed,
                                const QList<QPair<QString, QString>>& unlisted, DatabaseAccount* database) {
-    DatabasePlan plan;
+    std::vector<LNNOTEID> documents;
+    ReadDatabaseDocuments(session, &documents, database);
     QString error;
-    std::vector<LNNOTEID>& documents = plan.documents;
-    if (session.ReadDocumentNoteIds(&documents, &error))
-        database->documents = int(documents.size());
-    else
-        database->documentsError = error.isEmpty() ? QStringLiteral("the library gave no reason") : error;
     const QSet<LNNOTEID> live(documents.begin(), documents.end());
 
     QList<ReadFolder> folders;
@@ -137,8 +146,7 @@ DatabasePlan PlanWholeDatabase(CMigrationSession& session, const QStringList& li
         database->AddFolder(folder).notRead = QStringLiteral("it could not be opened: ") + reason;
 
     QSet<LNNOTEID> listedAnywhere;
-    DatabasePlan planned = PlanFolders(folders, everyDocumentViews, &listedAnywhere);
-    plan.folders = std::move(planned.folders);
+    DatabasePlan plan = PlanFolders(folders, everyDocumentViews, &listedAnywhere);
     QList<LNNOTEID> inNoFolder;
     for (LNNOTEID id : documents)
         if (!listedAnywhere.contains(id))
@@ -158,6 +166,7 @@ DatabasePlan PlanWholeDatabase(CMigrationSession& session, const QStringList& li
     }
     for (LNNOTEID id : inNoFolder)
         database->inNoFolder.append(session.DescribeDocument(id, InNoFolderReason(onlyInViews.value(id))));
+    plan.documents = std::move(documents);
     return plan;
 }
 
@@ -300,14 +309,10 @@ void MigrateDatabase(CMigrationSession& session, const DatabaseRequest& source, 
 // The items an open database would have given the run: its documents, or its chosen folders' entries.
 void CountOpenDatabaseNotReached(CMigrationSession& session, const DatabaseRequest& source,
                                  DatabaseAccount* database) {
-    QString error;
     if (source.wholeDatabase) {
         std::vector<LNNOTEID> documents;
-        if (!session.ReadDocumentNoteIds(&documents, &error)) {
-            database->documentsError = error.isEmpty() ? QStringLiteral("the library gave no reason") : error;
+        if (!ReadDatabaseDocuments(session, &documents, database))
             return;
-        }
-        database->documents = int(documents.size());
         database->documentsNotMigrated = database->documents;
         database->notReached = database->documents;
         return;
