@@ -11,6 +11,8 @@
 
 #include <QThread>
 
+#include <csignal>
+
 #include <memory>
 
 quint64 g_ownerHwnd = 0;
@@ -148,6 +150,9 @@ qint32 CEngineDlg::DispatchRecord(quint64 type, QByteArray data) {
         m_pRecord = TakeItemRecord(quint32(type), &data);
         const qint32 reply = WriteItem(quint32(type));
         m_pRecord = nullptr;
+        static const int holdAfter = qEnvironmentVariableIntValue(ENGINE_HOLD_AFTER_ITEM_ENV);
+        if (++m_nItemRecordsHandled == holdAfter)
+            ::raise(SIGSTOP);
         return reply;
     }
     case ENGINE_RECORD_LOGOUT:

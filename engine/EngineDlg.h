@@ -156,6 +156,7 @@ private:
     COsWindow m_window;
     QEventLoop* m_pModalLoop = nullptr;
     int m_nModalResult = 0;
+    int m_nItemRecordsHandled = 0; // for ENGINE_HOLD_AFTER_ITEM_ENV
     bool m_bEnded = false;
 };
 

@@ -73,8 +73,13 @@ bool CEngineLink::StartEngine(int mode, const QString& userId, const QString& pa
         return false;
     }
     m_strEnginePath = enginePath;
-    if (!PrepareRunFolders() || !LaunchEngine(enginePath))
+    if (!PrepareRunFolders())
         return false;
+    if (!LaunchEngine(enginePath)) {
+        // The engine was ended already: its folder goes now, not when the program ends.
+        RemoveExchangeFolder();
+        return false;
+    }
 
     CEngineSettingsRecord settings;
     settings.Mode = mode;
@@ -92,7 +97,12 @@ bool CEngineLink::StartEngine(int mode, const QString& userId, const QString& pa
     settings.ProxyUserId.Set(proxyUserId);
     settings.ReservedFlag1 = reservedFlag1;
     settings.ReservedFlag2 = reservedFlag2;
-    return SendSettings(settings);
+    if (SendSettings(settings))
+        return true;
+    // A refused start ends its engine (it ends by itself after a failed login) and removes the run's
+    // exchange folder at once: nothing is sent to it any more.
+    StopEngine();
+    return false;
 }
 
 bool CEngineLink::PrepareRunFolders() {
@@ -167,7 +177,7 @@ bool CEngineLink::SendFolderName(const QString& folderPath) {
     // The engine names the path as it arrived, which is the path the record holds.
     const QString sentPath = record.FolderPath.Get();
     const bool answered = Send(ENGINE_RECORD_FOLDER, ENGINE_RECORD_FOLDER_SIZE, &record);
-    if (m_bEngineGone)
+    if (IsEngineEnded())
         return false;
     std::vector<EngineReportEntry> entries;
     TakeEngineReport(m_strExchangeFolder, &entries);
@@ -270,12 +280,24 @@ bool CEngineLink::SendItemRecord(CEngineRecord* record, quint16 type, int32_t si
     record->Format = int16_t(ENGINE_RECORD_FORMAT);
     constexpr qint32 NO_ANSWER = -1;
     qint32 reply = NO_ANSWER;
-    Send(type, size, record, &reply);
+    bool requestSent = false;
+    Send(type, size, record, &reply, &requestSent);
     switch (reply) {
     case NO_ANSWER:
-        // The send failed with the window still there: the engine may or may not have handled it.
+        if (!requestSent) {
+            m_itemOutcome.reason =
+                m_bEngineGone ? ENGINE_ERROR_NO_WINDOW : QStringLiteral("the engine's window did not take it");
+            return false;
+        }
+        // The engine had the whole record and did not answer: it may have written the item before it
+        // went, so the item is not called lost.
+        m_itemOutcome.kind = EngineItemOutcome::Unanswered;
         m_itemOutcome.reason =
-            m_bEngineGone ? ENGINE_ERROR_NO_WINDOW : QStringLiteral("the engine did not answer for it");
+            m_bEndedOnStop  ? QStringLiteral("the engine did not answer for it within %1 seconds of the "
+                                             "run's stop and was ended")
+                                 .arg(ENGINE_STOP_GRACE_MS / 1000)
+            : m_bEngineGone ? QStringLiteral("the engine went away before it answered for it")
+                            : QStringLiteral("the engine did not answer for it");
         return false;
     case ENGINE_REPLY_NOT_WRITTEN:
         m_itemOutcome.kind = EngineItemOutcome::NotWritten;
@@ -315,18 +337,24 @@ bool CEngineLink::IsOwnEngineRunning() const {
 }
 
 void CEngineLink::StopEngine() {
-    if (m_strWindowTitle.isEmpty())
+    if (m_strWindowTitle.isEmpty() || m_bStopped)
         return;
+    m_bStopped = true;
     // An engine known to be gone has no window to look for (seconds of look-ups otherwise).
-    const bool engineGone = m_bEngineGone || (m_nEnginePid != 0 && !IsOwnEngineRunning());
+    const bool engineGone = IsEngineEnded() || (m_nEnginePid != 0 && !IsOwnEngineRunning());
     if (!engineGone) {
-        const OsWindowHandle window = FindEngineWindow(m_strWindowTitle);
-        if (!window.isNull())
-            SendMessage(window, WM_CLOSE, 0);
+        // The window the sends used; looked up once when they never found it. Every step is bounded:
+        // an engine that does not answer the close is hung (or held) and is ended at once.
+        const OsWindowHandle window = m_window.isNull() ? FindWindow(QString(), m_strWindowTitle) : m_window;
         CloseThreadConnections();
+        const bool answered =
+            !window.isNull() && SendMessageTimeout(window, WM_CLOSE, 0, ENGINE_CLOSE_ANSWER_MS);
+        if (!window.isNull() && !answered)
+            qCWarning(lcLink).noquote() << "the engine did not answer the close within"
+                                        << ENGINE_CLOSE_ANSWER_MS << "ms; it is ended";
         // The engine ends by itself after the close and removes its window files on the way out;
         // it is ended by force only when it does not within the bound.
-        if (!window.isNull() && m_nEnginePid != 0) {
+        if (answered && m_nEnginePid != 0) {
             QElapsedTimer waited;
             waited.start();
             while (IsOwnEngineRunning() && waited.elapsed() < ENGINE_EXIT_WAIT_MS)
@@ -341,14 +369,29 @@ void CEngineLink::StopEngine() {
     RemoveExchangeFolder();
 }
 
-bool CEngineLink::Send(int type, int size, const void* record, qint32* reply) {
-    // This link's engine was found gone: it does not come back, so it is not looked for again
-    // (seconds of look-ups each time); the send fails as one to a missing window does.
-    if (m_bEngineGone) {
+bool CEngineLink::Send(int type, int size, const void* record, qint32* reply, bool* requestSent) {
+    if (requestSent)
+        *requestSent = false;
+    // This link's engine was found gone, or ended: it does not come back, so it is not looked for
+    // again (seconds of look-ups each time); the send fails as one to a missing window does.
+    if (IsEngineEnded()) {
         m_strErrorText = ENGINE_ERROR_NO_WINDOW;
         return false;
     }
-    const bool sent = SendToEngine(m_strWindowTitle, &m_window, type, size, record, &m_strErrorText, reply);
+    // The run's stop ends a wait for an engine that does not answer.
+    OsSendStop stop;
+    const int stopFd = m_runStop ? m_runStop->WakeFd() : -1;
+    stop.stopFd = stopFd;
+    stop.graceMs = ENGINE_STOP_GRACE_MS;
+    OsSendTrace trace;
+    const bool sent = SendToEngine(m_strWindowTitle, &m_window, type, size, record, &m_strErrorText, reply,
+                                   stopFd >= 0 ? &stop : nullptr, &trace);
+    if (requestSent)
+        *requestSent = trace.requestSent;
+    if (!sent && trace.gaveUp) {
+        EndEngineOnStop();
+        return false;
+    }
     if (!sent && m_window.isNull()) {
         m_bEngineGone = true;
         // The run ends at its next check: nothing more can be written.
@@ -356,6 +399,17 @@ bool CEngineLink::Send(int type, int size, const void* record, qint32* reply) {
             m_runStop->Stop();
     }
     return sent;
+}
+
+void CEngineLink::EndEngineOnStop() {
+    m_bEndedOnStop = true;
+    m_strErrorText = QStringLiteral("The engine did not answer within %1 seconds of the run's stop and was ended.")
+                         .arg(ENGINE_STOP_GRACE_MS / 1000);
+    qCWarning(lcLink).noquote() << "the engine" << m_strEngineIdentity << "did not answer within"
+                                << ENGINE_STOP_GRACE_MS << "ms of the run's stop; it is ended";
+    // Only this link's engine, while it is still that process: a held engine takes the signal too.
+    if (!m_strEngineIdentity.isEmpty() && !KillProcessByIdentity(m_strEngineIdentity))
+        qCWarning(lcLink).noquote() << "the engine" << m_strEngineIdentity << "could not be ended";
 }
 
 void CEngineLink::RemoveExchangeFolder() {
@@ -380,31 +434,43 @@ namespace {
 // A record of its full size goes without the unused rest of its text arrays: only what the engine
 // reads of it is packed, a few hundred bytes of a mail record's 923,218 (the engine sees zeros
 // where a text array's rest held anything). Other bytes go as they are.
-bool SendRecordBytes(const OsWindowHandle& window, int type, int size, const void* record, qint32* result) {
+bool SendRecordBytes(const OsWindowHandle& window, int type, int size, const void* record, qint32* result,
+                     const OsSendStop* stop, OsSendTrace* trace) {
     thread_local std::vector<RecordSpan> recordSpans;
     thread_local std::vector<PayloadSpan> spans;
     if (size <= 0 || uint32_t(size) != EngineRecordSize(uint32_t(type)) ||
         !RecordFilledSpans(uint32_t(type), record, &recordSpans))
-        return SendCopyData(window, g_mainFrameWindow.load(), quint64(type), record, quint32(size), result);
+        return SendCopyData(window, g_mainFrameWindow.load(), quint64(type), record, quint32(size), result, stop,
+                            trace);
     spans.clear();
     for (const RecordSpan& span : recordSpans)
         spans.push_back({span.offset, span.size});
     return SendCopyData(window, g_mainFrameWindow.load(), quint64(type), record, quint32(size), spans.data(),
-                        spans.size(), result);
+                        spans.size(), result, stop, trace);
 }
 } // namespace
 
 bool SendToEngine(const QString& title, OsWindowHandle* window, int type, int size, const void* record,
-                  QString* errorText, qint32* reply) {
+                  QString* errorText, qint32* reply, const OsSendStop* stop, OsSendTrace* trace) {
+    OsSendTrace scratch;
+    if (!trace)
+        trace = &scratch;
+    *trace = OsSendTrace();
     const bool known = !window->isNull();
     if (!known)
         *window = FindEngineWindow(title);
     qint32 result = 0;
     if (!window->isNull()) {
-        if (SendRecordBytes(*window, type, size, record, &result)) {
+        if (SendRecordBytes(*window, type, size, record, &result, stop, trace)) {
             if (reply)
                 *reply = result;
             return result != 0;
+        }
+        // Given up after the stop: the engine is still there, only not answering.
+        if (trace->gaveUp) {
+            if (errorText)
+                *errorText = QStringLiteral("The engine did not answer after the run's stop.");
+            return false;
         }
         // The send failed: the window is looked for again, so that an engine that is gone is told
         // as before and a window that is still there is used by the next send.

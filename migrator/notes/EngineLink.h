@@ -34,6 +34,13 @@ constexpr int ENGINE_GONE_POLL_MS = 50;
 // How long StopEngine waits for the engine to end by itself after the close (it removes its own
 // window files on the way out) before it ends the process.
 constexpr int ENGINE_EXIT_WAIT_MS = 5000;
+// How long StopEngine waits for the engine to answer the close: an engine that does not is hung (or
+// held), and is ended at once.
+constexpr int ENGINE_CLOSE_ANSWER_MS = 5000;
+// Sends keep no time limit while a run goes (a slow item is not an error). Once the run's stop is
+// raised, a send waits at most this long more for the engine's answer; an engine that has not
+// answered by then is ended, so a stop ends the run within seconds whatever the engine does.
+constexpr int ENGINE_STOP_GRACE_MS = 3000;
 
 // The main frame's window handle, sent as wParam with every record (the engine owns its prompts by it).
 extern std::atomic<quint64> g_mainFrameWindow;
@@ -52,7 +59,9 @@ struct EngineFolderPlacement {
 // How the engine took the last item record (mail to note).
 struct EngineItemOutcome {
     enum Kind {
-        NotDelivered,       // no answer: the engine is gone, or the record could not be sent
+        NotDelivered,       // not sent: the engine is gone, or the record could not be handed to it
+        Unanswered,         // sent whole, and no answer came: the engine went away or was ended on a
+                            // stop before it answered; the item may be in the store
         NotWritten,         // answered 0: the item is not in the store
         Written,            // answered 1: in the store, whole
         WrittenWithoutPart, // answered 2: in the store without the parts the engine named
@@ -97,6 +106,11 @@ public:
     void SetRunStop(const StopToken& stop) { m_runStop = stop; }
     // True once a send found this link's engine gone; it does not come back.
     bool IsEngineGone() const { return m_bEngineGone; }
+    // True once the run's stop ended this link's engine because it did not answer in time (it was
+    // hung or held): the run was stopped, the engine did not go away by itself. Sends fail at once
+    // from then on.
+    bool WasEndedOnStop() const { return m_bEndedOnStop; }
+    bool IsEngineEnded() const { return m_bEngineGone || m_bEndedOnStop; }
     // The mailbox folder the engine made at its start (it may have added a number to the name asked
     // for); empty before a start that logged in.
     QString GetMailboxFolder() const { return m_strMailboxFolder; }
@@ -126,9 +140,13 @@ private:
     bool LaunchEngine(const QString& enginePath);
     // The engine's refusal, when it names one, becomes the error text.
     bool SendSettings(const CEngineSettingsRecord& settings);
-    // SendToEngine for this link's engine; remembers when the engine's window was not found, and
-    // from then on fails at once without looking for it again. `reply` as SendToEngine's.
-    bool Send(int type, int size, const void* record, qint32* reply = nullptr);
+    // SendToEngine for this link's engine, which the run's stop can end (OsSendStop); remembers when
+    // the engine's window was not found, and from then on fails at once without looking for it again.
+    // An engine that did not answer a send after the stop is ended. `reply` as SendToEngine's;
+    // `requestSent` tells whether the record went out whole.
+    bool Send(int type, int size, const void* record, qint32* reply = nullptr, bool* requestSent = nullptr);
+    // Ends this link's engine, which did not answer after the run's stop, by its identity.
+    void EndEngineOnStop();
     // An item record's send and the engine's answer to it, into m_itemOutcome.
     bool SendItemRecord(CEngineRecord* record, quint16 type, int32_t size);
     // The engine's reason for an item answered 0, or the parts of one answered 2, from its report.
@@ -149,6 +167,8 @@ private:
     qint64 m_nEnginePid = 0;
     QString m_strEngineIdentity;
     std::atomic<bool> m_bEngineGone{false}; // a send found no window: no later send or stop looks for it
+    std::atomic<bool> m_bEndedOnStop{false}; // ended by this link after the run's stop (EndEngineOnStop)
+    bool m_bStopped = false;                 // StopEngine has run: the engine and its folder are gone
     StopToken m_runStop;
     QString m_strMailboxFolder;
     // The engine's window, found once when the engine starts and again only after a failed send.
@@ -180,8 +200,11 @@ OsWindowHandle FindEngineWindow(const QString& title);
 // *errorText and leaves `window` null: the engine is gone. A record of its type's full size travels
 // without the rest of its text arrays after their texts (RecordFilledSpans): the engine gets zeros
 // there, which it never reads.
+// `stop`, when given, ends the wait for the answer (OsSendStop); `trace` tells what became of the send.
+// A send given up after the stop is not followed by look-ups: the engine may well still be there.
 bool SendToEngine(const QString& title, OsWindowHandle* window, int type, int size, const void* record,
-                  QString* errorText, qint32* reply = nullptr);
+                  QString* errorText, qint32* reply = nullptr, const OsSendStop* stop = nullptr,
+                  OsSendTrace* trace = nullptr);
 // The same for a caller that keeps no window: it is looked up for this send.
 bool SendToEngine(const QString& title, int type, int size, const void* record, QString* errorText,
                   qint32* reply = nullptr);

@@ -58,6 +58,15 @@ QString CFolderMapper::MapTargetFolder(const QString& notesFolderPath) const {
     return result;
 }
 
+namespace {
+// Why a folder after the engine's end is not read: the run's stop ended an engine that did not
+// answer, or the engine went away by itself.
+QString EngineEndedReason(const CEngineLink& link) {
+    return link.WasEndedOnStop() && !link.IsEngineGone() ? REASON_NOT_REACHED_PREFIX + REASON_RUN_STOPPED
+                                                         : REASON_ENGINE_GONE;
+}
+} // namespace
+
 bool CFolderMapper::MigrateFolder(const QString& notesFolderPath, FolderAccount* account) {
     FolderAccount scratch;
     FolderAccount& folder = account ? *account : scratch;
@@ -67,17 +76,17 @@ bool CFolderMapper::MigrateFolder(const QString& notesFolderPath, FolderAccount*
     }
     const QString target = MapTargetFolder(notesFolderPath);
     folder.target = target;
-    // An engine found gone stays gone for this run: no folder is tried after it, each would cost
-    // seconds of look-ups for nothing.
-    if (m_pEngineLink->IsEngineGone()) {
-        folder.notRead = REASON_ENGINE_GONE;
+    // An engine found gone (or ended on a stop) stays so for this run: no folder is tried after it,
+    // each would cost seconds of look-ups for nothing.
+    if (m_pEngineLink->IsEngineEnded()) {
+        folder.notRead = EngineEndedReason(*m_pEngineLink);
         return false;
     }
     if (!m_pEngineLink->SendFolderName(target)) {
         // None of its items is sent: the engine has no folder for them, or did not say where they
         // would go.
         const QString reason = m_pEngineLink->GetFolderPlacement().reason;
-        folder.notRead = m_pEngineLink->IsEngineGone() ? REASON_ENGINE_GONE
+        folder.notRead = m_pEngineLink->IsEngineEnded() ? EngineEndedReason(*m_pEngineLink)
                          : reason.isEmpty()
                              ? QStringLiteral("the engine did not take the folder")
                              : QStringLiteral("the engine has no folder for its items: ") + reason;

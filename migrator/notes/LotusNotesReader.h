@@ -107,6 +107,7 @@ enum DocumentOutcome : int {
 struct ItemReckoning {
     ItemOutcome outcome = ITEM_OUTCOME_NONE;
     QString reason;            // for ITEM_OUTCOME_NOT_MIGRATED
+    bool mayBeInMailbox = false; // not migrated: sent, and the engine never answered for it
     QStringList missingParts;  // parts it goes without (a body, an attachment), each with its reason
     QStringList remarks;       // nothing lost, but worth telling (rich text sent as plain text)
     int attachmentsListed = 0; // attachments detached and listed for the engine

@@ -375,8 +375,9 @@ void CLotusNotesReader::CountItem(FolderAccount& account, int entry, const LNDoc
     case ITEM_OUTCOME_NOT_MIGRATED:
     case ITEM_OUTCOME_NONE: {
         const QString reason = m_item.reason.isEmpty() ? GetErrorText() : m_item.reason;
-        const AccountItem item = DescribeItem(
+        AccountItem item = DescribeItem(
             entry, noteId, document, reason.isEmpty() ? QStringLiteral("it was not migrated") : reason);
+        item.mayBeInMailbox = m_item.mayBeInMailbox;
         account.notMigrated.append(item);
         qCDebug(lcNotes) << "entry" << entry << item.subject << "not migrated:" << item.reason;
         break;
@@ -419,11 +420,11 @@ bool CLotusNotesReader::ReadDocumentNoteIds(std::vector<LNNOTEID>* noteIds) {
 }
 
 bool CLotusNotesReader::IsEngineGone() const {
-    return IsEngineEnded() && !m_bEngineEndedByOwner;
+    return m_pEngineLink && m_pEngineLink->IsEngineGone() && !m_bEngineEndedByOwner;
 }
 
 bool CLotusNotesReader::IsEngineEnded() const {
-    return m_pEngineLink && m_pEngineLink->IsEngineGone();
+    return m_pEngineLink && m_pEngineLink->IsEngineEnded();
 }
 
 void CLotusNotesReader::CountDeletionStub(int index, LNNOTEID noteId, FolderAccount& account) {

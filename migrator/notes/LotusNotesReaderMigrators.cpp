@@ -214,6 +214,11 @@ template <typename Record> bool SendItem(CLotusNotesReader& reader, Record* reco
         item.reason = answer.reason.isEmpty() ? REASON_ENGINE_REFUSED
                                               : REASON_ENGINE_REFUSED + QStringLiteral(": ") + answer.reason;
         return true;
+    case EngineItemOutcome::Unanswered:
+        // Told apart from an item the engine refused: migrating it again may give it twice.
+        item.reason = answer.reason + QStringLiteral(", so it may be in the mailbox");
+        item.mayBeInMailbox = true;
+        return false;
     case EngineItemOutcome::NotDelivered:
         break;
     }

@@ -364,6 +364,15 @@ MailboxRunOutcome RunMailbox(CMigrationSession& session, const RunRequest& reque
                               (error.isEmpty() ? QString() : QStringLiteral(": ") + error);
         } else if (!outcome.engineStarted &&
                    !session.StartEngine(MailboxPath(destination, mailbox.mailboxName), stop)) {
+            // A stop raised while the engine started (one that did not answer it was ended) stops
+            // the run; it says nothing of the engine or its destination.
+            if (stop->IsStopped() && !session.IsEngineGone()) {
+                database->error = NotReachedText(RunStopReason(session));
+                CountOpenDatabaseNotReached(session, source, database);
+                progress->DatabaseEnded(index, *database);
+                ++next;
+                break;
+            }
             outcome.startFailed = true;
             outcome.startRefused = session.WasStartRefused();
             outcome.startError = session.StartError().isEmpty() ? DEFAULT_START_ERROR : session.StartError();

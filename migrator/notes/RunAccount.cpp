@@ -133,6 +133,15 @@ int EntriesWrittenElsewhere(const DatabaseAccount& database) {
     });
 }
 
+// Items the engine had and never answered for: not migrated as far as the run knows, though they
+// may be in the mailbox.
+int MayBeInMailbox(const DatabaseAccount& database) {
+    return Sum(database.folders, [](const FolderAccount& f) {
+        return int(std::count_if(f.notMigrated.begin(), f.notMigrated.end(),
+                                 [](const AccountItem& item) { return item.mayBeInMailbox; }));
+    });
+}
+
 int EntriesNotMigrated(const DatabaseAccount& database) {
     return Sum(database.folders, [](const FolderAccount& f) { return int(f.notMigrated.size()); });
 }
@@ -156,6 +165,7 @@ struct Shortfall {
     // Runs of chosen folders: the entries of those folders.
     AccountTotals chosenEntries;
     int incomplete = 0;
+    int mayBeInMailbox = 0;
     int placedElsewhere = 0;
     int writtenElsewhere = 0;
     int foldersNotRead = 0;
@@ -165,6 +175,7 @@ struct Shortfall {
     void Add(const DatabaseAccount& database) {
         const AccountTotals totals = database.Totals();
         incomplete += totals.incomplete;
+        mayBeInMailbox += MayBeInMailbox(database);
         placedElsewhere += PlacedElsewhere(database);
         writtenElsewhere += WrittenElsewhere(database);
         foldersNotRead += FoldersNotRead(database);
@@ -216,6 +227,11 @@ struct Shortfall {
                          .arg(chosenEntries.notMigrated)
                          .arg(Counted(chosenEntries.ToCarry(), QStringLiteral("entry"),
                                       QStringLiteral("entries")));
+        if (mayBeInMailbox > 0)
+            parts << QStringLiteral("%1 of them %2 sent to the engine without an answer and may be in the "
+                                    "mailbox all the same")
+                         .arg(mayBeInMailbox)
+                         .arg(Was(mayBeInMailbox));
         if (documentsUncounted > 0 && ownSentence)
             parts << QStringLiteral("its documents could not be counted: ") + PrintableText(uncountedReason);
         else if (documentsUncounted > 0)

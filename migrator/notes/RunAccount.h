@@ -53,6 +53,9 @@ struct AccountItem {
     // Not migrated from this folder, and written all the same from another folder of its database
     // (the view of every document gives another try to what failed in its own folder).
     bool writtenElsewhere = false;
+    // Not migrated as far as the run knows: the engine had it and never answered (it went away, or
+    // did not answer a stop), so it may be in the mailbox all the same.
+    bool mayBeInMailbox = false;
 };
 
 struct FolderAccount {

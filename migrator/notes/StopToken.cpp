@@ -1,7 +1,37 @@
 #include "StopToken.h"
 
+#include <cstdint>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+namespace {
+void Signal(int fd) {
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(fd, &one, sizeof one);
+}
+} // namespace
+
+CStopToken::~CStopToken() {
+    if (m_wakeFd >= 0)
+        ::close(m_wakeFd);
+}
+
+int CStopToken::WakeFd() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_wakeFd < 0) {
+        // Never read: once signalled it stays readable for every wait that comes after the stop.
+        m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (m_wakeFd >= 0 && m_bStopped)
+            Signal(m_wakeFd);
+    }
+    return m_wakeFd;
+}
+
 void CStopToken::Stop() {
     std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_bStopped && m_wakeFd >= 0)
+        Signal(m_wakeFd);
     m_bStopped = true;
     if (m_pRunningFlag)
         *m_pRunningFlag = true;

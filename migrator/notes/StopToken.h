@@ -15,13 +15,23 @@
 
 class CStopToken {
 public:
+    CStopToken() = default;
+    ~CStopToken();
+    CStopToken(const CStopToken&) = delete;
+    CStopToken& operator=(const CStopToken&) = delete;
+
     void Stop();
     bool IsStopped() const;
+    // A descriptor that becomes readable when Stop is called (at once when it has been), for a wait
+    // that must end with the operation (a send to the engine, which may never answer). It lives as
+    // long as the token; -1 when the system gives none, and such a wait then ends only by itself.
+    int WakeFd();
 
 private:
     friend class CReaderOperation;
     mutable std::mutex m_mutex;
     bool m_bStopped = false;
+    int m_wakeFd = -1;
     std::atomic<bool>* m_pRunningFlag = nullptr; // the reader's flag while the operation runs on it
 };
 

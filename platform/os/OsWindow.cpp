@@ -4,6 +4,7 @@
 #include "OsPayloadCodec.h"
 #include "OsProcess.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -17,6 +18,7 @@
 #include <cerrno>
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <map>
 
 #include <fcntl.h>
@@ -169,7 +171,44 @@ void DropConnection(const OsWindowHandle& window) {
     }
 }
 
-bool WriteRequest(int fd, const unsigned char* header, const void* data, size_t size) {
+// Waits until `fd` is ready for `events`, for as long as the receiver takes, unless `stop` says
+// otherwise: once its descriptor is readable (the sender's stop was raised) the wait goes on for at
+// most its grace, counted from the first moment the stop is seen, and then gives up.
+enum class Readiness { Ready, GaveUp, Failed };
+struct StopWait {
+    const OsSendStop* stop = nullptr;
+    bool stopSeen = false;
+    QDeadlineTimer grace;
+};
+
+Readiness WaitReady(int fd, short events, StopWait& wait) {
+    for (;;) {
+        pollfd fds[2] = {{fd, events, 0}, {-1, POLLIN, 0}};
+        nfds_t count = 1;
+        int timeout = -1;
+        if (wait.stopSeen) {
+            if (wait.grace.hasExpired())
+                return Readiness::GaveUp;
+            timeout = int(qMin<qint64>(wait.grace.remainingTime(), std::numeric_limits<int>::max()));
+        } else if (wait.stop && wait.stop->stopFd >= 0) {
+            fds[1].fd = wait.stop->stopFd;
+            count = 2;
+        }
+        const int n = ::poll(fds, count, timeout);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return Readiness::Failed;
+        if (fds[0].revents != 0)
+            return Readiness::Ready; // an error or a hang-up shows in the send or read that follows
+        if (count == 2 && fds[1].revents != 0) {
+            wait.stopSeen = true;
+            wait.grace.setRemainingTime(qMax(wait.stop->graceMs, 0));
+        }
+    }
+}
+
+Readiness WriteRequest(int fd, const unsigned char* header, const void* data, size_t size, StopWait& wait) {
     iovec parts[2] = {{const_cast<unsigned char*>(header), kRequestHeaderSize},
                       {const_cast<void*>(data), size}};
     msghdr message{};
@@ -177,11 +216,19 @@ bool WriteRequest(int fd, const unsigned char* header, const void* data, size_t 
     message.msg_iovlen = size > 0 ? 2 : 1;
     size_t remaining = kRequestHeaderSize + size;
     while (remaining > 0) {
-        const ssize_t n = ::sendmsg(fd, &message, MSG_NOSIGNAL);
+        // Never blocking in the call itself: a receiver that stopped reading (a hung engine) would
+        // hold the sender there past any stop.
+        const ssize_t n = ::sendmsg(fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n < 0 && errno == EINTR)
             continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            const Readiness ready = WaitReady(fd, POLLOUT, wait);
+            if (ready != Readiness::Ready)
+                return ready;
+            continue;
+        }
         if (n <= 0)
-            return false;
+            return Readiness::Failed;
         remaining -= size_t(n);
         size_t skip = size_t(n);
         while (skip > 0 && message.msg_iovlen > 0) {
@@ -196,27 +243,30 @@ bool WriteRequest(int fd, const unsigned char* header, const void* data, size_t 
             }
         }
     }
-    return true;
+    return Readiness::Ready;
 }
 
-bool ReadReply(int fd, qint32* result) {
+Readiness ReadReply(int fd, qint32* result, StopWait& wait) {
     unsigned char reply[kReplySize];
     size_t got = 0;
     while (got < sizeof reply) {
-        const ssize_t n = ::recv(fd, reply + got, sizeof reply - got, 0);
-        if (n < 0 && errno == EINTR)
+        const Readiness ready = WaitReady(fd, POLLIN, wait);
+        if (ready != Readiness::Ready)
+            return ready;
+        const ssize_t n = ::recv(fd, reply + got, sizeof reply - got, MSG_DONTWAIT);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
             continue;
         if (n <= 0)
-            return false;
+            return Readiness::Failed;
         got += size_t(n);
     }
     const unsigned char* p = reply;
     if (Take<quint32>(p) != kReplyMagic)
-        return false;
+        return Readiness::Failed;
     const qint32 value = Take<qint32>(p);
     if (result)
         *result = value;
-    return true;
+    return Readiness::Ready;
 }
 
 void FillRequestHeader(unsigned char* header, quint32 message, quint64 wParam, quint64 dwData, quint32 size,
@@ -232,7 +282,12 @@ void FillRequestHeader(unsigned char* header, quint32 message, quint64 wParam, q
 
 // `spans`, when given, are where the payload may hold anything but zero bytes.
 bool Transact(const OsWindowHandle& window, quint32 message, quint64 wParam, quint64 dwData, const void* data,
-              quint32 size, const PayloadSpan* spans, size_t spanCount, qint32* result) {
+              quint32 size, const PayloadSpan* spans, size_t spanCount, qint32* result,
+              const OsSendStop* stop = nullptr, OsSendTrace* trace = nullptr) {
+    OsSendTrace scratch;
+    if (!trace)
+        trace = &scratch;
+    *trace = OsSendTrace();
     if (window.isNull())
         return false;
     // The payload goes out without its runs of zero bytes; the buffer is kept for the thread's next
@@ -245,6 +300,8 @@ bool Transact(const OsWindowHandle& window, quint32 message, quint64 wParam, qui
     unsigned char header[kRequestHeaderSize];
     FillRequestHeader(header, message, wParam, dwData, size, quint32(encoded.size()));
 
+    StopWait wait;
+    wait.stop = stop;
     for (int attempt = 0; attempt < 2; ++attempt) {
         auto it = t_connections.fds.find(window.id);
         const bool cached = it != t_connections.fds.end();
@@ -253,16 +310,24 @@ bool Transact(const OsWindowHandle& window, quint32 message, quint64 wParam, qui
             return false;
         if (!cached)
             t_connections.fds[window.id] = fd;
-        if (!WriteRequest(fd, header, encoded.data(), encoded.size())) {
+        const Readiness written = WriteRequest(fd, header, encoded.data(), encoded.size(), wait);
+        if (written != Readiness::Ready) {
             DropConnection(window);
+            // Part of the request may have gone out: the receiver never takes a request cut short.
+            trace->gaveUp = written == Readiness::GaveUp;
             // A kept connection that the receiver has closed meanwhile: nothing of this request was
             // handled, so one fresh connection may try again.
-            if (cached)
+            if (cached && written == Readiness::Failed)
                 continue;
             return false;
         }
-        if (!ReadReply(fd, result)) {
+        trace->requestSent = true;
+        const Readiness answered = ReadReply(fd, result, wait);
+        if (answered != Readiness::Ready) {
+            // The connection goes with the request: an answer that comes later is never read as the
+            // answer to the next one.
             DropConnection(window);
+            trace->gaveUp = answered == Readiness::GaveUp;
             return false;
         }
         return true;
@@ -595,16 +660,17 @@ bool SendMessage(const OsWindowHandle& window, quint32 message, quint64 wParam, 
 }
 
 bool SendCopyData(const OsWindowHandle& window, quint64 wParam, quint64 dwData, const void* data,
-                  quint32 size, qint32* result) {
-    return Transact(window, WM_COPYDATA, wParam, dwData, data, size, nullptr, 0, result);
-}
-
-bool SendCopyData(const OsWindowHandle& window, quint64 wParam, quint64 dwData, const void* data,
-                  quint32 size, const PayloadSpan* spans, size_t spanCount, qint32* result) {
+                  quint32 size, const PayloadSpan* spans, size_t spanCount, qint32* result,
+                  const OsSendStop* stop, OsSendTrace* trace) {
     static const PayloadSpan none;
     // No spans at all is a payload of zero bytes only, not one to be scanned.
     return Transact(window, WM_COPYDATA, wParam, dwData, data, size, spans ? spans : &none,
-                    spans ? spanCount : 0, result);
+                    spans ? spanCount : 0, result, stop, trace);
+}
+
+bool SendCopyData(const OsWindowHandle& window, quint64 wParam, quint64 dwData, const void* data,
+                  quint32 size, qint32* result, const OsSendStop* stop, OsSendTrace* trace) {
+    return Transact(window, WM_COPYDATA, wParam, dwData, data, size, nullptr, 0, result, stop, trace);
 }
 
 bool SendMessageTimeout(const OsWindowHandle& window, quint32 message, quint64 wParam, int timeoutMs,
@@ -616,7 +682,12 @@ bool SendMessageTimeout(const OsWindowHandle& window, quint32 message, quint64 w
         return false;
     unsigned char header[kRequestHeaderSize];
     FillRequestHeader(header, message, wParam, 0, 0, 0);
-    const bool answered = WriteRequest(fd, header, nullptr, 0) && ReadReply(fd, result);
+    // The whole exchange is bounded: the wait starts as one whose grace is running.
+    StopWait wait;
+    wait.stopSeen = true;
+    wait.grace.setRemainingTime(qMax(timeoutMs, 1));
+    const bool answered = WriteRequest(fd, header, nullptr, 0, wait) == Readiness::Ready &&
+                          ReadReply(fd, result, wait) == Readiness::Ready;
     ::close(fd);
     return answered;
 }

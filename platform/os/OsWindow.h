@@ -8,7 +8,8 @@
 // listener runs as another user, and a window refuses a sender of another user.
 //
 // SendMessage connects to the socket, writes one request and blocks, with no time-out, until the
-// receiver's handler has run to its end on the receiver's thread and its 32-bit result has come back.
+// receiver's handler has run to its end on the receiver's thread and its 32-bit result has come back
+// (a sender may hand over a stop that ends the wait: OsSendStop).
 // A receiver that closes or dies makes every waiting send fail at once. Requests to one window are
 // handled one at a time in arrival order, also when a handler opens a nested event loop (a message
 // box): what arrives meanwhile waits.
@@ -85,16 +86,36 @@ private:
 // Finds a live window by exact class and/or exact title (an empty argument matches any).
 OsWindowHandle FindWindow(const QString& className, const QString& title);
 
+// A send waits for its answer as long as the receiver takes (a slow item is no error). A sender that
+// can be told to stop hands over its stop: a descriptor that becomes readable once the stop is raised
+// (and stays so). From the moment a send sees it readable, it waits at most `graceMs` more for its
+// request to go out and its answer to come, and then gives up, so a receiver that stopped answering
+// (a hung or held process) never keeps a stopped sender.
+struct OsSendStop {
+    int stopFd = -1;
+    int graceMs = 0;
+};
+// What became of a send, for a sender that must know whether its receiver may have handled it.
+struct OsSendTrace {
+    // The request went out whole: a receiver that did not answer may still have handled it.
+    bool requestSent = false;
+    // The sender gave up after its stop; the receiver may still be there. The connection is closed,
+    // so an answer that comes later is never read as the answer to another request.
+    bool gaveUp = false;
+};
+
 // Sends one message and waits for the handler's result. False when the window is gone or goes away
 // before it answers.
 bool SendMessage(const OsWindowHandle& window, quint32 message, quint64 wParam, qint32* result = nullptr);
 bool SendCopyData(const OsWindowHandle& window, quint64 wParam, quint64 dwData, const void* data,
-                  quint32 size, qint32* result = nullptr);
+                  quint32 size, qint32* result = nullptr, const OsSendStop* stop = nullptr,
+                  OsSendTrace* trace = nullptr);
 // As SendCopyData, for a sender that knows where its bytes may be anything but zero: only `spans` are
 // read and packed (EncodePayloadSpans), and the bytes outside them arrive as zero bytes, whatever
 // they hold here.
 bool SendCopyData(const OsWindowHandle& window, quint64 wParam, quint64 dwData, const void* data,
-                  quint32 size, const PayloadSpan* spans, size_t spanCount, qint32* result = nullptr);
+                  quint32 size, const PayloadSpan* spans, size_t spanCount, qint32* result = nullptr,
+                  const OsSendStop* stop = nullptr, OsSendTrace* trace = nullptr);
 // As SendMessage, but gives up, false, when the receiver has not taken the request or answered within
 // `timeoutMs` (connecting, writing and waiting for the reply are each bounded by it). It uses a
 // connection of its own, closed afterwards, so an answer that comes too late is never read as the

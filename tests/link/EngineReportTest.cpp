@@ -112,9 +112,11 @@ TEST(EngineReasons, ARefusedStartNamesTheEnginesOwnReason) {
         EXPECT_TRUE(link.WasStartRefused()) << c.base;
         for (const QString& part : c.reasonParts)
             EXPECT_TRUE(link.GetErrorText().contains(part)) << link.GetErrorText();
-        // The report was consumed: nothing is left in the run's folder for a later read.
-        EXPECT_FALSE(QFile::exists(link.GetExchangeFolder() + ENGINE_REPORT_FILE));
-        link.StopEngine();
+        // The refused start leaves nothing behind: its engine has ended and the run's exchange
+        // folder (with the report read from it) is gone at once, not when the program ends.
+        ASSERT_FALSE(link.GetExchangeFolder().isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(link.GetExchangeFolder())) << link.GetExchangeFolder();
+        EXPECT_NE(LifeOfProcess(link.GetEngineIdentity()), ProcessLife::Running);
     }
     EXPECT_FALSE(QFileInfo::exists("/" + noServer.mid(2)));
 }
@@ -151,7 +153,7 @@ TEST(EngineReasons, ARefusedRuntimeFolderGivesItsReasonAfterTheFixedText) {
     EXPECT_TRUE(late.WasStartRefused());
     EXPECT_TRUE(late.GetErrorText().startsWith(ENGINE_ERROR_NO_WINDOW + ": ")) << late.GetErrorText();
     EXPECT_TRUE(late.GetErrorText().contains("0750")) << late.GetErrorText();
-    late.StopEngine();
+    EXPECT_FALSE(QFileInfo::exists(late.GetExchangeFolder())) << "an engine without a window leaves no folder";
 }
 
 TEST(EngineReasons, AFolderThatCannotBeMadeIsReportedWithWhereItsItemsGo) {

@@ -61,6 +61,8 @@ struct DriverOutcome {
     int documents = -1, documentsWritten = -1, documentsLeftOut = -1, documentsNotMigrated = -1;
     QString logPath;
     QStringList notMigratedLines; // "<folder>: not migrated: <item and reason>"
+    // Of those, items the engine had and never answered for: each may be in the store all the same.
+    int mayBeInMailbox = 0;
     QStringList incompleteLines;  // "<folder>: migrated without a part: <item and reason>"
 };
 
@@ -99,8 +101,10 @@ inline DriverOutcome ParseDriver(const ToolResult& run) {
         }
     }
     for (const QString& line : run.err.split('\n', Qt::SkipEmptyParts)) {
-        if (line.contains(": not migrated: "))
+        if (line.contains(": not migrated: ")) {
             outcome.notMigratedLines << line;
+            outcome.mayBeInMailbox += line.endsWith(", so it may be in the mailbox") ? 1 : 0;
+        }
         else if (line.contains(": migrated without a part: "))
             outcome.incompleteLines << line;
     }
@@ -114,8 +118,8 @@ inline QString ReadAll(const QString& path) {
 
 // What the driver printed adds up and agrees with the store and the run log: every entry listed is
 // written, left out, already written or not migrated; the store holds as many messages as were
-// written; the log lies in `destination`, has the written count and names every item the driver
-// named.
+// written, and at most those the engine never answered for besides; the log lies in `destination`,
+// has the written count and names every item the driver named.
 inline void ExpectRunAgreesWithItsStore(const DriverOutcome& outcome, const QString& destination) {
     EXPECT_EQ(outcome.listed, outcome.written + outcome.leftOut + outcome.alreadyWritten + outcome.deleted +
                                   outcome.notMigrated)
@@ -126,7 +130,8 @@ inline void ExpectRunAgreesWithItsStore(const DriverOutcome& outcome, const QStr
     }
     CGWStoreView view;
     ASSERT_TRUE(view.Open(outcome.mailbox + "/")) << view.ErrorText().toStdString();
-    EXPECT_EQ(int(view.MessageCount()), outcome.written);
+    EXPECT_GE(int(view.MessageCount()), outcome.written);
+    EXPECT_LE(int(view.MessageCount()), outcome.written + outcome.mayBeInMailbox);
     const QString log = ReadAll(outcome.logPath);
     ASSERT_FALSE(log.isEmpty()) << outcome.logPath.toStdString();
     EXPECT_EQ(QFileInfo(outcome.logPath).absolutePath(), QFileInfo(destination).absoluteFilePath());

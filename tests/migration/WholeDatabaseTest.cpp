@@ -5,11 +5,13 @@
 // the output's lines, a second run into one destination names the mailbox it made, bad requests are
 // refused before anything is written, and Ctrl-C stops the run as Stop does.
 #include "AccountChecks.h"
+#include "EngineReplies.h"
 #include "GWStoreView.h"
 #include "MailboxRun.h"
 #include "MigrationRun.h"
 #include "OsProcess.h"
 #include "ProfileKeys.h"
+#include "TestSupport.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -118,7 +120,9 @@ protected:
     void ExpectWholeAndTrue(const DriverOutcome& outcome, int documents) {
         ExpectRunAgreesWithItsStore(outcome, out());
         EXPECT_EQ(outcome.documents, documents);
-        EXPECT_EQ(StoredItems(outcome.mailbox + "/"), outcome.written) << "address-book entries too";
+        const int stored = StoredItems(outcome.mailbox + "/");
+        EXPECT_GE(stored, outcome.written) << "address-book entries too";
+        EXPECT_LE(stored, outcome.written + outcome.mayBeInMailbox) << "address-book entries too";
     }
     QString out() const { return dir.path() + "/out"; }
 };
@@ -320,23 +324,81 @@ TEST_F(WholeDatabase, BadRequestsAreRefusedBeforeAnythingIsWritten) {
     }
 }
 
-TEST_F(WholeDatabase, CtrlCStopsTheRunAsStopDoesAndTheAccountCoversTheWholeDatabase) {
+// The engine is held (as a hung engine would stand) once it has written its 150th item, before it
+// answers for it. Ctrl-C and SIGTERM stop the run as Stop does all the same: the driver ends within
+// seconds with its account and its run log, and the engine is ended. An engine that is killed instead
+// goes away without its answer. Either way the item in hand is named as one that may be in the
+// mailbox (it is), apart from items the engine refused, and the account covers the whole database.
+TEST_F(WholeDatabase, AnItemTheEngineNeverAnsweredForIsNamedAsMaybeInTheMailboxAndAStopEndsTheRun) {
     constexpr int kDocuments = 3000;
+    constexpr int kHeldItem = 150; // the 50th of "Eins"
     QJsonArray documents;
     for (int i = 0; i < kDocuments; ++i)
         documents.append(Doc(QString("Mail %1").arg(i), {i < 100 ? "($Inbox)" : i < 1550 ? "Eins" : "Zwei"}));
     BuildNotes(OneDatabase({"($Inbox)", "Eins", "Zwei"}, documents));
-    // Once the first folder is written and the second under way, Ctrl-C.
-    const DriverOutcome outcome =
-        RunDriverInterrupted([](QProcess& driver) { ::kill(pid_t(driver.processId()), SIGINT); }, 60000);
+    const struct {
+        const char* name;
+        int signal;
+        bool toTheEngine;
+        int exitCode;
+        const char* why;
+        const char* ended;
+    } cases[] = {
+        {"Ctrl-C", SIGINT, false, 130,
+         "the engine did not answer for it within 3 seconds of the run's stop and was ended",
+         "The run ended in this database: the run was stopped."},
+        {"SIGTERM", SIGTERM, false, 130,
+         "the engine did not answer for it within 3 seconds of the run's stop and was ended",
+         "The run ended in this database: the run was stopped."},
+        {"engine killed", SIGKILL, true, 1, "the engine went away before it answered for it",
+         "The run ended in this database: the engine went away."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(out()).removeRecursively();
+        QDir().mkpath(out());
+        QProcess driver;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("PAVREL_NOTES_DIR", notesDir());
+        env.insert(ENGINE_HOLD_AFTER_ITEM_ENV, QString::number(kHeldItem));
+        driver.setProcessEnvironment(env);
+        driver.start(QCoreApplication::applicationDirPath() + "/pavrel-migrate",
+                     {"--program-folder", GetExeFolder(), "mail/test.nsf", out(), "Box"});
+        qint64 engine = 0;
+        ASSERT_TRUE(WaitFor(
+            [&engine] {
+                engine = FindProcessByExePath(GetExeFolder() + "Pavrel Engine");
+                return IsProcessHeld(engine);
+            },
+            120000))
+            << "the engine was never held";
+        ::kill(pid_t(c.toTheEngine ? engine : driver.processId()), c.signal);
+        ASSERT_TRUE(driver.waitForFinished(60000)) << "the driver did not end";
+        ToolResult run;
+        run.exitCode = driver.exitStatus() == QProcess::NormalExit ? driver.exitCode() : -1;
+        run.out = QString::fromUtf8(driver.readAllStandardOutput());
+        run.err = QString::fromUtf8(driver.readAllStandardError());
+        const DriverOutcome outcome = ParseDriver(run);
 
-    EXPECT_EQ(outcome.run.exitCode, 130) << outcome.run.err.toStdString();
-    EXPECT_GE(outcome.written, 100);
-    EXPECT_LT(outcome.written, kDocuments) << "the run ended early";
-    ExpectWholeAndTrue(outcome, kDocuments);
-    EXPECT_EQ(outcome.notMigrated, kDocuments - outcome.written) << "the folders not reached are counted";
-    EXPECT_TRUE(ReadAll(outcome.logPath).contains("The run ended in this database: the run was stopped."));
-    EXPECT_EQ(FindProcessByExePath(GetExeFolder() + "Pavrel Engine"), 0) << "the engine was ended";
+        EXPECT_EQ(outcome.run.exitCode, c.exitCode) << outcome.run.err.toStdString();
+        EXPECT_EQ(outcome.written, kHeldItem - 1);
+        ExpectWholeAndTrue(outcome, kDocuments);
+        EXPECT_EQ(StoredItems(outcome.mailbox + "/"), kHeldItem) << "the held item is in the store";
+        EXPECT_EQ(outcome.notMigrated, kDocuments - outcome.written) << "the folders not reached are counted";
+        ASSERT_EQ(outcome.mayBeInMailbox, 1) << outcome.run.err.toStdString();
+        EXPECT_TRUE(outcome.run.err.contains(QString("Eins\\: not migrated: entry 50, \"Mail %1\", ")
+                                                 .arg(kHeldItem - 1)))
+            << outcome.run.err.toStdString();
+        EXPECT_TRUE(outcome.run.err.contains(QString(c.why) + ", so it may be in the mailbox\n"))
+            << outcome.run.err.toStdString();
+        EXPECT_FALSE(outcome.run.err.contains(REASON_ENGINE_REFUSED)) << outcome.run.err.toStdString();
+        const QString log = ReadAll(outcome.logPath);
+        EXPECT_TRUE(log.contains(c.ended)) << log.toStdString();
+        EXPECT_TRUE(log.contains("1 of them was sent to the engine without an answer and may be in the mailbox "
+                                 "all the same"))
+            << log.toStdString();
+        EXPECT_FALSE(IsProcessAlive(engine)) << "the held engine was ended";
+    }
 }
 
 namespace {

@@ -296,7 +296,8 @@ TEST(PayloadTransport, OutsideTheNamedSpansZerosArrive) {
     RunOffThread([&] {
         const OsWindowHandle target = FindWindow("", "spans");
         SendCopyData(target, 0, 105, payload.constData(), quint32(payload.size()), spans, 2);
-        SendCopyData(target, 0, 105, payload.constData(), quint32(payload.size()), nullptr, 0);
+        SendCopyData(target, 0, 105, payload.constData(), quint32(payload.size()),
+                     static_cast<const PayloadSpan*>(nullptr), 0);
         CloseThreadConnections();
     });
     ASSERT_EQ(received.size(), 2u);

@@ -10,7 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 TEST(WindowMessages, FindsByClassOrTitleAndNotAfterDestroy) {
     COsWindow window;
@@ -137,4 +142,54 @@ TEST(WindowMessages, SendFailsWhenTheWindowIsGoneOrGoesAway) {
     });
     EXPECT_TRUE(firstOk);
     EXPECT_FALSE(secondOk);
+}
+
+// A send waits for its answer as long as the receiver takes, until the sender's stop is raised: from
+// then on it waits only its grace. A receiver that answers within the grace is heard; one that does
+// not answer at all (a hung process) is given up, and the sender learns that its request went out.
+TEST(WindowMessages, AStoppedSendWaitsOnlyItsGraceForTheAnswer) {
+    const struct {
+        const char* name;
+        bool answersAfterTheStop; // else the receiver holds the request until the sender has given up
+    } cases[] = {{"answered within the grace", true}, {"never answered", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        COsWindow window;
+        ASSERT_TRUE(window.Create("Slow", "slow"));
+        const int stopFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        ASSERT_GE(stopFd, 0);
+        std::atomic<bool> entered{false};
+        std::atomic<bool> stopped{false};
+        std::atomic<bool> senderDone{false};
+        window.SetHandler([&](const OsMessage&) {
+            entered = true;
+            // The handler runs as long as the test wants (the sender waits): until the stop for a
+            // receiver that answers after it, until the sender gave up for one that never does.
+            WaitFor([&] { return c.answersAfterTheStop ? stopped.load() : senderDone.load(); }, 60000);
+            return 7;
+        });
+        std::thread stopper([&] {
+            while (!entered)
+                std::this_thread::yield();
+            const uint64_t one = 1;
+            EXPECT_EQ(::write(stopFd, &one, sizeof one), ssize_t(sizeof one));
+            stopped = true;
+        });
+        bool sent = false;
+        qint32 result = 0;
+        OsSendTrace trace;
+        RunOffThread([&] {
+            const OsSendStop stop{stopFd, c.answersAfterTheStop ? 30000 : 200};
+            const char bytes[] = "record";
+            sent = SendCopyData(FindWindow("", "slow"), 0, 105, bytes, sizeof bytes, &result, &stop, &trace);
+            senderDone = true;
+            CloseThreadConnections();
+        });
+        stopper.join();
+        ::close(stopFd);
+        EXPECT_EQ(sent, c.answersAfterTheStop);
+        EXPECT_EQ(result, c.answersAfterTheStop ? 7 : 0);
+        EXPECT_TRUE(trace.requestSent);
+        EXPECT_EQ(trace.gaveUp, !c.answersAfterTheStop);
+    }
 }

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QString>
 
 #include <atomic>
@@ -39,4 +40,15 @@ inline bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 5000
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     return true;
+}
+
+// True while the process `pid` stands stopped (SIGSTOP, or an engine held through
+// ENGINE_HOLD_AFTER_ITEM_ENV): the state /proc gives it after its name is "T".
+inline bool IsProcessHeld(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype nameEnd = line.lastIndexOf(')');
+    return nameEnd >= 0 && line.size() > nameEnd + 2 && (line[nameEnd + 2] == 'T' || line[nameEnd + 2] == 't');
 }

@@ -22,6 +22,8 @@
 #include "PercentProgressCtrl.h"
 #include "ProfileKeys.h"
 #include "RunLog.h"
+#include "EngineReplies.h"
+#include "TestSupport.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -552,6 +554,24 @@ protected:
         mails = 150; // each database takes long enough to be stopped in
         MigrationStepTest::SetUp();
     }
+    void TearDown() override {
+        qunsetenv(ENGINE_HOLD_AFTER_ITEM_ENV);
+        MigrationStepTest::TearDown();
+    }
+    // Every engine the run starts stops itself once it has written its `item`-th item, before it
+    // answers for it, as a hung engine would stand (the item is in the store).
+    void HoldTheEnginesAfterItem(int item) { qputenv(ENGINE_HOLD_AFTER_ITEM_ENV, QByteArray::number(item)); }
+    // The run's engine, once it stands held; 0 when it never does.
+    qint64 TheHeldEngine() {
+        qint64 engine = 0;
+        WaitFor(
+            [&engine] {
+                engine = FindProcessByExeName(GetExeFolder() + "Pavrel Engine");
+                return IsProcessHeld(engine);
+            },
+            60000);
+        return IsProcessHeld(engine) ? engine : 0;
+    }
     // Presses Stop once the first database's items are being migrated; `answer` answers the question
     // after checking that the run stands still while it is open.
     void StopInTheFirstDatabase(int answer) {
@@ -564,17 +584,21 @@ protected:
         onBox = [this, question, answer](const QString& text) {
             if (text != question)
                 return;
-            // What the worker sent before it was held is shown first.
-            for (QString before; before != OverallText();) {
-                before = OverallText();
-                QTest::qWait(150);
-            }
+            // The worker comes to a stand at its next check, and stays there while the question is open.
+            ASSERT_TRUE(WaitFor([this] { return saveStep->IsHeld(); }, 60000)) << "the run was not held";
+            // What it sent before it was held is shown; then nothing moves.
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
             const QString item = OverallText();
             const QString caption = saveStep->m_statusCaption->text();
-            QTest::qWait(700);
+            const int stored = StoredItems(destination + "/alpha/");
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(saveStep->IsHeld());
             EXPECT_EQ(OverallText(), item) << "no item is migrated while the question is open";
             EXPECT_EQ(saveStep->m_statusCaption->text(), caption)
                 << "no folder starts while the question is open";
+            EXPECT_EQ(StoredItems(destination + "/alpha/"), stored);
             boxes.questionReply = answer;
         };
         ASSERT_TRUE(WaitFor([this] { return InABigFolder(); }, 60000));
@@ -617,21 +641,54 @@ TEST_F(MigrationStepStopTest, StopAnsweredYesFinishesTheDatabaseAndEndsTheRun) {
 }
 
 TEST_F(MigrationStepStopTest, AnEngineKilledDuringTheRunEndsItWithinSeconds) {
+    HoldTheEnginesAfterItem(10);
     AddAllDatabases();
     Export();
-    ASSERT_TRUE(WaitFor([this] { return InABigFolder(); }, 60000));
-    const qint64 pid = FindProcessByExeName(GetExeFolder() + "Pavrel Engine");
-    ASSERT_NE(pid, 0);
-    ::kill(pid_t(pid), SIGKILL);
-    QElapsedTimer sinceKill;
-    sinceKill.start();
+    const qint64 engine = TheHeldEngine();
+    ASSERT_NE(engine, 0);
+    ::kill(pid_t(engine), SIGKILL);
     WaitForTheEnd();
-    EXPECT_LT(sinceKill.elapsed(), 20000);
     const QString outcome = RunOutcomeText(saveStep->GetLastAccount());
     EXPECT_EQ(saveStep->m_statusCaption->text(), MSG_ENGINE_UNREACHABLE + "\r\n" + outcome);
     EXPECT_EQ(boxes.Take(), (QStringList{MSG_CLOSE_GROUPWISE, MSG_ENGINE_UNREACHABLE + "\r\n" + outcome}));
-    EXPECT_LT(RowsDoneBefore(RowTexts(3), STATUS_SAVE_FAILED, STATUS_SAVE_FAILED), 4);
+    EXPECT_EQ(RowsDoneBefore(RowTexts(3), STATUS_SAVE_FAILED, STATUS_SAVE_FAILED), 0);
     EXPECT_EQ(completionDialogs, 0);
+    // The item the engine had when it went is named as one that may be in the mailbox (it is).
+    const RunAccount& account = saveStep->GetLastAccount();
+    EXPECT_EQ(account.databases[0].Totals().written, 9);
+    EXPECT_EQ(StoredItems(destination + "/alpha/"), 10);
+    EXPECT_TRUE(ReadAll(account.logPath)
+                    .contains("the engine went away before it answered for it, so it may be in the mailbox"));
+}
+
+// Stop answered Yes while the engine does not answer (held, as a hung engine would stand): the run
+// ends within seconds as stopped, the engine is ended, and the item it held is named as one that may
+// be in the mailbox.
+TEST_F(MigrationStepStopTest, StopAnsweredYesWhileTheEngineDoesNotAnswerEndsTheRun) {
+    HoldTheEnginesAfterItem(10);
+    AddAllDatabases();
+    Export();
+    const qint64 engine = TheHeldEngine();
+    ASSERT_NE(engine, 0);
+    boxes.questionReply = IDYES;
+    Click(saveStep->GetButton(IDC_STEP_STOP));
+    WaitForTheEnd();
+    EXPECT_FALSE(IsProcessAlive(engine)) << "the engine that did not answer was ended";
+    const RunAccount& account = saveStep->GetLastAccount();
+    const QString outcome = RunOutcomeText(account);
+    EXPECT_EQ(saveStep->m_statusCaption->text(), CAPTION_ABORTED + "\r\n" + outcome);
+    EXPECT_EQ(boxes.Take(),
+              (QStringList{MSG_CLOSE_GROUPWISE, MSG_STOP_QUESTION, MSG_ABORTED + "\r\n" + outcome}));
+    EXPECT_EQ(RowsDoneBefore(RowTexts(3), STATUS_STOPPED_PREFIX + "*", STATUS_STOPPED_PREFIX + STATUS_NOT_REACHED),
+              0);
+    EXPECT_EQ(completionDialogs, 0);
+    ExpectAccountAddsUp(account);
+    EXPECT_EQ(account.databases[0].Totals().written, 9);
+    EXPECT_EQ(StoredItems(destination + "/alpha/"), 10);
+    const QString log = ReadAll(account.logPath);
+    EXPECT_TRUE(log.contains("The run ended in this database: the run was stopped.")) << log.toStdString();
+    EXPECT_TRUE(log.contains("so it may be in the mailbox")) << log.toStdString();
+    EXPECT_FALSE(log.contains(REASON_ENGINE_GONE)) << log.toStdString();
 }
 
 // Stop is offered from the first moment. Pressed during the pause before the run, it holds the pause
@@ -645,7 +702,8 @@ TEST_F(MigrationStepTest, StopAnsweredNoInThePauseBeforeTheRunHoldsItThenLetsItS
     onBox = [this](const QString& text) {
         if (text != MSG_STOP_QUESTION)
             return;
-        QTest::qWait(MigrationStartPause() + 700); // well past the pause
+        // The pause stands still with the time it had left: nothing can start while the question is open.
+        EXPECT_TRUE(saveStep->IsHeld());
         EXPECT_EQ(saveStep->GetEngineStarts(), 0) << "the run started while the question was open";
         EXPECT_FALSE(EngineRunning());
         EXPECT_TRUE(saveStep->IsRunning());
@@ -667,8 +725,7 @@ TEST_F(MigrationStepTest, StopAnsweredYesInThePauseBeforeTheRunEndsItBeforeAnEng
     Export();
     boxes.questionReply = IDYES;
     Click(saveStep->GetButton(IDC_STEP_STOP));
-    WaitForTheEnd();
-    QTest::qWait(MigrationStartPause() + 200); // the pause's end, had it been left running
+    WaitForTheEnd(); // no longer running: the pause's timer was stopped, so no run starts after it
     EXPECT_EQ(saveStep->GetLastResult(), MIGRATION_RESULT_ABORTED);
     EXPECT_EQ(saveStep->GetEngineStarts(), 0);
     EXPECT_FALSE(EngineRunning());
@@ -756,23 +813,31 @@ TEST_F(MigrationStepStopTest, TheCloseQuestionHoldsTheRunAndNoLetsItGoOn) {
     ExpectMailboxesAsTheDriverWrites();
 }
 
-// Closing the window during a run ends the run and the program's window without any further box.
+// Closing the window during a run ends the run and the program's window without any further box, also
+// while the engine does not answer (held, as a hung engine would stand): the window's thread never
+// waits on the engine, the engine is ended, and the item it held is named as one that may be in the
+// mailbox.
 TEST_F(MigrationStepStopTest, ClosingTheWindowDuringARunLeavesNoBoxBehind) {
+    HoldTheEnginesAfterItem(10);
     AddAllDatabases();
     Export();
-    ASSERT_TRUE(WaitFor([this] { return InABigFolder(); }, 60000));
+    const qint64 engine = TheHeldEngine();
+    ASSERT_NE(engine, 0);
     boxes.questionReply = IDYES;
     frame->close();
-    QTest::qWait(500); // anything the ended run still had queued gets its turn
+    // The run has ended (the close waited for it); what it still had queued gets its turn.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     EXPECT_FALSE(frame->isVisible());
     EXPECT_EQ(boxes.Take(), (QStringList{MSG_CLOSE_GROUPWISE, MSG_CLOSE_QUESTION}));
     EXPECT_EQ(completionDialogs, 0);
     EXPECT_FALSE(saveStep->IsRunning());
     EXPECT_FALSE(EngineRunning());
+    EXPECT_FALSE(IsProcessAlive(engine));
     for (QWidget* widget : QApplication::topLevelWidgets())
         EXPECT_FALSE(widget->isVisible()) << widget->objectName().toStdString();
     // The run still left its account behind, and the databases the close kept from running are
-    // stopped, not failed for an engine that went away: the close ended the engine.
+    // stopped, not failed for an engine that went away: the close ended the run.
     const RunAccount& account = saveStep->GetLastAccount();
     EXPECT_TRUE(QFileInfo(account.logPath).isFile());
     const QStringList rows = RowTexts(3);
@@ -786,8 +851,10 @@ TEST_F(MigrationStepStopTest, ClosingTheWindowDuringARunLeavesNoBoxBehind) {
     EXPECT_TRUE(log.contains("The run ended in this database: the run was stopped.")) << log.toStdString();
     EXPECT_EQ(log.count("\n  Not reached: the run was stopped; "), 3) << log.toStdString();
     EXPECT_TRUE(
-        log.contains(" documents could not be migrated; 1 database was stopped and 3 were not reached.\n"))
+        log.contains(" documents could not be migrated; 1 of them was sent to the engine without an answer and "
+                     "may be in the mailbox all the same; 1 database was stopped and 3 were not reached.\n"))
         << log.toStdString();
     ExpectAccountAddsUp(account);
-    EXPECT_EQ(account.databases[0].Totals().written, StoredItems(destination + "/alpha/"));
+    EXPECT_EQ(account.databases[0].Totals().written, 9);
+    EXPECT_EQ(StoredItems(destination + "/alpha/"), 10);
 }

@@ -469,9 +469,12 @@ void CMainFrame::StopAllWork() {
         for (int tab = 0; tab < m_pMainView->GetTabCount(); ++tab)
             if (CQuenlyCommonBaseView* step = m_pMainView->GetStepView(tab))
                 step->RaiseStopFlags();
-    // A worker blocked in a send to the engine gets its failure as soon as the engine is gone.
-    StopEngine();
+    // The raised stops end every wait of a worker on its engine: an engine that does not answer
+    // within seconds of the stop is ended by the worker's own link, so this thread never waits on an
+    // engine, only (handling events) on workers that end within seconds.
     WaitForWorkers();
+    // A run ends its engine itself; one left by a run that did not (none is expected) goes too.
+    StopEngine();
 }
 
 void CMainFrame::WaitForWorkers() {

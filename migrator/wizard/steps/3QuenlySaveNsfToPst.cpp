@@ -210,6 +210,15 @@ bool C3QuenlySaveNsfToPst::IsRunning() const {
     return m_startTimer.isActive() || m_nPauseLeftMs >= 0 || (m_hThread && !m_hThread->isFinished());
 }
 
+bool C3QuenlySaveNsfToPst::IsHeld() const {
+    ASSERT_UI_THREAD();
+    if (m_nHolds == 0)
+        return false;
+    if (m_nPauseLeftMs >= 0)
+        return !m_startTimer.isActive();
+    return m_pWorker && m_pWorker->m_pauseGate.IsHolding();
+}
+
 void C3QuenlySaveNsfToPst::OnStepStop() {
     ASSERT_UI_THREAD();
     if (!m_pWorker || !IsRunning())

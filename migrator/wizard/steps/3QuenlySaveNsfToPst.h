@@ -70,6 +70,9 @@ public:
     void StopThread();
     // True while a run's worker exists and has not ended.
     bool IsRunning() const;
+    // True once a hold (HoldWork) has taken effect: the worker waits at its next check, or the run's
+    // pause stands still with the time it had left.
+    bool IsHeld() const;
     // The result of the last run that ended.
     MigrationResult GetLastResult() const { return m_lastResult; }
     int GetEngineStarts() const { return m_pWorker ? m_pWorker->GetEngineStarts() : 0; }

@@ -19,7 +19,14 @@ void CPauseGate::Resume() {
 
 void CPauseGate::Pass() {
     std::unique_lock<std::mutex> lock(m_mutex);
+    ++m_nWaiting;
     m_resumed.wait(lock, [this] { return !m_bPaused; });
+    --m_nWaiting;
+}
+
+bool CPauseGate::IsHolding() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_bPaused && m_nWaiting > 0;
 }
 
 bool CGatedProgressCtrl::HasWindow() const {

@@ -83,11 +83,14 @@ public:
     void Resume();
     // Returns at once unless paused; else waits for Resume.
     void Pass();
+    // True while a worker waits in Pass: the pause has taken hold, and nothing moves until Resume.
+    bool IsHolding() const;
 
 private:
     mutable std::mutex m_mutex;
     std::condition_variable m_resumed;
     bool m_bPaused = false;
+    int m_nWaiting = 0;
 };
 
 // A progress bar as the reader sees it during a run: every report first passes the pause gate, so a
