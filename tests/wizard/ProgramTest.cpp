@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QLockFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -128,28 +129,40 @@ TEST_F(ProgramTest, WithoutADisplayTheProgramGivesACommandThatStartsItInItsFolde
     const QString command = out.mid(out.indexOf(lead) + lead.size());
 
     // The command as a user types it, in a folder that is not the program's, with an xvfb-run that
-    // gives the program the offscreen platform where the real one gives it a virtual X display.
+    // gives the program the offscreen platform where the real one gives it a virtual X display. It
+    // notes its process ID, which the program it execs keeps.
     const QString stubs = m_dir.filePath("stubs");
     ASSERT_TRUE(QDir().mkpath(stubs));
     QFile stub(stubs + "/xvfb-run");
     ASSERT_TRUE(stub.open(QIODevice::WriteOnly));
-    stub.write("#!/bin/sh\n[ \"$1\" = -a ] && shift\nQT_QPA_PLATFORM=offscreen exec \"$@\"\n");
+    stub.write("#!/bin/sh\necho $$ > \"$STUB_PID_FILE\"\n[ \"$1\" = -a ] && shift\n"
+               "QT_QPA_PLATFORM=offscreen exec \"$@\"\n");
     stub.close();
     ASSERT_TRUE(stub.setPermissions(stub.permissions() | QFile::ExeOwner));
     QProcessEnvironment shellEnvironment = noDisplay;
     shellEnvironment.insert("PATH", stubs + ":" + qEnvironmentVariable("PATH"));
+    shellEnvironment.insert("STUB_PID_FILE", m_dir.filePath("stub.pid"));
     QProcess* shell = Start("/bin/sh", {"-c", command}, m_dir.filePath("hint.log"), shellEnvironment);
-    ASSERT_TRUE(WaitFor([&] { return LockOwner() != 0 || shell->state() == QProcess::NotRunning; }, 20000));
-    const qint64 pid = LockOwner();
-    ASSERT_NE(pid, 0) << command.toStdString() << ": " << shell->readAllStandardError().toStdString();
+    qint64 pid = 0;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            pid = Log("stub.pid").trimmed().toLongLong();
+            return (pid != 0 && LockOwner() == pid) || shell->state() == QProcess::NotRunning;
+        },
+        20000));
+    // Whatever is found below, the program started here ends with the test.
+    const auto end = qScopeGuard([&] {
+        if (shell->state() != QProcess::NotRunning)
+            ::kill(pid_t(pid), SIGKILL);
+        shell->waitForFinished(10000);
+    });
+    ASSERT_EQ(LockOwner(), pid) << command.toStdString() << ": " << shell->readAllStandardError().toStdString();
 
     // The program itself runs, started in its own folder, where Help finds the guide.
     const QString proc = QStringLiteral("/proc/%1/").arg(pid);
     const QString folder = QCoreApplication::applicationDirPath();
     EXPECT_EQ(QFileInfo(proc + "exe").canonicalFilePath(), QFileInfo(folder + "/Pavrel Migrator").canonicalFilePath());
     EXPECT_EQ(QFileInfo(proc + "cwd").canonicalFilePath(), QFileInfo(folder).canonicalFilePath());
-    ::kill(pid_t(pid), SIGKILL);
-    EXPECT_TRUE(shell->waitForFinished(10000));
 }
 
 TEST_F(ProgramTest, ScreenshotToolPicturesTheMainWindow) {
