@@ -34,8 +34,8 @@ protected:
         }
     }
 
-    // Starts a program of build/bin (or one named by its whole path) offscreen on the test's installation; its message boxes go to
-    // `boxLog` and are answered with their first button.
+    // Starts a program of build/bin (or one named by its whole path) offscreen on the test's
+    // installation; its message boxes go to `boxLog` and are answered with their first button.
     QProcess* Start(const QString& program, const QStringList& arguments, const QString& boxLog,
                     const QProcessEnvironment& extra = {}) {
         auto* process = new QProcess;
@@ -47,7 +47,8 @@ protected:
             extra.value(key).isNull() ? env.remove(key) : env.insert(key, extra.value(key));
         process->setProcessEnvironment(env);
         process->setWorkingDirectory(m_dir.path());
-        process->start(QDir::isAbsolutePath(program) ? program : QCoreApplication::applicationDirPath() + "/" + program,
+        process->start(QDir::isAbsolutePath(program) ? program
+                                                     : QCoreApplication::applicationDirPath() + "/" + program,
                        arguments);
         EXPECT_TRUE(process->waitForStarted(10000));
         m_processes.append(process);
@@ -156,12 +157,14 @@ TEST_F(ProgramTest, WithoutADisplayTheProgramGivesACommandThatStartsItInItsFolde
             ::kill(pid_t(pid), SIGKILL);
         shell->waitForFinished(10000);
     });
-    ASSERT_EQ(LockOwner(), pid) << command.toStdString() << ": " << shell->readAllStandardError().toStdString();
+    ASSERT_EQ(LockOwner(), pid) << command.toStdString() << ": "
+                                << shell->readAllStandardError().toStdString();
 
     // The program itself runs, started in its own folder, where Help finds the guide.
     const QString proc = QStringLiteral("/proc/%1/").arg(pid);
     const QString folder = QCoreApplication::applicationDirPath();
-    EXPECT_EQ(QFileInfo(proc + "exe").canonicalFilePath(), QFileInfo(folder + "/Pavrel Migrator").canonicalFilePath());
+    EXPECT_EQ(QFileInfo(proc + "exe").canonicalFilePath(),
+              QFileInfo(folder + "/Pavrel Migrator").canonicalFilePath());
     EXPECT_EQ(QFileInfo(proc + "cwd").canonicalFilePath(), QFileInfo(folder).canonicalFilePath());
 }
 

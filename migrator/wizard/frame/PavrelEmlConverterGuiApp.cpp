@@ -54,8 +54,9 @@ QString ShellQuoted(QString text) {
 // is read from /proc, since Qt tells it only once an application object stands.
 QString NoDisplayHint() {
     const QFileInfo program(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath());
-    return QStringLiteral("Pavrel Migrator needs a display and none is set (DISPLAY is empty); run it under a "
-                          "virtual display: cd %1 && xvfb-run -a %2")
+    return QStringLiteral(
+               "Pavrel Migrator needs a display and none is set (DISPLAY is empty); run it under a "
+               "virtual display: cd %1 && xvfb-run -a %2")
         .arg(ShellQuoted(program.absolutePath()), ShellQuoted(QStringLiteral("./") + program.fileName()));
 }
 } // namespace
