@@ -1,5 +1,5 @@
 // The programs themselves, started as processes: one instance at a time (a stale lock is taken
-// over), the one-line answer without a display, and the screenshot tool.
+// over), the one-line answer without a display and the command it gives, and the screenshot tool.
 #include "NotesInstallation.h"
 #include "PavrelEmlConverterGuiApp.h"
 #include "TestSupport.h"
@@ -7,12 +7,16 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLockFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <signal.h>
 
 namespace {
 class ProgramTest : public ::testing::Test {
@@ -30,8 +34,8 @@ protected:
         }
     }
 
-    // Starts a program of build/bin offscreen on the test's installation; its message boxes go to
-    // `boxLog` and are answered with their first button.
+    // Starts a program of build/bin (or one named by its whole path) offscreen on the test's
+    // installation; its message boxes go to `boxLog` and are answered with their first button.
     QProcess* Start(const QString& program, const QStringList& arguments, const QString& boxLog,
                     const QProcessEnvironment& extra = {}) {
         auto* process = new QProcess;
@@ -43,7 +47,9 @@ protected:
             extra.value(key).isNull() ? env.remove(key) : env.insert(key, extra.value(key));
         process->setProcessEnvironment(env);
         process->setWorkingDirectory(m_dir.path());
-        process->start(QCoreApplication::applicationDirPath() + "/" + program, arguments);
+        process->start(QDir::isAbsolutePath(program) ? program
+                                                     : QCoreApplication::applicationDirPath() + "/" + program,
+                       arguments);
         EXPECT_TRUE(process->waitForStarted(10000));
         m_processes.append(process);
         return process;
@@ -110,16 +116,56 @@ TEST_F(ProgramTest, WithoutNotesTheProgramSaysSoAndEnds) {
                     .contains("Unable to locate Lotus notes, please install lotusnotes on this computer."));
 }
 
-TEST_F(ProgramTest, WithoutADisplayTheProgramSaysHowToRunIt) {
-    QProcessEnvironment env;
+TEST_F(ProgramTest, WithoutADisplayTheProgramGivesACommandThatStartsItInItsFolder) {
+    QProcessEnvironment noDisplay;
     for (const char* variable : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
-        env.insert(variable, QString()); // removed
-    QProcess* program = Start("Pavrel Migrator", {}, m_dir.filePath("display.log"), env);
+        noDisplay.insert(variable, QString()); // removed
+    QProcess* program = Start("Pavrel Migrator", {}, m_dir.filePath("display.log"), noDisplay);
     ASSERT_TRUE(program->waitForFinished(20000));
     EXPECT_EQ(program->exitCode(), 1);
     const QString out = QString::fromUtf8(program->readAllStandardError()).trimmed();
     EXPECT_EQ(out.count('\n'), 0) << out;
-    EXPECT_TRUE(out.contains("xvfb-run")) << out;
+    const QString lead = QStringLiteral("virtual display: ");
+    ASSERT_TRUE(out.contains(lead)) << out;
+    const QString command = out.mid(out.indexOf(lead) + lead.size());
+
+    // The command as a user types it, in a folder that is not the program's, with an xvfb-run that
+    // gives the program the offscreen platform where the real one gives it a virtual X display. It
+    // notes its process ID, which the program it execs keeps.
+    const QString stubs = m_dir.filePath("stubs");
+    ASSERT_TRUE(QDir().mkpath(stubs));
+    QFile stub(stubs + "/xvfb-run");
+    ASSERT_TRUE(stub.open(QIODevice::WriteOnly));
+    stub.write("#!/bin/sh\necho $$ > \"$STUB_PID_FILE\"\n[ \"$1\" = -a ] && shift\n"
+               "QT_QPA_PLATFORM=offscreen exec \"$@\"\n");
+    stub.close();
+    ASSERT_TRUE(stub.setPermissions(stub.permissions() | QFile::ExeOwner));
+    QProcessEnvironment shellEnvironment = noDisplay;
+    shellEnvironment.insert("PATH", stubs + ":" + qEnvironmentVariable("PATH"));
+    shellEnvironment.insert("STUB_PID_FILE", m_dir.filePath("stub.pid"));
+    QProcess* shell = Start("/bin/sh", {"-c", command}, m_dir.filePath("hint.log"), shellEnvironment);
+    qint64 pid = 0;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            pid = Log("stub.pid").trimmed().toLongLong();
+            return (pid != 0 && LockOwner() == pid) || shell->state() == QProcess::NotRunning;
+        },
+        20000));
+    // Whatever is found below, the program started here ends with the test.
+    const auto end = qScopeGuard([&] {
+        if (shell->state() != QProcess::NotRunning)
+            ::kill(pid_t(pid), SIGKILL);
+        shell->waitForFinished(10000);
+    });
+    ASSERT_EQ(LockOwner(), pid) << command.toStdString() << ": "
+                                << shell->readAllStandardError().toStdString();
+
+    // The program itself runs, started in its own folder, where Help finds the guide.
+    const QString proc = QStringLiteral("/proc/%1/").arg(pid);
+    const QString folder = QCoreApplication::applicationDirPath();
+    EXPECT_EQ(QFileInfo(proc + "exe").canonicalFilePath(),
+              QFileInfo(folder + "/Pavrel Migrator").canonicalFilePath());
+    EXPECT_EQ(QFileInfo(proc + "cwd").canonicalFilePath(), QFileInfo(folder).canonicalFilePath());
 }
 
 TEST_F(ProgramTest, ScreenshotToolPicturesTheMainWindow) {

@@ -5,6 +5,7 @@
 #include "OsPaths.h"
 
 #include <QApplication>
+#include <QFileInfo>
 
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +42,25 @@ bool HasDisplay() {
     return false;
 }
 
+namespace {
+// Quotes `text` for a POSIX shell: in single quotes, each quote inside closed, escaped and reopened.
+QString ShellQuoted(QString text) {
+    return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QLatin1String("'\\''")) + QLatin1Char('\'');
+}
+
+// The one line printed when there is no display: a command that starts this program in its own
+// folder under a virtual display. The program runs in its own folder (Help looks for the guide in
+// the folder it starts in) and the user may be anywhere, so the command names that folder whole. It
+// is read from /proc, since Qt tells it only once an application object stands.
+QString NoDisplayHint() {
+    const QFileInfo program(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath());
+    return QStringLiteral(
+               "Pavrel Migrator needs a display and none is set (DISPLAY is empty); run it under a "
+               "virtual display: cd %1 && xvfb-run -a %2")
+        .arg(ShellQuoted(program.absolutePath()), ShellQuoted(QStringLiteral("./") + program.fileName()));
+}
+} // namespace
+
 bool CPavrelEmlConverterGuiApp::InitInstance() {
     m_instanceLock = TakeSingleInstanceLock();
     if (!m_instanceLock) {
@@ -62,9 +82,7 @@ int CPavrelEmlConverterGuiApp::Run() {
 
 int PavrelMigratorMain(int argc, char** argv) {
     if (!HasDisplay()) {
-        std::fprintf(stderr,
-                     "Pavrel Migrator needs a display and none is set (DISPLAY is empty); run it under "
-                     "a virtual display: xvfb-run -a scripts/run.sh\n");
+        std::fprintf(stderr, "%s\n", NoDisplayHint().toLocal8Bit().constData());
         return 1;
     }
     QApplication app(argc, argv);
