@@ -19,7 +19,6 @@
 
 #include <csignal>
 #include <functional>
-#include <sqlite3.h>
 
 namespace {
 QJsonObject Doc(const QString& subject, const QJsonArray& in, const QString& form = "Memo") {
@@ -340,23 +339,6 @@ TEST_F(WholeDatabase, CtrlCStopsTheRunAsStopDoesAndTheAccountCoversTheWholeDatab
 }
 
 namespace {
-// Runs `sql` on a database file of the installation, as damage or a tool outside Notes would.
-bool ChangeDatabaseFile(const QString& path, const char* sql) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK) {
-        sqlite3_close(db);
-        return false;
-    }
-    char* message = nullptr;
-    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
-    if (message) {
-        ADD_FAILURE() << message;
-        sqlite3_free(message);
-    }
-    sqlite3_close(db);
-    return rc == SQLITE_OK;
-}
-
 QJsonObject Dated(QJsonObject document, const QString& when) {
     QJsonObject items = document["items"].toObject();
     items.insert("PostedDate", QJsonObject{{"datetime", when}});
