@@ -249,7 +249,8 @@ void CLotusNotesReader::ExportBodyRtf(const LNRichText& richText, const LNRTCurs
     }
 }
 
-void CLotusNotesReader::ReadExportedRtf(const QString& workFile, bool hasText, bool* isRtf, QString* rtfText) {
+void CLotusNotesReader::ReadExportedRtf(const QString& workFile, bool hasText, bool* isRtf,
+                                        QString* rtfText) {
     const QString content = ReadTextFileWithProgress(workFile);
     // A read that the cancel flag cut short is no whole body; the flag stays raised for the caller
     // to see, and the body goes as the plain text, which is whole.

@@ -34,10 +34,10 @@ protected:
     DriverOutcome Run(const QString& bodyFormat) {
         QDir(out()).removeRecursively();
         QDir().mkpath(out());
-        return ParseDriver(RunTool("pavrel-migrate",
-                                   {"--body", bodyFormat, "--program-folder", GetExeFolder(), "mail/test.nsf",
-                                    out(), "Box"},
-                                   notesDir()));
+        return ParseDriver(
+            RunTool("pavrel-migrate",
+                    {"--body", bodyFormat, "--program-folder", GetExeFolder(), "mail/test.nsf", out(), "Box"},
+                    notesDir()));
     }
     QString out() const { return dir.path() + "/out"; }
 };

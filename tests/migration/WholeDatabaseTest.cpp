@@ -1,15 +1,21 @@
 // A whole database through pavrel-migrate and the real engine: every document arrives once (those
 // only the view of every document lists go into that view's folder, user folders whose names look
-// like it are migrated, a second view of every document writes nothing twice), the account adds up
+// like it are migrated, a second view of every document writes nothing twice, nor does "All
+// Documents" when the documents cannot be listed, in a whole run or one of chosen folders), views that
+// cannot be read are named in the reasons of the documents they may list, the account adds up
 // against the database's documents and what the store holds, names from the database cannot break
 // the output's lines, a second run into one destination names the mailbox it made, bad requests are
 // refused before anything is written, and Ctrl-C stops the run as Stop does.
 #include "AccountChecks.h"
+#include "FolderMapper.h"
 #include "GWStoreView.h"
 #include "MailboxRun.h"
 #include "MigrationRun.h"
+#include "MigrationSession.h"
+#include "NotesInstallation.h"
 #include "OsProcess.h"
 #include "ProfileKeys.h"
+#include "RunLog.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -350,6 +356,27 @@ QJsonObject Dated(QJsonObject document, const QString& when) {
 QStringList AllLines(const DriverOutcome& outcome) {
     return (outcome.run.out + "\n" + outcome.run.err + "\n" + ReadAll(outcome.logPath)).split('\n');
 }
+
+// The list of the database's documents can no longer be read: the row of its last document is
+// damaged (that document cannot be opened; the others open).
+const char* const DAMAGE_DOCUMENT_LIST = "ALTER TABLE notes RENAME TO note_rows;"
+                                         "CREATE VIEW notes AS SELECT note_id, created, modified, size,"
+                                         " CASE WHEN note_id = (SELECT MAX(note_id) FROM note_rows)"
+                                         " THEN json('damaged') ELSE deleted END AS deleted FROM note_rows;";
+
+// Four documents: two in "($Inbox)", one in "Projekte", one only "All Documents" lists; that view
+// lists every one of them, and a fifth whose row is then damaged, so that the documents cannot be
+// listed.
+QJsonObject AllDocumentsDatabase() {
+    return OneDatabase({"($Inbox)", "Projekte"},
+                       {Doc("Inbox 1", {"($Inbox)", "All Documents"}),
+                        Doc("Inbox 2", {"($Inbox)", "All Documents"}),
+                        Doc("Filed", {"Projekte", "All Documents"}), Doc("Only in All", {"All Documents"}),
+                        Doc("Damaged row", {"All Documents"})},
+                       {"All Documents"});
+}
+const QString TAKEN_BY_NAME = "taken as the view of every document by its name alone: the database's list of "
+                              "documents could not be read (";
 } // namespace
 
 // Ten documents: nine in "($Inbox)" and "Projekte" (two in both) and all nine in "($All)", one that no
@@ -419,11 +446,7 @@ TEST_F(WholeDatabase, AnEntryThatFailsInItsFolderWhileItsDocumentArrivesThroughA
 TEST_F(WholeDatabase, ATallyThatCannotBeTakenSaysWhyAndPrintsNoFigures) {
     BuildNotes(OneDatabase({"($Inbox)"}, {Doc("One", {"($Inbox)"}), Doc("Two", {"($Inbox)"}),
                                           Doc("Three", {"($Inbox)"}), Doc("Hidden", {})}));
-    ASSERT_TRUE(ChangeDatabaseFile(notesDir() + "/data/mail/test.nsf",
-                                   "ALTER TABLE notes RENAME TO note_rows;"
-                                   "CREATE VIEW notes AS SELECT note_id, created, modified, size,"
-                                   " CASE WHEN note_id = (SELECT MAX(note_id) FROM note_rows)"
-                                   " THEN json('damaged') ELSE deleted END AS deleted FROM note_rows;"));
+    ASSERT_TRUE(ChangeDatabaseFile(notesDir() + "/data/mail/test.nsf", DAMAGE_DOCUMENT_LIST));
     const DriverOutcome outcome = RunDriver();
 
     EXPECT_EQ(outcome.run.exitCode, 1);
@@ -439,6 +462,117 @@ TEST_F(WholeDatabase, ATallyThatCannotBeTakenSaysWhyAndPrintsNoFigures) {
     EXPECT_TRUE(log.contains("  Documents not counted, their list could not be read (")) << log.toStdString();
     EXPECT_TRUE(log.contains("documents that no folder lists could not be looked for")) << log.toStdString();
     EXPECT_TRUE(log.contains("Its documents could not be counted: ")) << log.toStdString();
+}
+
+// Without the list of documents "All Documents" cannot be seen to list them all: it is taken as the
+// view of every document by its name, gives only what no other folder gave, and its account says
+// why. No document arrives twice.
+TEST_F(WholeDatabase, WithoutTheDocumentListAllDocumentsWritesNothingTwiceAndSaysWhy) {
+    BuildNotes(AllDocumentsDatabase());
+    ASSERT_TRUE(ChangeDatabaseFile(notesDir() + "/data/mail/test.nsf", DAMAGE_DOCUMENT_LIST));
+    const DriverOutcome outcome = RunDriver();
+
+    EXPECT_EQ(outcome.run.exitCode, 1) << "the documents could not be counted";
+    ExpectRunAgreesWithItsStore(outcome, out());
+    EXPECT_EQ(outcome.written, 4) << outcome.run.out.toStdString();
+    const QMap<QString, QStringList> folders = SubjectsByFolder(outcome.mailbox);
+    EXPECT_EQ(folders.value("Inbox").size(), 2);
+    EXPECT_EQ(folders.value("Projekte"), QStringList{"Filed"});
+    EXPECT_EQ(folders.value("All Documents"), QStringList{"Only in All"});
+    const QString log = ReadAll(outcome.logPath);
+    EXPECT_TRUE(log.contains("  Folder \"All Documents\" (lists every document: only those no other folder "
+                             "wrote or left out): listed 5, written 1,"))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains("    Note: " + TAKEN_BY_NAME)) << log.toStdString();
+}
+
+// A run of chosen folders (the wizard's, through the same RunMailbox over the real engine) with
+// "All Documents" checked, whose database cannot list its documents: the same rule, and the reason in
+// the account and its log.
+TEST_F(WholeDatabase, ChosenFoldersWithoutTheDocumentListWriteNothingTwiceFromAllDocumentsAndSayWhy) {
+    BuildNotes(AllDocumentsDatabase());
+    ASSERT_TRUE(ChangeDatabaseFile(notesDir() + "/data/mail/test.nsf", DAMAGE_DOCUMENT_LIST));
+    QDir().mkpath(out());
+    RunRequest request;
+    DatabaseRequest database;
+    database.path = "mail/test.nsf";
+    database.wholeDatabase = false;
+    database.chosenFolders = {"($Inbox)\\", "All Documents\\", "Projekte\\"};
+    request.mailboxes = {MailboxRequest{"Box", {database}}};
+    request.destination = out();
+    RunAccount account;
+    NotesInstallation::SetLocationOverride(notesDir());
+    {
+        CLotusNotesReader reader;
+        ASSERT_TRUE(reader.InitSession()) << reader.GetErrorText().toStdString();
+        CFolderMapper mapper;
+        std::atomic<CEngineLink*> link{nullptr};
+        CMigrationSession session(reader, mapper, link);
+        const MailboxRunOutcome run = RunMailbox(session, request, 0, NewStopToken(), nullptr, &account);
+        EXPECT_TRUE(run.engineStarted);
+        reader.CloseSession();
+    }
+    NotesInstallation::SetLocationOverride(QString());
+
+    ExpectAccountAddsUp(account);
+    ASSERT_EQ(account.databases.size(), 1);
+    const DatabaseAccount& result = account.databases[0];
+    EXPECT_EQ(StoredItems(result.mailboxFolder + "/"), account.Totals().written);
+    EXPECT_EQ(account.Totals().written, 4);
+    const QMap<QString, QStringList> folders = SubjectsByFolder(result.mailboxFolder);
+    EXPECT_EQ(folders.value("Inbox").size(), 2);
+    EXPECT_EQ(folders.value("Projekte"), QStringList{"Filed"});
+    EXPECT_EQ(folders.value("All Documents"), QStringList{"Only in All"});
+    const FolderAccount* all = nullptr;
+    for (const FolderAccount& folder : result.folders)
+        if (folder.notesFolder == "All Documents\\")
+            all = &folder;
+    ASSERT_NE(all, nullptr);
+    EXPECT_TRUE(all->everyDocumentView);
+    EXPECT_EQ(all->remarks.size(), 1);
+    EXPECT_TRUE(all->remarks.value(0).startsWith(TAKEN_BY_NAME)) << all->remarks.value(0).toStdString();
+    EXPECT_TRUE(RunLogText(account).contains("    Note: " + TAKEN_BY_NAME));
+}
+
+// A view that cannot be read may be the one that lists a document no folder lists: the document's
+// reason names that view as unreadable, never that nothing lists it. One whose entries are damaged
+// cannot be opened (it is named as not read too); one whose name is damaged is listed, passed over
+// (the view setting being off) and cannot be found again when the run looks into it.
+TEST_F(WholeDatabase, AViewThatCannotBeReadIsNamedInTheReasonOfADocumentNoFolderLists) {
+    const struct {
+        const char* damage;
+        const char* sql;
+        QString named;
+    } cases[] = {
+        {"entries",
+         "ALTER TABLE entries RENAME TO entry_rows;"
+         "CREATE VIEW entries AS SELECT vf_id, position, CASE WHEN vf_id = (SELECT vf_id FROM"
+         " view_folders WHERE name = 'Kalender') THEN json('damaged') ELSE note_id END AS note_id"
+         " FROM entry_rows;",
+         "it may be listed where the run could not look: \"Kalender\" could not be opened ("},
+        {"name",
+         "UPDATE view_folders SET name = CAST(X'4B616C00656E646572' AS TEXT) WHERE name = 'Kalender';",
+         "it may be listed where the run could not look: the view \"Kal\", which the run does not migrate, "
+         "could not be read ("},
+    };
+    for (const auto& c : cases) {
+        QDir(notesDir()).removeRecursively();
+        BuildNotes(OneDatabase({"($Inbox)"},
+                               {Doc("Filed", {"($Inbox)"}), Doc("Only the calendar", {"Kalender"})},
+                               {"Kalender"}));
+        ASSERT_TRUE(ChangeDatabaseFile(notesDir() + "/data/mail/test.nsf", c.sql)) << c.damage;
+        QDir(out()).removeRecursively();
+        const DriverOutcome outcome = RunDriver("Box", {"--no-view-folders"});
+
+        EXPECT_EQ(outcome.run.exitCode, 1) << c.damage;
+        ExpectWholeAndTrue(outcome, 2);
+        EXPECT_EQ(outcome.documentsNotMigrated, 1) << c.damage;
+        const QString err = outcome.run.err;
+        EXPECT_FALSE(err.contains(REASON_IN_NO_FOLDER)) << c.damage << err.toStdString();
+        EXPECT_TRUE(err.contains("not migrated: \"Only the calendar\", ")) << c.damage << err.toStdString();
+        EXPECT_TRUE(err.contains(c.named)) << c.damage << err.toStdString();
+        EXPECT_TRUE(ReadAll(outcome.logPath).contains(c.named)) << c.damage;
+    }
 }
 
 // A database cut short on the disk while its folders are migrated: the documents cannot be read
