@@ -16,6 +16,7 @@
 #include "OsProcess.h"
 #include "ProfileKeys.h"
 #include "RunLog.h"
+#include "TestSupport.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -24,7 +25,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 QJsonObject Doc(const QString& subject, const QJsonArray& in, const QString& form = "Memo") {
@@ -115,6 +119,63 @@ protected:
         ToolResult run;
         run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
         run.out = QString::fromUtf8(printed + process.readAllStandardOutput());
+        run.err = QString::fromUtf8(process.readAllStandardError());
+        return ParseDriver(run);
+    }
+    // A driver run held once its first folder is written: the driver prints into a pipe of the
+    // smallest size that is full once it has printed its "Mailbox:" line (the test fills it before
+    // the run), so it cannot print the first folder's line, nor go on to the next folder, before the
+    // test reads the pipe. `whileHeld` runs once the store holds the first folder's
+    // `firstFolderItems` items; the outcome once the driver has ended.
+    DriverOutcome RunDriverHeldAfterFirstFolder(int firstFolderItems,
+                                                const std::function<void()>& whileHeld) {
+        QDir().mkpath(out());
+        const QByteArray fifo = QFile::encodeName(dir.path() + "/driver-output");
+        EXPECT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+        const int reader = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        const int writer = ::open(fifo.constData(), O_WRONLY | O_CLOEXEC);
+        const int capacity = ::fcntl(writer, F_SETPIPE_SZ, 4096);
+        const QByteArray mailboxLine = "Mailbox: " + QFile::encodeName(out()) + "/Box\n";
+        const QByteArray filler(capacity - mailboxLine.size(), '.');
+        EXPECT_TRUE(reader >= 0 && writer >= 0 && capacity > mailboxLine.size());
+        EXPECT_EQ(::write(writer, filler.constData(), size_t(filler.size())), filler.size());
+        ::close(writer);
+
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("PAVREL_NOTES_DIR", notesDir());
+        process.setProcessEnvironment(env);
+        process.setStandardOutputFile(QFile::decodeName(fifo));
+        process.start(QCoreApplication::applicationDirPath() + "/pavrel-migrate",
+                      {"--program-folder", GetExeFolder(), "mail/test.nsf", out(), "Box"});
+        const auto written = [&] {
+            CGWStoreView view;
+            return view.Open(out() + "/Box/") ? int(view.MessageCount()) : -1;
+        };
+        EXPECT_TRUE(
+            WaitFor([&] { return written() >= firstFolderItems || process.state() == QProcess::NotRunning; },
+                    120000));
+        EXPECT_EQ(process.state(), QProcess::Running) << "the driver is held";
+        EXPECT_EQ(written(), firstFolderItems) << "the driver is held after its first folder";
+        whileHeld();
+
+        // Reading the pipe lets the driver go on; what it prints after the line it was held at fits.
+        QByteArray printed;
+        const auto readPipe = [&] {
+            char buffer[4096];
+            ssize_t got;
+            while ((got = ::read(reader, buffer, sizeof buffer)) > 0)
+                printed.append(buffer, got);
+        };
+        readPipe();
+        ::fcntl(reader, F_SETPIPE_SZ, 1 << 16);
+        EXPECT_TRUE(process.waitForFinished(120000));
+        readPipe();
+        ::close(reader);
+        EXPECT_TRUE(printed.startsWith(filler + mailboxLine)) << printed.left(200).toStdString();
+        ToolResult run;
+        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        run.out = QString::fromUtf8(printed.mid(filler.size()));
         run.err = QString::fromUtf8(process.readAllStandardError());
         return ParseDriver(run);
     }
@@ -577,21 +638,20 @@ TEST_F(WholeDatabase, AViewThatCannotBeReadIsNamedInTheReasonOfADocumentNoFolder
 
 // A database cut short on the disk while its folders are migrated: the documents cannot be read
 // again, and the tally still gives what the run counted, the written ones as the store holds them.
+// The run is held between its two folders while the database is cut.
 TEST_F(WholeDatabase, ADatabaseCutDuringTheRunKeepsTheFiguresTheRunCounted) {
     constexpr int kDocuments = 2000;
     QJsonArray documents;
     for (int i = 0; i < kDocuments; ++i)
         documents.append(Doc(QString("Mail %1").arg(i), {i < 100 ? "($Inbox)" : "Archiv"}));
     BuildNotes(OneDatabase({"($Inbox)", "Archiv"}, documents));
-    const DriverOutcome outcome = RunDriverInterrupted(
-        [this](QProcess&) {
-            QFile database(notesDir() + "/data/mail/test.nsf");
-            EXPECT_TRUE(database.resize(database.size() / 3));
-        },
-        120000);
+    const DriverOutcome outcome = RunDriverHeldAfterFirstFolder(100, [this] {
+        QFile database(notesDir() + "/data/mail/test.nsf");
+        EXPECT_TRUE(database.resize(database.size() / 3));
+    });
 
-    EXPECT_EQ(outcome.run.exitCode, 1);
-    EXPECT_GE(outcome.written, 100);
+    EXPECT_EQ(outcome.run.exitCode, 1) << outcome.run.err.toStdString();
+    EXPECT_EQ(outcome.perFolder.value("($Inbox)\\"), 100) << outcome.run.out.toStdString();
     ExpectWholeAndTrue(outcome, kDocuments);
     EXPECT_EQ(outcome.documentsWritten, outcome.written) << "every document is in one folder";
     EXPECT_EQ(outcome.documentsNotMigrated, kDocuments - outcome.written);
