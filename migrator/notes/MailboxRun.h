@@ -13,9 +13,9 @@
 // lists; every view when its setting to list them all is on), for chosen folders exactly those. In
 // both, the views that list every document ("($All)", and "All Documents" when it lists them all, or
 // by its name alone, with a remark, when the documents cannot be listed) come last and give only what
-// no other folder wrote or left out. After the last database the finish
-// record ends the engine. A stop (the user's, or the engine found gone) ends the run at the next
-// folder or item; what it did not reach is counted with its items and the reason.
+// no other folder wrote or left out. After the last database the finish record ends the engine. A
+// stop (the user's, or the engine found gone) ends the run at the next folder or item; what it did
+// not reach is counted with its items and the reason.
 #include "MigrationOptions.h"
 #include "RunAccount.h"
 #include "StopToken.h"
