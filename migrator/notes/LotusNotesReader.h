@@ -304,17 +304,22 @@ private:
     // Steps of GetDocumentBody.
     // The work file of a migration (in the exchange folder) or of a preview; "" without a folder.
     QString BodyWorkFile(bool exportOnly);
-    // Name in m_item (in a migration, not in a preview) a body that is lost or sent as plain text.
+    // Name in m_item (in a migration, not in a preview) a body that is lost or sent as plain text;
+    // a rich text not exported and without `hasText` is lost.
     void NoteBodyMissing(const QString& why, bool exportOnly);
-    void NoteBodyAsPlainText(const QString& why, bool exportOnly);
+    void NoteBodyAsPlainText(const QString& why, bool hasText, bool exportOnly);
+    // The body format or a preview wants the RTF.
+    bool RtfWanted(bool exportOnly) const;
+    void CheckRichTextWithoutText(const LNRichText& richText, bool exportOnly);
     LNITEMTYPE GetBodyItemType(const LNDocument& document, bool exportOnly);
     // Reads a text or raw body into `plainText`; true when the body is rich text, read into `richText`.
     bool ReadBodyItem(const LNDocument& document, LNRichText* richText, QString* plainText, bool exportOnly);
     // The whole text's range, when the body format or a preview wants the RTF; false otherwise.
-    bool GetBodyExportRange(const LNRichText& richText, bool exportOnly, LNRTCursor* start, LNRTCursor* end);
+    bool GetBodyExportRange(const LNRichText& richText, bool exportOnly, bool hasText, LNRTCursor* start,
+                            LNRTCursor* end);
     void ExportBodyRtf(const LNRichText& richText, const LNRTCursor& start, const LNRTCursor& end,
-                       const QString& workFile, bool exportOnly, bool* isRtf, QString* rtfText);
-    void ReadExportedRtf(const QString& workFile, bool* isRtf, QString* rtfText);
+                       const QString& workFile, bool exportOnly, bool hasText, bool* isRtf, QString* rtfText);
+    void ReadExportedRtf(const QString& workFile, bool hasText, bool* isRtf, QString* rtfText);
 
     // Steps of MigrateItems.
     // Counts the open folder's entries as listed in `account`; false (named there) when they cannot be read.

@@ -97,9 +97,16 @@ bool CLotusNotesReader::GetDocumentBody(LNDocument document, bool* isRtf, QStrin
     // the body as cut short (a preview shows what there is).
     UnreadValues unread;
     *plainText = GetRichTextItemText(BODY_ITEM, document, &unread);
+    // What the item has to go with when its rich text cannot be had: its text, or what a text read
+    // that failed part way gave (named below).
+    const bool hasText = !plainText->isEmpty() || !unread.isEmpty();
     LNRTCursor start, end;
-    if (GetBodyExportRange(richText, exportOnly, &start, &end) && !workFile.isEmpty())
-        ExportBodyRtf(richText, start, end, workFile, exportOnly, isRtf, rtfText);
+    if (GetBodyExportRange(richText, exportOnly, hasText, &start, &end)) {
+        if (!workFile.isEmpty())
+            ExportBodyRtf(richText, start, end, workFile, exportOnly, hasText, isRtf, rtfText);
+    } else if (!hasText && !RtfWanted(exportOnly)) {
+        CheckRichTextWithoutText(richText, exportOnly);
+    }
     if (!exportOnly && !*isRtf)
         for (UnreadValue body : std::as_const(unread)) {
             body.what = QStringLiteral("its body");
@@ -123,11 +130,30 @@ void CLotusNotesReader::NoteBodyMissing(const QString& why, bool exportOnly) {
         m_item.missingParts << QStringLiteral("its body could not be read: ") + why;
 }
 
-// The item still goes, with its plain text; the user who chose rich text is told.
-void CLotusNotesReader::NoteBodyAsPlainText(const QString& why, bool exportOnly) {
-    if (!exportOnly)
+// The item still goes, with its plain text; the user who chose rich text is told. Without a text
+// to go with, the body is lost: the item is named as migrated without it.
+void CLotusNotesReader::NoteBodyAsPlainText(const QString& why, bool hasText, bool exportOnly) {
+    if (!hasText)
+        NoteBodyMissing(why, exportOnly);
+    else if (!exportOnly)
         m_item.remarks
             << QStringLiteral("its rich text could not be exported (%1); it went as plain text").arg(why);
+}
+
+bool CLotusNotesReader::RtfWanted(bool exportOnly) const {
+    return m_bodyFormat == BODY_FORMAT_RTF || m_bodyFormat == BODY_FORMAT_RTF_BEST || exportOnly;
+}
+
+// A rich text without text that is not exported (a plain-text run) may still hold what its text
+// does not show; one whose structure cannot be read is a body lost, not an empty one.
+void CLotusNotesReader::CheckRichTextWithoutText(const LNRichText& richText, bool exportOnly) {
+    try {
+        richText.GetParagraphs();
+    } catch (LNSTATUS status) {
+        NoteBodyMissing(NotesErrorMessage(status), exportOnly);
+    } catch (...) {
+        NoteBodyMissing(QStringLiteral("an unknown failure"), exportOnly);
+    }
 }
 
 LNITEMTYPE CLotusNotesReader::GetBodyItemType(const LNDocument& document, bool exportOnly) {
@@ -177,11 +203,9 @@ bool CLotusNotesReader::ReadBodyItem(const LNDocument& document, LNRichText* ric
     return false;
 }
 
-bool CLotusNotesReader::GetBodyExportRange(const LNRichText& richText, bool exportOnly, LNRTCursor* start,
-                                           LNRTCursor* end) {
-    const bool rtfWanted =
-        m_bodyFormat == BODY_FORMAT_RTF || m_bodyFormat == BODY_FORMAT_RTF_BEST || exportOnly;
-    if (!rtfWanted)
+bool CLotusNotesReader::GetBodyExportRange(const LNRichText& richText, bool exportOnly, bool hasText,
+                                           LNRTCursor* start, LNRTCursor* end) {
+    if (!RtfWanted(exportOnly))
         return false;
     // Without its range the rich text cannot be exported: the item goes with its plain text, and the
     // user who chose rich text is told.
@@ -189,10 +213,10 @@ bool CLotusNotesReader::GetBodyExportRange(const LNRichText& richText, bool expo
         richText.GetCursor(start);
         richText.GetEndCursor(end);
     } catch (LNSTATUS status) {
-        NoteBodyAsPlainText(NotesErrorMessage(status), exportOnly);
+        NoteBodyAsPlainText(NotesErrorMessage(status), hasText, exportOnly);
         return false;
     } catch (...) {
-        NoteBodyAsPlainText(QStringLiteral("an unknown failure"), exportOnly);
+        NoteBodyAsPlainText(QStringLiteral("an unknown failure"), hasText, exportOnly);
         return false;
     }
     return true;
@@ -200,18 +224,18 @@ bool CLotusNotesReader::GetBodyExportRange(const LNRichText& richText, bool expo
 
 void CLotusNotesReader::ExportBodyRtf(const LNRichText& richText, const LNRTCursor& start,
                                       const LNRTCursor& end, const QString& workFile, bool exportOnly,
-                                      bool* isRtf, QString* rtfText) {
+                                      bool hasText, bool* isRtf, QString* rtfText) {
     try {
         QString filterFailure;
         const LNSTATUS status = ExportRtfFile(richText, start, end, workFile,
                                               m_bodyFormat == BODY_FORMAT_RTF_BEST, &filterFailure);
         if (status != LNNOERROR) {
-            NoteBodyAsPlainText(NotesErrorMessage(status), exportOnly);
+            NoteBodyAsPlainText(NotesErrorMessage(status), hasText, exportOnly);
         } else if (exportOnly) {
             rtfText->clear();
             *isRtf = true;
         } else {
-            ReadExportedRtf(workFile, isRtf, rtfText);
+            ReadExportedRtf(workFile, hasText, isRtf, rtfText);
             // The user chose the filter's RTF: one that went without it is said, with the reason.
             if (*isRtf && !filterFailure.isEmpty())
                 m_item.remarks << QStringLiteral("its rich text went without the export filter, which "
@@ -219,13 +243,14 @@ void CLotusNotesReader::ExportBodyRtf(const LNRichText& richText, const LNRTCurs
                                       .arg(filterFailure);
         }
     } catch (LNSTATUS status) {
-        NoteBodyAsPlainText(NotesErrorMessage(status), exportOnly);
+        NoteBodyAsPlainText(NotesErrorMessage(status), hasText, exportOnly);
     } catch (...) {
-        NoteBodyAsPlainText(QStringLiteral("an unknown failure"), exportOnly);
+        NoteBodyAsPlainText(QStringLiteral("an unknown failure"), hasText, exportOnly);
     }
 }
 
-void CLotusNotesReader::ReadExportedRtf(const QString& workFile, bool* isRtf, QString* rtfText) {
+void CLotusNotesReader::ReadExportedRtf(const QString& workFile, bool hasText, bool* isRtf,
+                                        QString* rtfText) {
     const QString content = ReadTextFileWithProgress(workFile);
     // A read that the cancel flag cut short is no whole body; the flag stays raised for the caller
     // to see, and the body goes as the plain text, which is whole.
@@ -233,7 +258,8 @@ void CLotusNotesReader::ReadExportedRtf(const QString& workFile, bool* isRtf, QS
         *rtfText = content;
         *isRtf = true;
     } else if (!m_bCancel) {
-        NoteBodyAsPlainText(QStringLiteral("the exported file %1 could not be read").arg(workFile), false);
+        NoteBodyAsPlainText(QStringLiteral("the exported file %1 could not be read").arg(workFile), hasText,
+                            false);
     }
 }
 

@@ -29,6 +29,7 @@ struct PlannedFolder {
     bool everyDocumentView = false;
     int items = 0; // its entries; for the view of every document, those no other planned folder lists
     std::vector<LNNOTEID> ids; // the view of every document only: its entries
+    QString remark;            // for its account: how the run came to take it as it does
 };
 
 // What the run takes from one open database.
@@ -56,15 +57,27 @@ DatabaseAccount& AddAccount(RunAccount* account, const DatabaseRequest& source, 
 struct ReadFolder {
     QString name;
     std::vector<LNNOTEID> ids;
+    QString remark;
 };
 
 // Whether a run takes a folder it read as the view of every document: "($All)" always, "All
-// Documents" only where it lists every one of the database's `documents`.
-bool TakenAsEveryDocumentView(const ReadFolder& folder, const QSet<LNNOTEID>& documents) {
+// Documents" where it lists every one of the database's `documents`. When the documents could not
+// be listed (`documentsError`), "All Documents" is taken by its name alone, with the reason in its
+// remark: as that view it gives only what no other folder gave, so none of what it lists is written
+// twice, and what only it lists still arrives.
+bool TakenAsEveryDocumentView(ReadFolder& folder, const QSet<LNNOTEID>& documents,
+                              const QString& documentsError) {
     if (IsEveryDocumentViewName(folder.name))
         return true;
-    return IsAllDocumentsViewName(folder.name) && !documents.isEmpty() &&
-           QSet<LNNOTEID>(folder.ids.begin(), folder.ids.end()).contains(documents);
+    if (!IsAllDocumentsViewName(folder.name))
+        return false;
+    if (!documentsError.isEmpty()) {
+        folder.remark = QStringLiteral("taken as the view of every document by its name alone: the "
+                                       "database's list of documents could not be read (%1)")
+                            .arg(documentsError);
+        return true;
+    }
+    return !documents.isEmpty() && QSet<LNNOTEID>(folder.ids.begin(), folder.ids.end()).contains(documents);
 }
 
 // The one rule of every run, of a whole database or of chosen folders: the folders in their order,
@@ -75,14 +88,14 @@ DatabasePlan PlanFolders(const QList<ReadFolder>& folders, const QList<ReadFolde
     DatabasePlan plan;
     QSet<LNNOTEID> inFolders;
     for (const ReadFolder& folder : folders) {
-        plan.folders.append({folder.name, false, int(folder.ids.size()), {}});
+        plan.folders.append({folder.name, false, int(folder.ids.size()), {}, folder.remark});
         inFolders.unite(QSet<LNNOTEID>(folder.ids.begin(), folder.ids.end()));
     }
     QSet<LNNOTEID> listed = inFolders;
     for (const ReadFolder& view : everyDocumentViews) {
         const int own = int(std::count_if(view.ids.begin(), view.ids.end(),
                                           [&inFolders](LNNOTEID id) { return !inFolders.contains(id); }));
-        plan.folders.append({view.name, true, own, view.ids});
+        plan.folders.append({view.name, true, own, view.ids, view.remark});
         listed.unite(QSet<LNNOTEID>(view.ids.begin(), view.ids.end()));
     }
     if (listedAnywhere)
@@ -90,16 +103,24 @@ DatabasePlan PlanFolders(const QList<ReadFolder>& folders, const QList<ReadFolde
     return plan;
 }
 
+QString QuotedName(const QString& folder) {
+    return QLatin1Char('"') + (folder.endsWith(QLatin1Char('\\')) ? folder.chopped(1) : folder) +
+           QLatin1Char('"');
+}
+
 // Why a document that no folder of a whole run lists is not migrated: the views the run passed over
-// that list it (the setting to list every view being off), with what would take it; else that
-// nothing the run migrates lists it.
-QString InNoFolderReason(const QStringList& views) {
+// that list it (the setting to list every view being off), with what would take it; else, when
+// views or folders could not be read (`unread`, each with what went wrong), that it may be listed
+// there; else that nothing the run migrates lists it.
+QString InNoFolderReason(const QStringList& views, const QStringList& unread) {
     if (views.isEmpty())
-        return REASON_IN_NO_FOLDER;
+        return unread.isEmpty() ? REASON_IN_NO_FOLDER
+                                : QStringLiteral("no folder or view that the run read lists it; it may be "
+                                                 "listed where the run could not look: ") +
+                                      unread.join(QStringLiteral("; "));
     QStringList quoted;
     for (const QString& view : views)
-        quoted << QLatin1Char('"') + (view.endsWith(QLatin1Char('\\')) ? view.chopped(1) : view) +
-                      QLatin1Char('"');
+        quoted << QuotedName(view);
     const QString which =
         quoted.size() == 1
             ? QStringLiteral("only the view %1 lists it").arg(quoted[0])
@@ -134,16 +155,22 @@ DatabasePlan PlanWholeDatabase(CMigrationSession& session, const QStringList& li
 
     QList<ReadFolder> folders;
     QList<ReadFolder> everyDocumentViews;
+    // The views and folders that could not be read, for the reason of a document they may list.
+    QStringList unread;
     for (const QString& folder : listed) {
-        ReadFolder read{folder, {}};
+        ReadFolder read{folder, {}, {}};
         if (!session.ReadFolderNoteIds(folder, &read.ids, &error)) {
             database->AddFolder(folder).notRead = QStringLiteral("it could not be read: ") + error;
+            unread << QStringLiteral("%1 could not be read (%2)").arg(QuotedName(folder), error);
             continue;
         }
-        (TakenAsEveryDocumentView(read, live) ? everyDocumentViews : folders).append(read);
+        (TakenAsEveryDocumentView(read, live, database->documentsError) ? everyDocumentViews : folders)
+            .append(read);
     }
-    for (const auto& [folder, reason] : unlisted)
+    for (const auto& [folder, reason] : unlisted) {
         database->AddFolder(folder).notRead = QStringLiteral("it could not be opened: ") + reason;
+        unread << QStringLiteral("%1 could not be opened (%2)").arg(QuotedName(folder), reason);
+    }
 
     QSet<LNNOTEID> listedAnywhere;
     DatabasePlan plan = PlanFolders(folders, everyDocumentViews, &listedAnywhere);
@@ -151,21 +178,28 @@ DatabasePlan PlanWholeDatabase(CMigrationSession& session, const QStringList& li
     for (LNNOTEID id : documents)
         if (!listedAnywhere.contains(id))
             inNoFolder.append(id);
-    // The views the run passed over are read only when a document needs them for its reason.
+    // The views the run passed over are read only when a document needs them for its reason. A view
+    // or folder that could not be read may be the one that lists it: the reason says so.
     QHash<LNNOTEID, QStringList> onlyInViews;
     if (!inNoFolder.isEmpty()) {
         const QSet<LNNOTEID> wanted(inNoFolder.begin(), inNoFolder.end());
         for (const QString& view : session.ViewsNotListed()) {
             std::vector<LNNOTEID> ids;
-            if (!session.ReadFolderNoteIds(view, &ids, &error))
+            if (!session.ReadFolderNoteIds(view, &ids, &error)) {
+                unread << QStringLiteral(
+                              "the view %1, which the run does not migrate, could not be read (%2)")
+                              .arg(QuotedName(view),
+                                   error.isEmpty() ? QStringLiteral("the library gave no reason") : error);
                 continue;
+            }
             for (LNNOTEID id : ids)
                 if (wanted.contains(id) && !onlyInViews.value(id).contains(view))
                     onlyInViews[id].append(view);
         }
     }
     for (LNNOTEID id : inNoFolder)
-        database->inNoFolder.append(session.DescribeDocument(id, InNoFolderReason(onlyInViews.value(id))));
+        database->inNoFolder.append(
+            session.DescribeDocument(id, InNoFolderReason(onlyInViews.value(id), unread)));
     plan.documents = std::move(documents);
     return plan;
 }
@@ -174,13 +208,15 @@ DatabasePlan PlanWholeDatabase(CMigrationSession& session, const QStringList& li
 // gives only the documents the other chosen folders did not write or leave out, as in a whole run.
 DatabasePlan PlanChosenFolders(CMigrationSession& session, const QStringList& chosen) {
     QSet<LNNOTEID> documents;
+    QString documentsError;
     for (const QString& folder : chosen) {
         if (!IsAllDocumentsViewName(folder))
             continue;
         std::vector<LNNOTEID> ids;
-        QString error;
-        if (session.ReadDocumentNoteIds(&ids, &error))
+        if (session.ReadDocumentNoteIds(&ids, &documentsError))
             documents = QSet<LNNOTEID>(ids.begin(), ids.end());
+        else if (documentsError.isEmpty())
+            documentsError = QStringLiteral("the library gave no reason");
         break;
     }
     QList<ReadFolder> folders;
@@ -189,11 +225,12 @@ DatabasePlan PlanChosenFolders(CMigrationSession& session, const QStringList& ch
         // The tree's root stands for the database itself and names no folder.
         if (folder.isEmpty())
             continue;
-        ReadFolder read{folder, {}};
+        ReadFolder read{folder, {}, {}};
         QString error;
         // One that cannot be read stays in its place: its migration says why.
         const bool listed = session.ReadFolderNoteIds(folder, &read.ids, &error);
-        (listed && TakenAsEveryDocumentView(read, documents) ? everyDocumentViews : folders).append(read);
+        (listed && TakenAsEveryDocumentView(read, documents, documentsError) ? everyDocumentViews : folders)
+            .append(read);
     }
     return PlanFolders(folders, everyDocumentViews);
 }
@@ -282,6 +319,8 @@ void MigrateDatabase(CMigrationSession& session, const DatabaseRequest& source, 
             for (int left = i; left < count; ++left) {
                 FolderAccount& folder = database->AddFolder(plan.folders[left].name);
                 folder.everyDocumentView = plan.folders[left].everyDocumentView;
+                if (!plan.folders[left].remark.isEmpty())
+                    folder.remarks << plan.folders[left].remark;
                 folder.notRead = REASON_NOT_REACHED_PREFIX + why;
                 CountFolderNotRead(folder, plan.folders[left].items, folder.notRead);
             }
@@ -291,6 +330,8 @@ void MigrateDatabase(CMigrationSession& session, const DatabaseRequest& source, 
         // The folder's account lives in the database's list, which grows only between folders.
         const int index = int(database->folders.size());
         database->AddFolder(planned.name).everyDocumentView = planned.everyDocumentView;
+        if (!planned.remark.isEmpty())
+            database->folders[index].remarks << planned.remark;
         if (!planned.everyDocumentView ||
             !CountViewWithNothingToGive(session, planned, &database->folders[index]))
             session.MigrateFolder(planned.name, &database->folders[index], planned.everyDocumentView, stop);

@@ -11,10 +11,11 @@
 // mailbox behind), the engine is started for the first database that opens, and the folders follow:
 // for a whole database every view and folder the reader lists (every folder and the views it always
 // lists; every view when its setting to list them all is on), for chosen folders exactly those. In
-// both, the views that list every document ("($All)", and "All Documents" when it lists them all) come
-// last and give only what no other folder wrote or left out. After the last database the finish
-// record ends the engine. A stop (the user's, or the engine found gone) ends the run at the next
-// folder or item; what it did not reach is counted with its items and the reason.
+// both, the views that list every document ("($All)", and "All Documents" when it lists them all, or
+// by its name alone, with a remark, when the documents cannot be listed) come last and give only what
+// no other folder wrote or left out. After the last database the finish record ends the engine. A
+// stop (the user's, or the engine found gone) ends the run at the next folder or item; what it did
+// not reach is counted with its items and the reason.
 #include "MigrationOptions.h"
 #include "RunAccount.h"
 #include "StopToken.h"

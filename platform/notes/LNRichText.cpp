@@ -20,9 +20,10 @@ bool IsContinuationByte(char c) {
 } // namespace
 
 void LNRichText::Decoded() const {
+    // Marked decoded only once the stored form has been read: a structure that cannot be read fails
+    // every call, so no later call (a second export, a save) takes it for an empty rich text.
     if (m_decoded)
         return;
-    m_decoded = true;
     m_paragraphs.clear();
     QDataStream in(m_structure);
     in.setVersion(QDataStream::Qt_6_0);
@@ -57,11 +58,10 @@ void LNRichText::Decoded() const {
         }
         paragraphs.push_back(std::move(paragraph));
     }
-    if (!good) {
-        m_paragraphs.clear();
+    if (!good)
         LNFail(LNERR_DATABASE_DAMAGED);
-    }
     m_paragraphs = std::move(paragraphs);
+    m_decoded = true;
 }
 
 QByteArray LNRichText::EncodeStructure() const {

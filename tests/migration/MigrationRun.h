@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sqlite3.h>
 
 struct ToolResult {
     int exitCode = -1;
@@ -138,6 +139,23 @@ inline void ExpectRunAgreesWithItsStore(const DriverOutcome& outcome, const QStr
     EXPECT_TRUE(log.contains(QString("written %1,").arg(outcome.written))) << log.toStdString();
     for (const QString& line : outcome.notMigratedLines + outcome.incompleteLines)
         EXPECT_TRUE(log.contains(line.section(": ", 2))) << line.toStdString() << "\n" << log.toStdString();
+}
+
+// Runs `sql` on a database file of the installation, as damage or a tool outside Notes would.
+inline bool ChangeDatabaseFile(const QString& path, const char* sql) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK) {
+        sqlite3_close(db);
+        return false;
+    }
+    char* message = nullptr;
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
+    if (message) {
+        ADD_FAILURE() << message;
+        sqlite3_free(message);
+    }
+    sqlite3_close(db);
+    return rc == SQLITE_OK;
 }
 
 class MigrationRun : public ::testing::Test {

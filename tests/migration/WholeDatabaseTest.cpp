@@ -1,16 +1,23 @@
 // A whole database through pavrel-migrate and the real engine: every document arrives once (those
 // only the view of every document lists go into that view's folder, user folders whose names look
-// like it are migrated, a second view of every document writes nothing twice), the account adds up
+// like it are migrated, a second view of every document writes nothing twice, nor does "All
+// Documents" when the documents cannot be listed, in a whole run or one of chosen folders), views that
+// cannot be read are named in the reasons of the documents they may list, the account adds up
 // against the database's documents and what the store holds, names from the database cannot break
 // the output's lines, a second run into one destination names the mailbox it made, bad requests are
-// refused before anything is written, and Ctrl-C stops the run as Stop does.
+// refused before anything is written, and Ctrl-C and SIGTERM stop the run as Stop does, also while the
+// engine does not answer.
 #include "AccountChecks.h"
 #include "EngineReplies.h"
+#include "FolderMapper.h"
 #include "GWStoreView.h"
 #include "MailboxRun.h"
 #include "MigrationRun.h"
+#include "MigrationSession.h"
+#include "NotesInstallation.h"
 #include "OsProcess.h"
 #include "ProfileKeys.h"
+#include "RunLog.h"
 #include "TestSupport.h"
 
 #include <QJsonArray>
@@ -20,8 +27,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <functional>
-#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 QJsonObject Doc(const QString& subject, const QJsonArray& in, const QString& form = "Memo") {
@@ -112,6 +121,63 @@ protected:
         ToolResult run;
         run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
         run.out = QString::fromUtf8(printed + process.readAllStandardOutput());
+        run.err = QString::fromUtf8(process.readAllStandardError());
+        return ParseDriver(run);
+    }
+    // A driver run held once its first folder is written: the driver prints into a pipe of the
+    // smallest size that is full once it has printed its "Mailbox:" line (the test fills it before
+    // the run), so it cannot print the first folder's line, nor go on to the next folder, before the
+    // test reads the pipe. `whileHeld` runs once the store holds the first folder's
+    // `firstFolderItems` items; the outcome once the driver has ended.
+    DriverOutcome RunDriverHeldAfterFirstFolder(int firstFolderItems,
+                                                const std::function<void()>& whileHeld) {
+        QDir().mkpath(out());
+        const QByteArray fifo = QFile::encodeName(dir.path() + "/driver-output");
+        EXPECT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+        const int reader = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        const int writer = ::open(fifo.constData(), O_WRONLY | O_CLOEXEC);
+        const int capacity = ::fcntl(writer, F_SETPIPE_SZ, 4096);
+        const QByteArray mailboxLine = "Mailbox: " + QFile::encodeName(out()) + "/Box\n";
+        const QByteArray filler(capacity - mailboxLine.size(), '.');
+        EXPECT_TRUE(reader >= 0 && writer >= 0 && capacity > mailboxLine.size());
+        EXPECT_EQ(::write(writer, filler.constData(), size_t(filler.size())), filler.size());
+        ::close(writer);
+
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("PAVREL_NOTES_DIR", notesDir());
+        process.setProcessEnvironment(env);
+        process.setStandardOutputFile(QFile::decodeName(fifo));
+        process.start(QCoreApplication::applicationDirPath() + "/pavrel-migrate",
+                      {"--program-folder", GetExeFolder(), "mail/test.nsf", out(), "Box"});
+        const auto written = [&] {
+            CGWStoreView view;
+            return view.Open(out() + "/Box/") ? int(view.MessageCount()) : -1;
+        };
+        EXPECT_TRUE(
+            WaitFor([&] { return written() >= firstFolderItems || process.state() == QProcess::NotRunning; },
+                    120000));
+        EXPECT_EQ(process.state(), QProcess::Running) << "the driver is held";
+        EXPECT_EQ(written(), firstFolderItems) << "the driver is held after its first folder";
+        whileHeld();
+
+        // Reading the pipe lets the driver go on; what it prints after the line it was held at fits.
+        QByteArray printed;
+        const auto readPipe = [&] {
+            char buffer[4096];
+            ssize_t got;
+            while ((got = ::read(reader, buffer, sizeof buffer)) > 0)
+                printed.append(buffer, got);
+        };
+        readPipe();
+        ::fcntl(reader, F_SETPIPE_SZ, 1 << 16);
+        EXPECT_TRUE(process.waitForFinished(120000));
+        readPipe();
+        ::close(reader);
+        EXPECT_TRUE(printed.startsWith(filler + mailboxLine)) << printed.left(200).toStdString();
+        ToolResult run;
+        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        run.out = QString::fromUtf8(printed.mid(filler.size()));
         run.err = QString::fromUtf8(process.readAllStandardError());
         return ParseDriver(run);
     }
@@ -402,23 +468,6 @@ TEST_F(WholeDatabase, AnItemTheEngineNeverAnsweredForIsNamedAsMaybeInTheMailboxA
 }
 
 namespace {
-// Runs `sql` on a database file of the installation, as damage or a tool outside Notes would.
-bool ChangeDatabaseFile(const QString& path, const char* sql) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK) {
-        sqlite3_close(db);
-        return false;
-    }
-    char* message = nullptr;
-    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
-    if (message) {
-        ADD_FAILURE() << message;
-        sqlite3_free(message);
-    }
-    sqlite3_close(db);
-    return rc == SQLITE_OK;
-}
-
 QJsonObject Dated(QJsonObject document, const QString& when) {
     QJsonObject items = document["items"].toObject();
     items.insert("PostedDate", QJsonObject{{"datetime", when}});
@@ -430,6 +479,27 @@ QJsonObject Dated(QJsonObject document, const QString& when) {
 QStringList AllLines(const DriverOutcome& outcome) {
     return (outcome.run.out + "\n" + outcome.run.err + "\n" + ReadAll(outcome.logPath)).split('\n');
 }
+
+// The list of the database's documents can no longer be read: the row of its last document is
+// damaged (that document cannot be opened; the others open).
+const char* const DAMAGE_DOCUMENT_LIST = "ALTER TABLE notes RENAME TO note_rows;"
+                                         "CREATE VIEW notes AS SELECT note_id, created, modified, size,"
+                                         " CASE WHEN note_id = (SELECT MAX(note_id) FROM note_rows)"
+                                         " THEN json('damaged') ELSE deleted END AS deleted FROM note_rows;";
+
+// Four documents: two in "($Inbox)", one in "Projekte", one only "All Documents" lists; that view
+// lists every one of them, and a fifth whose row is then damaged, so that the documents cannot be
+// listed.
+QJsonObject AllDocumentsDatabase() {
+    return OneDatabase({"($Inbox)", "Projekte"},
+                       {Doc("Inbox 1", {"($Inbox)", "All Documents"}),
+                        Doc("Inbox 2", {"($Inbox)", "All Documents"}),
+                        Doc("Filed", {"Projekte", "All Documents"}), Doc("Only in All", {"All Documents"}),
+                        Doc("Damaged row", {"All Documents"})},
+                       {"All Documents"});
+}
+const QString TAKEN_BY_NAME = "taken as the view of every document by its name alone: the database's list of "
+                              "documents could not be read (";
 } // namespace
 
 // Ten documents: nine in "($Inbox)" and "Projekte" (two in both) and all nine in "($All)", one that no
@@ -499,11 +569,7 @@ TEST_F(WholeDatabase, AnEntryThatFailsInItsFolderWhileItsDocumentArrivesThroughA
 TEST_F(WholeDatabase, ATallyThatCannotBeTakenSaysWhyAndPrintsNoFigures) {
     BuildNotes(OneDatabase({"($Inbox)"}, {Doc("One", {"($Inbox)"}), Doc("Two", {"($Inbox)"}),
                                           Doc("Three", {"($Inbox)"}), Doc("Hidden", {})}));
-    ASSERT_TRUE(ChangeDatabaseFile(notesDir() + "/data/mail/test.nsf",
-                                   "ALTER TABLE notes RENAME TO note_rows;"
-                                   "CREATE VIEW notes AS SELECT note_id, created, modified, size,"
-                                   " CASE WHEN note_id = (SELECT MAX(note_id) FROM note_rows)"
-                                   " THEN json('damaged') ELSE deleted END AS deleted FROM note_rows;"));
+    ASSERT_TRUE(ChangeDatabaseFile(notesDir() + "/data/mail/test.nsf", DAMAGE_DOCUMENT_LIST));
     const DriverOutcome outcome = RunDriver();
 
     EXPECT_EQ(outcome.run.exitCode, 1);
@@ -521,23 +587,133 @@ TEST_F(WholeDatabase, ATallyThatCannotBeTakenSaysWhyAndPrintsNoFigures) {
     EXPECT_TRUE(log.contains("Its documents could not be counted: ")) << log.toStdString();
 }
 
+// Without the list of documents "All Documents" cannot be seen to list them all: it is taken as the
+// view of every document by its name, gives only what no other folder gave, and its account says
+// why. No document arrives twice.
+TEST_F(WholeDatabase, WithoutTheDocumentListAllDocumentsWritesNothingTwiceAndSaysWhy) {
+    BuildNotes(AllDocumentsDatabase());
+    ASSERT_TRUE(ChangeDatabaseFile(notesDir() + "/data/mail/test.nsf", DAMAGE_DOCUMENT_LIST));
+    const DriverOutcome outcome = RunDriver();
+
+    EXPECT_EQ(outcome.run.exitCode, 1) << "the documents could not be counted";
+    ExpectRunAgreesWithItsStore(outcome, out());
+    EXPECT_EQ(outcome.written, 4) << outcome.run.out.toStdString();
+    const QMap<QString, QStringList> folders = SubjectsByFolder(outcome.mailbox);
+    EXPECT_EQ(folders.value("Inbox").size(), 2);
+    EXPECT_EQ(folders.value("Projekte"), QStringList{"Filed"});
+    EXPECT_EQ(folders.value("All Documents"), QStringList{"Only in All"});
+    const QString log = ReadAll(outcome.logPath);
+    EXPECT_TRUE(log.contains("  Folder \"All Documents\" (lists every document: only those no other folder "
+                             "wrote or left out): listed 5, written 1,"))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains("    Note: " + TAKEN_BY_NAME)) << log.toStdString();
+}
+
+// A run of chosen folders (the wizard's, through the same RunMailbox over the real engine) with
+// "All Documents" checked, whose database cannot list its documents: the same rule, and the reason in
+// the account and its log.
+TEST_F(WholeDatabase, ChosenFoldersWithoutTheDocumentListWriteNothingTwiceFromAllDocumentsAndSayWhy) {
+    BuildNotes(AllDocumentsDatabase());
+    ASSERT_TRUE(ChangeDatabaseFile(notesDir() + "/data/mail/test.nsf", DAMAGE_DOCUMENT_LIST));
+    QDir().mkpath(out());
+    RunRequest request;
+    DatabaseRequest database;
+    database.path = "mail/test.nsf";
+    database.wholeDatabase = false;
+    database.chosenFolders = {"($Inbox)\\", "All Documents\\", "Projekte\\"};
+    request.mailboxes = {MailboxRequest{"Box", {database}}};
+    request.destination = out();
+    RunAccount account;
+    NotesInstallation::SetLocationOverride(notesDir());
+    {
+        CLotusNotesReader reader;
+        ASSERT_TRUE(reader.InitSession()) << reader.GetErrorText().toStdString();
+        CFolderMapper mapper;
+        std::atomic<CEngineLink*> link{nullptr};
+        CMigrationSession session(reader, mapper, link);
+        const MailboxRunOutcome run = RunMailbox(session, request, 0, NewStopToken(), nullptr, &account);
+        EXPECT_TRUE(run.engineStarted);
+        reader.CloseSession();
+    }
+    NotesInstallation::SetLocationOverride(QString());
+
+    ExpectAccountAddsUp(account);
+    ASSERT_EQ(account.databases.size(), 1);
+    const DatabaseAccount& result = account.databases[0];
+    EXPECT_EQ(StoredItems(result.mailboxFolder + "/"), account.Totals().written);
+    EXPECT_EQ(account.Totals().written, 4);
+    const QMap<QString, QStringList> folders = SubjectsByFolder(result.mailboxFolder);
+    EXPECT_EQ(folders.value("Inbox").size(), 2);
+    EXPECT_EQ(folders.value("Projekte"), QStringList{"Filed"});
+    EXPECT_EQ(folders.value("All Documents"), QStringList{"Only in All"});
+    const FolderAccount* all = nullptr;
+    for (const FolderAccount& folder : result.folders)
+        if (folder.notesFolder == "All Documents\\")
+            all = &folder;
+    ASSERT_NE(all, nullptr);
+    EXPECT_TRUE(all->everyDocumentView);
+    EXPECT_EQ(all->remarks.size(), 1);
+    EXPECT_TRUE(all->remarks.value(0).startsWith(TAKEN_BY_NAME)) << all->remarks.value(0).toStdString();
+    EXPECT_TRUE(RunLogText(account).contains("    Note: " + TAKEN_BY_NAME));
+}
+
+// A view that cannot be read may be the one that lists a document no folder lists: the document's
+// reason names that view as unreadable, never that nothing lists it. One whose entries are damaged
+// cannot be opened (it is named as not read too); one whose name is damaged is listed, passed over
+// (the view setting being off) and cannot be found again when the run looks into it.
+TEST_F(WholeDatabase, AViewThatCannotBeReadIsNamedInTheReasonOfADocumentNoFolderLists) {
+    const struct {
+        const char* damage;
+        const char* sql;
+        QString named;
+    } cases[] = {
+        {"entries",
+         "ALTER TABLE entries RENAME TO entry_rows;"
+         "CREATE VIEW entries AS SELECT vf_id, position, CASE WHEN vf_id = (SELECT vf_id FROM"
+         " view_folders WHERE name = 'Kalender') THEN json('damaged') ELSE note_id END AS note_id"
+         " FROM entry_rows;",
+         "it may be listed where the run could not look: \"Kalender\" could not be opened ("},
+        {"name",
+         "UPDATE view_folders SET name = CAST(X'4B616C00656E646572' AS TEXT) WHERE name = 'Kalender';",
+         "it may be listed where the run could not look: the view \"Kal\", which the run does not migrate, "
+         "could not be read ("},
+    };
+    for (const auto& c : cases) {
+        QDir(notesDir()).removeRecursively();
+        BuildNotes(OneDatabase({"($Inbox)"},
+                               {Doc("Filed", {"($Inbox)"}), Doc("Only the calendar", {"Kalender"})},
+                               {"Kalender"}));
+        ASSERT_TRUE(ChangeDatabaseFile(notesDir() + "/data/mail/test.nsf", c.sql)) << c.damage;
+        QDir(out()).removeRecursively();
+        const DriverOutcome outcome = RunDriver("Box", {"--no-view-folders"});
+
+        EXPECT_EQ(outcome.run.exitCode, 1) << c.damage;
+        ExpectWholeAndTrue(outcome, 2);
+        EXPECT_EQ(outcome.documentsNotMigrated, 1) << c.damage;
+        const QString err = outcome.run.err;
+        EXPECT_FALSE(err.contains(REASON_IN_NO_FOLDER)) << c.damage << err.toStdString();
+        EXPECT_TRUE(err.contains("not migrated: \"Only the calendar\", ")) << c.damage << err.toStdString();
+        EXPECT_TRUE(err.contains(c.named)) << c.damage << err.toStdString();
+        EXPECT_TRUE(ReadAll(outcome.logPath).contains(c.named)) << c.damage;
+    }
+}
+
 // A database cut short on the disk while its folders are migrated: the documents cannot be read
 // again, and the tally still gives what the run counted, the written ones as the store holds them.
+// The run is held between its two folders while the database is cut.
 TEST_F(WholeDatabase, ADatabaseCutDuringTheRunKeepsTheFiguresTheRunCounted) {
     constexpr int kDocuments = 2000;
     QJsonArray documents;
     for (int i = 0; i < kDocuments; ++i)
         documents.append(Doc(QString("Mail %1").arg(i), {i < 100 ? "($Inbox)" : "Archiv"}));
     BuildNotes(OneDatabase({"($Inbox)", "Archiv"}, documents));
-    const DriverOutcome outcome = RunDriverInterrupted(
-        [this](QProcess&) {
-            QFile database(notesDir() + "/data/mail/test.nsf");
-            EXPECT_TRUE(database.resize(database.size() / 3));
-        },
-        120000);
+    const DriverOutcome outcome = RunDriverHeldAfterFirstFolder(100, [this] {
+        QFile database(notesDir() + "/data/mail/test.nsf");
+        EXPECT_TRUE(database.resize(database.size() / 3));
+    });
 
-    EXPECT_EQ(outcome.run.exitCode, 1);
-    EXPECT_GE(outcome.written, 100);
+    EXPECT_EQ(outcome.run.exitCode, 1) << outcome.run.err.toStdString();
+    EXPECT_EQ(outcome.perFolder.value("($Inbox)\\"), 100) << outcome.run.out.toStdString();
     ExpectWholeAndTrue(outcome, kDocuments);
     EXPECT_EQ(outcome.documentsWritten, outcome.written) << "every document is in one folder";
     EXPECT_EQ(outcome.documentsNotMigrated, kDocuments - outcome.written);
