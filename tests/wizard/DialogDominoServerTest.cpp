@@ -379,7 +379,8 @@ TEST_F(DominoServerDialogTest, EnterPressesTheFocusedButtonOnlyAndEscapeEndsTheD
     m_boxes.questionReply = IDNO;
     enterOn(m_dialog.m_buttonSearch);
     EXPECT_EQ(m_boxes.Take(), QStringList{DOMINO_SEARCH_QUESTION});
-    ListServer(LOCAL_COMPUTER_SERVER_NAME);
+    ASSERT_NO_FATAL_FAILURE(ListServer(LOCAL_COMPUTER_SERVER_NAME));
+    ASSERT_EQ(m_dialog.m_listDatabases->topLevelItemCount(), 1);
     m_dialog.m_listDatabases->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
     enterOn(m_dialog.m_buttonSelectAll);
     EXPECT_EQ(m_dialog.m_listDatabases->topLevelItem(0)->checkState(0), Qt::Checked);

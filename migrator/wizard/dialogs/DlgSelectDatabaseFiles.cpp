@@ -89,7 +89,8 @@ CDlgSelectDatabaseFiles::CDlgSelectDatabaseFiles(QWidget* parent) : QDialog(pare
         if (m_listFiles->topLevelItemCount() > 0)
             m_buttonRemoveFile->setEnabled(!m_listFiles->selectedItems().isEmpty());
     });
-    // Enter presses the focused button (Cancel, Add From Local), Ok only from the list or the name.
+    // Enter presses the focused button (Cancel, Add From Local), and Ok only from a control that is no
+    // button.
     UseDialogKeys(this);
 }
 
