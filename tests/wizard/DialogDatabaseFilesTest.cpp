@@ -248,9 +248,8 @@ TEST_F(DatabaseFilesDialogTest, WithoutTheCheckBoxTheDefaultGroupAndCancelGivesN
 TEST_F(DatabaseFilesDialogTest, EnterPressesTheFocusedButtonAndOkOnlyFromElsewhere) {
     ASSERT_TRUE(ActivateWindow(&m_dialog));
     const QString file = NewFile("jdoe.nsf");
-    SetOpenFilesChooser([file](QWidget*, const QString&, const QString&, const QString&) {
-        return QStringList{file};
-    });
+    SetOpenFilesChooser(
+        [file](QWidget*, const QString&, const QString&, const QString&) { return QStringList{file}; });
     m_dialog.m_buttonAddLocal->setFocus(Qt::TabFocusReason);
     QTest::keyClick(m_dialog.m_buttonAddLocal, Qt::Key_Return);
     EXPECT_EQ(Rows(0), QStringList{file});

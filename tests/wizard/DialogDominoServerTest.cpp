@@ -453,7 +453,8 @@ TEST_F(DominoServerDialogTest, ArrowsMoveTheSelectionOnlyAndEnterSpaceOrAScreenR
     };
 
     ASSERT_EQ(servers->currentItem(), servers->topLevelItem(0));
-    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_End, Qt::Key_Home, Qt::Key_Down})
+    for (const Qt::Key key :
+         {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_End, Qt::Key_Home, Qt::Key_Down})
         QTest::keyClick(servers, key);
     EXPECT_EQ(selected(), SERVER.toUpper());
     EXPECT_FALSE(m_dialog.IsBusy());
@@ -506,7 +507,9 @@ TEST_F(DominoServerDialogTest, ArrowsMoveTheSelectionOnlyAndEnterSpaceOrAScreenR
 
     // A screen reader's selection of a server lists it, and Add hands over that server.
     ASSERT_NE(serverRow(EMPTY_SERVER.toUpper()), nullptr);
-    serverRow(EMPTY_SERVER.toUpper())->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    serverRow(EMPTY_SERVER.toUpper())
+        ->actionInterface()
+        ->doAction(QAccessibleActionInterface::toggleAction());
     ASSERT_TRUE(WaitFor([&] { return !m_dialog.IsBusy(); }, 20000));
     EXPECT_EQ(selected(), EMPTY_SERVER.toUpper());
     EXPECT_EQ(m_listing.listings, 4);

@@ -575,7 +575,8 @@ TEST_F(ItemListTest, CtrlHomeAndCtrlEndPreviewOnceWhicheverKeyIsLetGoFirst) {
                  {Qt::Key_Home, false, "item 501 row 1"},
                  {Qt::Key_End, false, "item 503 row 3"}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(QString("%1, Ctrl let go %2").arg(c.key).arg(c.ctrlFirst ? "first" : "last").toStdString());
+        SCOPED_TRACE(
+            QString("%1, Ctrl let go %2").arg(c.key).arg(c.ctrlFirst ? "first" : "last").toStdString());
         m_page.received.clear();
         QTest::keyPress(grid, c.key, Qt::ControlModifier); // Ctrl goes down first
         if (c.ctrlFirst) {

@@ -241,12 +241,13 @@ TEST_F(KeyboardTest, EnterPressesTheFocusedButtonAndEscapeCancelsTheOptionsSheet
     }
 
     int sheets = 0;
-    WhenModalWhile<CFilterAndMigrationPropertySheet>(&watches, [&sheets](CFilterAndMigrationPropertySheet* sheet) {
-        ++sheets;
-        ASSERT_TRUE(Active(sheet));
-        ASSERT_TRUE(TabTo(sheet->m_pDestinationPage->m_editDestination));
-        Key(Qt::Key_Escape);
-    });
+    WhenModalWhile<CFilterAndMigrationPropertySheet>(
+        &watches, [&sheets](CFilterAndMigrationPropertySheet* sheet) {
+            ++sheets;
+            ASSERT_TRUE(Active(sheet));
+            ASSERT_TRUE(TabTo(sheet->m_pDestinationPage->m_editDestination));
+            Key(Qt::Key_Escape);
+        });
     ASSERT_TRUE(TabTo("Export"));
     Key(Qt::Key_Return);
     EXPECT_EQ(sheets, 1);

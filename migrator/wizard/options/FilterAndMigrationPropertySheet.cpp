@@ -6,7 +6,6 @@
 #include "FilterOnItemType.h"
 #include "GroupWiseMailBoxDestination.h"
 
-
 CFilterAndMigrationPropertySheet::CFilterAndMigrationPropertySheet(QWidget* parent) : QWizard(parent) {
     setWindowTitle(OPTIONS_SHEET_CAPTION);
     setWizardStyle(QWizard::ClassicStyle);
