@@ -8,6 +8,7 @@
 #include "GWStoreView.h"
 #include "MainFrame.h"
 #include "NotesInstallation.h"
+#include "OptionsDialogSupport.h"
 #include "OsMessageBox.h"
 #include "OsPaths.h"
 #include "PlainFilePermissions.h"
@@ -22,6 +23,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QJsonArray>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -223,6 +225,68 @@ TEST_F(AdvanceSettings, TheGridFollowsTheMappingBoxByKeysAndAccessibilityAsByCli
             EXPECT_EQ(Stored(PROFILE_SECTION_MAPPING_SWITCH, PROFILE_KEY_MAPPING_CHECK), on ? 1 : 0);
         }
     }
+    EXPECT_TRUE(m_boxes.empty());
+}
+
+// Once the mapping is on, the grid is one stop of the Tab order: the arrow keys move through its
+// cells; Tab and Shift+Tab, with Ctrl as well, go on to its buttons or back to the box, also from a
+// cell being edited, whose text is kept. So every control is reached by Tab, round to the grid.
+TEST_F(AdvanceSettings, TabLeavesTheGridForTheNextControlAndTheArrowsMoveWithinIt) {
+    CDlgAdvanceSettings* dialog = Open();
+    ASSERT_TRUE(ActivateWindow(dialog));
+    Click(dialog->m_checkEditNames);
+    QTableWidget* grid = dialog->m_wndFolderGrid;
+    const auto focus = [] { return QApplication::focusWidget(); };
+    const auto intoGrid = [grid] {
+        grid->setFocus(Qt::TabFocusReason);
+        grid->setCurrentCell(0, 1);
+    };
+    intoGrid();
+    QTest::keyClick(grid, Qt::Key_Down);
+    QTest::keyClick(grid, Qt::Key_Right);
+    EXPECT_EQ(focus(), grid);
+    EXPECT_EQ(grid->currentRow(), 1);
+    EXPECT_EQ(grid->currentColumn(), 2);
+
+    const struct {
+        Qt::KeyboardModifiers modifiers;
+        QWidget* to;
+    } tabs[] = {{Qt::NoModifier, dialog->m_buttonAddUserFolder},
+                {Qt::ShiftModifier, dialog->m_checkEditNames},
+                {Qt::ControlModifier, dialog->m_buttonAddUserFolder},
+                {Qt::ControlModifier | Qt::ShiftModifier, dialog->m_checkEditNames}};
+    for (const auto& tab : tabs) {
+        SCOPED_TRACE(QKeySequence(Qt::Key_Tab | tab.modifiers).toString().toStdString());
+        intoGrid();
+        QTest::keyClick(grid, Qt::Key_Tab, tab.modifiers);
+        EXPECT_EQ(focus(), tab.to);
+        EXPECT_EQ(grid->currentRow(), 0) << "no cell moved";
+        EXPECT_EQ(grid->currentColumn(), 1) << "no cell moved";
+    }
+
+    intoGrid();
+    QTest::keyClick(grid, Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(grid->model()->index(0, 1)));
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "Posteingang");
+    QTest::keyClick(editor, Qt::Key_Tab);
+    EXPECT_EQ(grid->item(0, 1)->text(), "Posteingang");
+    EXPECT_EQ(focus(), dialog->m_buttonAddUserFolder);
+    EXPECT_EQ(grid->indexWidget(grid->model()->index(0, 2)), nullptr) << "no editor in the next cell";
+
+    QList<QWidget*> round{grid};
+    grid->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 12; ++i) {
+        QTest::keyClick(focus(), Qt::Key_Tab);
+        if (focus() == grid)
+            break;
+        round << focus();
+    }
+    EXPECT_EQ(round, (QList<QWidget*>{grid, dialog->m_buttonAddUserFolder, dialog->m_buttonRemoveFolder,
+                                      dialog->m_buttonUseDefault, dialog->m_buttonApply, dialog->m_buttonOK,
+                                      dialog->m_buttonCancel, dialog->m_checkListAllViews,
+                                      dialog->m_checkEditNames}));
     EXPECT_TRUE(m_boxes.empty());
 }
 

@@ -242,6 +242,42 @@ TEST_F(DatabaseFilesDialogTest, WithoutTheCheckBoxTheDefaultGroupAndCancelGivesN
     EXPECT_EQ(none.FileCount(), 0);
 }
 
+// Enter presses the button that has the focus, not Ok: Add From Local adds from the chooser with the
+// list still empty, and Cancel (reached by Tab) ends the dialog without the file. From the list, where
+// no button has the focus, Enter presses Ok.
+TEST_F(DatabaseFilesDialogTest, EnterPressesTheFocusedButtonAndOkOnlyFromElsewhere) {
+    ASSERT_TRUE(ActivateWindow(&m_dialog));
+    const QString file = NewFile("jdoe.nsf");
+    SetOpenFilesChooser(
+        [file](QWidget*, const QString&, const QString&, const QString&) { return QStringList{file}; });
+    m_dialog.m_buttonAddLocal->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(m_dialog.m_buttonAddLocal, Qt::Key_Return);
+    EXPECT_EQ(Rows(0), QStringList{file});
+    EXPECT_TRUE(m_boxes.Take().isEmpty()) << "Ok was not pressed";
+    ASSERT_TRUE(m_dialog.isVisible());
+
+    for (int i = 0; i < 12 && QApplication::focusWidget() != m_dialog.m_buttonCancel; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), m_dialog.m_buttonCancel);
+    QTest::keyClick(m_dialog.m_buttonCancel, Qt::Key_Return);
+    EXPECT_FALSE(m_dialog.isVisible());
+    FileGroup cancelled;
+    m_dialog.CopyResult(&cancelled);
+    EXPECT_EQ(cancelled.FileCount(), 0);
+
+    CDlgSelectDatabaseFiles dialog;
+    dialog.show();
+    ASSERT_TRUE(ActivateWindow(&dialog));
+    QTest::mouseClick(dialog.m_buttonAddLocal, Qt::LeftButton);
+    dialog.m_listFiles->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(dialog.m_listFiles, Qt::Key_Return);
+    EXPECT_FALSE(dialog.isVisible());
+    FileGroup added;
+    dialog.CopyResult(&added);
+    EXPECT_EQ(added.Files, QStringList{file});
+    EXPECT_TRUE(m_boxes.Take().isEmpty());
+}
+
 // Add From Local opens the file chooser where the user's databases are, the data folder of the Notes
 // installation, with a title that says what to pick (not the program's folder and "Open").
 TEST(DatabaseFileChooser, OpensInTheNotesDataFolderAndSaysWhatToPick) {

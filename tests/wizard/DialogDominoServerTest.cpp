@@ -334,10 +334,10 @@ TEST_F(DominoServerDialogTest, StopEndsTheListingAndNeverLeavesTheReaderStopped)
         EXPECT_EQ(m_dialog.m_labelStatus->text(), DOMINO_LISTING);
         ExpectBusyLook(true);
 
-        // Neither closing nor the keys end the dialog while the worker runs.
+        // Neither the close box nor Escape ends the dialog while the worker runs: both say to wait.
         m_dialog.close();
-        EXPECT_EQ(m_boxes.Take(), QStringList{DOMINO_WAIT_FOR_SEARCH});
         QTest::keyClick(&m_dialog, Qt::Key_Escape);
+        EXPECT_EQ(m_boxes.Take(), QStringList(2, DOMINO_WAIT_FOR_SEARCH));
         EXPECT_TRUE(m_dialog.isVisible());
 
         m_boxes.questionReply = reply;
@@ -359,16 +359,57 @@ TEST_F(DominoServerDialogTest, StopEndsTheListingAndNeverLeavesTheReaderStopped)
     }
 }
 
-TEST_F(DominoServerDialogTest, EnterAndEscapeDoNotEndTheDialogAndFinishDoes) {
-    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+// Enter presses the focused button; from anywhere else it presses none (the dialog has no default
+// button), so it never ends the dialog. Escape ends it as the close box does.
+TEST_F(DominoServerDialogTest, EnterPressesTheFocusedButtonOnlyAndEscapeEndsTheDialog) {
+    ASSERT_TRUE(ActivateWindow(&m_dialog));
+    m_dialog.m_editServer->setFocus(Qt::TabFocusReason);
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter})
         QTest::keyClick(m_dialog.m_editServer, key);
-        QTest::keyClick(&m_dialog, key);
-    }
     EXPECT_TRUE(m_dialog.isVisible());
-    EXPECT_TRUE(Texts(m_dialog.m_listServers).isEmpty()); // Enter did not press a button either
-    Click(m_dialog.m_buttonFinish);
+    EXPECT_TRUE(Texts(m_dialog.m_listServers).isEmpty()) << "no button was pressed";
+    EXPECT_TRUE(m_boxes.Take().isEmpty());
+
+    const auto enterOn = [](QPushButton* button) {
+        button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(button, Qt::Key_Return);
+    };
+    enterOn(m_dialog.m_buttonAddServer);
+    EXPECT_EQ(Texts(m_dialog.m_listServers), QStringList{LOCAL_COMPUTER_SERVER_NAME});
+    m_boxes.questionReply = IDNO;
+    enterOn(m_dialog.m_buttonSearch);
+    EXPECT_EQ(m_boxes.Take(), QStringList{DOMINO_SEARCH_QUESTION});
+    ASSERT_NO_FATAL_FAILURE(ListServer(LOCAL_COMPUTER_SERVER_NAME));
+    ASSERT_EQ(m_dialog.m_listDatabases->topLevelItemCount(), 1);
+    m_dialog.m_listDatabases->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+    enterOn(m_dialog.m_buttonSelectAll);
+    EXPECT_EQ(m_dialog.m_listDatabases->topLevelItem(0)->checkState(0), Qt::Checked);
+    enterOn(m_dialog.m_buttonFinish);
     EXPECT_FALSE(m_dialog.isVisible());
     EXPECT_EQ(m_dialog.result(), QDialog::Accepted);
+
+    m_dialog.show();
+    ASSERT_TRUE(ActivateWindow(&m_dialog));
+    m_dialog.m_editServer->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(m_dialog.m_editServer, Qt::Key_Escape);
+    EXPECT_FALSE(m_dialog.isVisible());
+    EXPECT_EQ(m_dialog.result(), QDialog::Rejected);
+    EXPECT_TRUE(m_boxes.Take().isEmpty());
+}
+
+// A mouse press selects the server under it; the server is listed once the button is let go.
+TEST_F(DominoServerDialogTest, AServerIsListedWhenTheMouseButtonIsLetGo) {
+    AddServer(SERVER);
+    QTreeWidget* servers = m_dialog.m_listServers;
+    const QPoint row = servers->visualItemRect(servers->topLevelItem(0)).center();
+    QTest::mousePress(servers->viewport(), Qt::LeftButton, {}, row);
+    EXPECT_EQ(servers->selectedItems().size(), 1);
+    EXPECT_FALSE(m_dialog.IsBusy());
+    EXPECT_EQ(m_listing.listings, 0);
+    QTest::mouseRelease(servers->viewport(), Qt::LeftButton, {}, row);
+    ASSERT_TRUE(WaitFor([&] { return !m_dialog.IsBusy(); }, 20000));
+    EXPECT_EQ(m_listing.listings, 1);
+    EXPECT_EQ(Texts(m_dialog.m_listDatabases).size(), 3);
 }
 
 TEST_F(DominoServerDialogTest, ClosingTheDialogWhileAListingRunsWaitsForItAndClearsTheStop) {
@@ -387,83 +428,99 @@ TEST_F(DominoServerDialogTest, ClosingTheDialogWhileAListingRunsWaitsForItAndCle
     EXPECT_FALSE(m_reader.m_bCancel);
 }
 
-// The keyboard and accessibility clients list a server's databases as the mouse does: the selection
-// lists the server it moves to, Enter and Space list the selected one again, and the focus stays in
-// the list throughout. While a listing runs the list takes no change, so the databases shown always
-// belong to the server shown selected, and Add hands over that server.
-TEST_F(DominoServerDialogTest, KeysAndAccessibilityListAServerAndTheFocusStaysInTheList) {
+// By keys the server list is a list like any other: the arrow keys, Home and End move the selection
+// and list nothing on the way; Enter and Space list the selected server; a screen reader's selection
+// lists it as a click does. While a listing runs the list keeps the server it lists, and the keys it
+// does not take behave as anywhere in the dialog: Escape says to wait, Enter presses nothing.
+TEST_F(DominoServerDialogTest, ArrowsMoveTheSelectionOnlyAndEnterSpaceOrAScreenReaderList) {
     AddServer(LOCAL_COMPUTER_SERVER_NAME);
-    AddServer(SERVER); // listed first
+    AddServer(SERVER);
+    AddServer(EMPTY_SERVER); // the list: EMPTY_SERVER, SERVER, the local computer
     QTreeWidget* servers = m_dialog.m_listServers;
-    QApplication::setActiveWindow(&m_dialog);
-    servers->setFocus();
-    ASSERT_TRUE(WaitFor([&] { return servers->hasFocus(); }));
+    ASSERT_TRUE(ActivateWindow(&m_dialog));
+    servers->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(servers->hasFocus());
     const auto selected = [&] {
         const QList<QTreeWidgetItem*> rows = servers->selectedItems();
         return rows.isEmpty() ? QString() : rows.first()->text(0);
     };
+    const auto serverRow = [&](const QString& name) -> QAccessibleInterface* {
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(servers);
+        for (int i = 0; i < list->childCount(); ++i)
+            if (list->child(i)->text(QAccessible::Name) == name)
+                return list->child(i);
+        return nullptr;
+    };
 
-    // The list's first row is current once it has the focus; Space selects and lists it.
     ASSERT_EQ(servers->currentItem(), servers->topLevelItem(0));
+    for (const Qt::Key key :
+         {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_End, Qt::Key_Home, Qt::Key_Down})
+        QTest::keyClick(servers, key);
+    EXPECT_EQ(selected(), SERVER.toUpper());
+    EXPECT_FALSE(m_dialog.IsBusy());
+    EXPECT_EQ(m_listing.listings, 0);
+    EXPECT_TRUE(Texts(m_dialog.m_listDatabases).isEmpty());
+
+    QTest::keyClick(servers, Qt::Key_Return);
+    ASSERT_TRUE(WaitFor([&] { return !m_dialog.IsBusy(); }, 20000));
+    EXPECT_EQ(Texts(m_dialog.m_listDatabases).size(), 3);
+    m_dialog.m_listDatabases->clear();
     QTest::keyClick(servers, Qt::Key_Space);
     ASSERT_TRUE(WaitFor([&] { return !m_dialog.IsBusy(); }, 20000));
-    EXPECT_EQ(selected(), SERVER.toUpper());
     EXPECT_EQ(Texts(m_dialog.m_listDatabases).size(), 3);
-    EXPECT_EQ(m_listing.listings, 1);
+    EXPECT_EQ(m_listing.listings, 2);
 
-    // Down lists the local computer; held in the listing, Up and an accessibility client's
-    // selection change nothing, and the focus stays in the list.
+    // Down to the local computer lists nothing; Space lists it and is held in the listing.
     QSemaphore gate;
     m_listing.gate = &gate;
     QTest::keyClick(servers, Qt::Key_Down);
+    EXPECT_EQ(m_listing.listings, 2);
+    QTest::keyClick(servers, Qt::Key_Space);
     ASSERT_TRUE(m_listing.listingStarted.tryAcquire(1, 10000));
     ExpectBusyLook(true);
-    EXPECT_TRUE(servers->hasFocus());
-    QTest::keyClick(servers, Qt::Key_Up);
-    QTest::keyClick(servers, Qt::Key_Space);
-    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(servers);
-    QAccessibleInterface* serverRow = nullptr;
-    for (int i = 0; i < list->childCount(); ++i)
-        if (list->child(i)->text(QAccessible::Name) == SERVER.toUpper())
-            serverRow = list->child(i);
-    ASSERT_NE(serverRow, nullptr);
-    ASSERT_NE(serverRow->actionInterface(), nullptr);
-    serverRow->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    for (const Qt::Key key : {Qt::Key_Up, Qt::Key_Space, Qt::Key_Return, Qt::Key_Home})
+        QTest::keyClick(servers, key);
+    ASSERT_NE(serverRow(SERVER.toUpper()), nullptr);
+    serverRow(SERVER.toUpper())->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
     EXPECT_EQ(selected(), LOCAL_COMPUTER_SERVER_NAME);
     EXPECT_EQ(servers->currentItem()->text(0), LOCAL_COMPUTER_SERVER_NAME);
-    EXPECT_TRUE(Texts(m_dialog.m_listDatabases).isEmpty()) << "the other server's databases are gone";
+    EXPECT_TRUE(servers->hasFocus());
+    EXPECT_TRUE(m_boxes.Take().isEmpty());
+    QTest::keyClick(servers, Qt::Key_Escape);
+    EXPECT_EQ(m_boxes.Take(), QStringList{DOMINO_WAIT_FOR_SEARCH});
+    EXPECT_TRUE(m_dialog.isVisible());
     gate.release();
     ASSERT_TRUE(WaitFor([&] { return !m_dialog.IsBusy(); }, 20000));
     m_listing.gate = nullptr;
+    EXPECT_EQ(m_listing.listings, 3);
     EXPECT_TRUE(servers->hasFocus());
-    EXPECT_EQ(selected(), LOCAL_COMPUTER_SERVER_NAME);
     EXPECT_EQ(Texts(m_dialog.m_listDatabases), QStringList{"mail/jweiss.nsf"});
-    EXPECT_EQ(m_listing.listings, 2);
 
-    // Enter and Space list the selected server again (after Add emptied the list, say).
-    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
-        m_dialog.m_listDatabases->clear();
-        QTest::keyClick(servers, key);
-        ASSERT_TRUE(WaitFor([&] { return !m_dialog.IsBusy(); }, 20000));
-        EXPECT_EQ(Texts(m_dialog.m_listDatabases), QStringList{"mail/jweiss.nsf"}) << int(key);
-    }
-    EXPECT_EQ(m_listing.listings, 4);
-    EXPECT_TRUE(m_dialog.isVisible()) << "Enter did not end the dialog";
-
-    // The accessibility action on the server's row lists it, and Add hands over that server.
-    serverRow = nullptr;
-    for (int i = 0; i < list->childCount(); ++i)
-        if (list->child(i)->text(QAccessible::Name) == SERVER.toUpper())
-            serverRow = list->child(i);
-    ASSERT_NE(serverRow, nullptr);
-    serverRow->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
-    ASSERT_TRUE(WaitFor([&] { return !m_dialog.IsBusy(); }, 20000));
+    // Up moves the selection away; Add hands over the databases shown with the server they belong to.
+    QTest::keyClick(servers, Qt::Key_Up);
     EXPECT_EQ(selected(), SERVER.toUpper());
-    EXPECT_EQ(Texts(m_dialog.m_listDatabases).size(), 3);
     Click(m_dialog.m_buttonAdd);
     ASSERT_EQ(m_owner.calls.size(), 1u);
-    EXPECT_EQ(m_owner.calls[0].server, SERVER.toUpper());
-    EXPECT_EQ(m_owner.calls[0].paths.size(), 3);
+    EXPECT_EQ(m_owner.calls[0].server, "");
+    EXPECT_EQ(m_owner.calls[0].paths, QStringList{"mail/jweiss.nsf"});
+    EXPECT_EQ(m_boxes.Take(), QStringList{DOMINO_FILES_ADDED});
+
+    // A screen reader's selection of a server lists it, and Add hands over that server.
+    ASSERT_NE(serverRow(EMPTY_SERVER.toUpper()), nullptr);
+    serverRow(EMPTY_SERVER.toUpper())
+        ->actionInterface()
+        ->doAction(QAccessibleActionInterface::toggleAction());
+    ASSERT_TRUE(WaitFor([&] { return !m_dialog.IsBusy(); }, 20000));
+    EXPECT_EQ(selected(), EMPTY_SERVER.toUpper());
+    EXPECT_EQ(m_listing.listings, 4);
+    EXPECT_EQ(m_boxes.Take(), QStringList{NO_DATABASE_ON_SERVER_ERROR});
+    serverRow(SERVER.toUpper())->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    ASSERT_TRUE(WaitFor([&] { return !m_dialog.IsBusy(); }, 20000));
+    EXPECT_EQ(selected(), SERVER.toUpper());
+    Click(m_dialog.m_buttonAdd);
+    ASSERT_EQ(m_owner.calls.size(), 2u);
+    EXPECT_EQ(m_owner.calls[1].server, SERVER.toUpper());
+    EXPECT_EQ(m_owner.calls[1].paths.size(), 3);
     EXPECT_EQ(m_boxes.Take(), QStringList{DOMINO_FILES_ADDED});
 }
 

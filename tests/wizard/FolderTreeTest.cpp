@@ -188,7 +188,7 @@ TEST_F(FolderTreeTest, SpaceAndTheAccessibilityToggleCheckASubtreeAsTheMouseDoes
     };
     for (const auto& route : routes) {
         SCOPED_TRACE(route.how);
-        for (const QString& path : {"Folders", "Folders\\Projects", "Folders\\Projects\\2026", "Folders\\Old"})
+        for (const char* path : {"Folders", "Folders\\Projects", "Folders\\Projects\\2026", "Folders\\Old"})
             Find(*m_tree, path)->setCheckState(0, Qt::Unchecked);
         route.toggle(folders);
         EXPECT_EQ(Shape(*m_tree), QStringList({"NSF File +", "NSF File/Folders +", "NSF File/Folders/Projects +",
@@ -556,4 +556,35 @@ TEST_F(ItemListTest, ClicksAndArrowKeysSelectTheRowsItem) {
     QTest::keyClick(grid, Qt::Key_Down);
     QTest::keyClick(grid, Qt::Key_Up);
     EXPECT_EQ(m_page.received, QStringList({"item 502 row 2", "item 503 row 3", "item 502 row 2"}));
+}
+
+// Ctrl+Home and Ctrl+End preview the row they land on once, whether Ctrl or the other key is let go
+// first.
+TEST_F(ItemListTest, CtrlHomeAndCtrlEndPreviewOnceWhicheverKeyIsLetGoFirst) {
+    for (quint32 i = 1; i <= 3; ++i)
+        AddRow(11, 500 + i, QString("R%1").arg(i));
+    QTableView* grid = m_list->GetGrid();
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(1, 0));
+    const struct {
+        Qt::Key key;
+        bool ctrlFirst;
+        QString previewed;
+    } cases[] = {{Qt::Key_Home, true, "item 501 row 1"},
+                 {Qt::Key_End, true, "item 503 row 3"},
+                 {Qt::Key_Home, false, "item 501 row 1"},
+                 {Qt::Key_End, false, "item 503 row 3"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(
+            QString("%1, Ctrl let go %2").arg(c.key).arg(c.ctrlFirst ? "first" : "last").toStdString());
+        m_page.received.clear();
+        QTest::keyPress(grid, c.key, Qt::ControlModifier); // Ctrl goes down first
+        if (c.ctrlFirst) {
+            QTest::keyRelease(grid, Qt::Key_Control);
+            QTest::keyRelease(grid, c.key);
+        } else {
+            QTest::keyRelease(grid, c.key, Qt::ControlModifier); // then Ctrl
+        }
+        EXPECT_EQ(m_page.received, QStringList{c.previewed});
+    }
 }

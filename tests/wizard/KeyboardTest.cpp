@@ -212,6 +212,50 @@ TEST_F(KeyboardTest, TabGoesRoundEachStepBothWaysAndEnterAndAltLettersPressButto
     EXPECT_TRUE(boxes.Take().isEmpty());
 }
 
+// The first step's dialogs by keys: in the database dialog Enter presses the focused button (Cancel
+// adds nothing, Add From Local adds a file even to an empty list) and Ok only from elsewhere; Escape
+// cancels the options sheet of Export, as its Cancel does, and no run starts.
+TEST_F(KeyboardTest, EnterPressesTheFocusedButtonAndEscapeCancelsTheOptionsSheet) {
+    SetOpenFilesChooser([this](QWidget*, const QString&, const QString&, const QString&) {
+        return QStringList{LocalPath("mail/alpha.nsf")};
+    });
+    // Each time: Enter on Add From Local with the list empty, then on Cancel, or in the list.
+    for (const bool cancel : {true, false}) {
+        WhenModalWhile<CDlgSelectDatabaseFiles>(&watches, [cancel](CDlgSelectDatabaseFiles* dialog) {
+            ASSERT_TRUE(Active(dialog));
+            ASSERT_TRUE(TabTo(dialog->m_buttonAddLocal));
+            Key(Qt::Key_Return);
+            ASSERT_TRUE(WaitFor([dialog] { return dialog->m_listFiles->topLevelItemCount() == 1; }));
+            ASSERT_TRUE(dialog->isVisible());
+            if (cancel)
+                ASSERT_TRUE(TabTo(dialog->m_buttonCancel));
+            else
+                ASSERT_TRUE(TabTo(dialog->m_listFiles));
+            Key(Qt::Key_Return);
+        });
+        ASSERT_TRUE(TabTo("Add File(s)"));
+        Key(Qt::Key_Return);
+        BackInTheWindow();
+        EXPECT_EQ(source->m_pFileList->GetRowCount(), cancel ? 0 : 1) << (cancel ? "Cancel" : "Ok");
+        EXPECT_TRUE(boxes.Take().isEmpty()) << "no \"" << DATABASE_FILES_NONE.toStdString() << "\"";
+    }
+
+    int sheets = 0;
+    WhenModalWhile<CFilterAndMigrationPropertySheet>(
+        &watches, [&sheets](CFilterAndMigrationPropertySheet* sheet) {
+            ++sheets;
+            ASSERT_TRUE(Active(sheet));
+            ASSERT_TRUE(TabTo(sheet->m_pDestinationPage->m_editDestination));
+            Key(Qt::Key_Escape);
+        });
+    ASSERT_TRUE(TabTo("Export"));
+    Key(Qt::Key_Return);
+    EXPECT_EQ(sheets, 1);
+    EXPECT_EQ(frame->m_pMainView->GetCurrentTab(), int(TAB_SELECT_FILES));
+    EXPECT_FALSE(save->IsRunning());
+    EXPECT_TRUE(boxes.Take().isEmpty());
+}
+
 TEST_F(KeyboardTest, TabGoesRoundTheFolderStepFromTheTreeToExport) {
     frame->SetNsfPath(LocalPath("mail/alpha.nsf"));
     frame->SetGroupName(DEFAULT_GROUP_NAME);

@@ -59,6 +59,17 @@ template <class T> void WhenModalWhile(QObject* owner, std::function<void(T*)> a
     timer->start();
 }
 
+// True once `window` is the active window, so its keys go to its focused control; asks for it again
+// while it waits, as a window manager gives it on a click.
+inline bool ActivateWindow(QWidget* window) {
+    return WaitFor([window] {
+        if (QApplication::activeWindow() == window)
+            return true;
+        window->activateWindow();
+        return false;
+    });
+}
+
 template <class T> void WhenModal(std::function<void(T*)> act) {
     WhenModalWhile<T>(nullptr, std::move(act));
 }

@@ -300,19 +300,38 @@ TEST_F(OptionsSheetTest, RangesAreAddedAndRemovedByTheirOwnRow) {
     EXPECT_TRUE(m_boxes.Take().isEmpty());
 }
 
-TEST_F(OptionsSheetTest, EscapeLeavesTheSheetOpenAndTheCloseBoxCancels) {
+// Escape cancels the sheet as its Cancel does, from any page; so does the close box.
+TEST_F(OptionsSheetTest, EscapeAndTheCloseBoxCancelTheSheetAsItsCancelDoes) {
     EXPECT_EQ(m_sheet.windowTitle(), OPTIONS_SHEET_TITLE);
-    m_sheet.m_pDestinationPage->m_editDestination->setFocus();
-    QTest::keyClick(m_sheet.m_pDestinationPage->m_editDestination, Qt::Key_Escape);
-    QTest::keyClick(&m_sheet, Qt::Key_Escape);
-    EXPECT_TRUE(m_sheet.isVisible());
-    GoToDatePage();
-    QTest::keyClick(m_sheet.m_pDatePage->m_comboPeriod, Qt::Key_Escape);
-    EXPECT_TRUE(m_sheet.isVisible());
-
-    m_sheet.close();
+    ASSERT_TRUE(ActivateWindow(&m_sheet));
+    QLineEdit* destination = m_sheet.m_pDestinationPage->m_editDestination;
+    destination->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(destination, Qt::Key_Escape);
     EXPECT_FALSE(m_sheet.isVisible());
     EXPECT_EQ(m_sheet.result(), QDialog::Rejected);
+
+    CFilterAndMigrationPropertySheet sheet;
+    sheet.AddPages();
+    sheet.show();
+    ASSERT_TRUE(ActivateWindow(&sheet));
+    sheet.m_pDestinationPage->m_editDestination->setText(m_dir.path());
+    for (int page = 1; page <= 2; ++page) {
+        Click(sheet.button(QWizard::NextButton));
+        ASSERT_EQ(sheet.currentId(), page);
+    }
+    QComboBox* period = sheet.m_pDatePage->m_comboPeriod;
+    period->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(period, Qt::Key_Escape);
+    EXPECT_FALSE(sheet.isVisible());
+    EXPECT_EQ(sheet.result(), QDialog::Rejected);
+
+    CFilterAndMigrationPropertySheet closed;
+    closed.AddPages();
+    closed.show();
+    closed.close();
+    EXPECT_FALSE(closed.isVisible());
+    EXPECT_EQ(closed.result(), QDialog::Rejected);
+    EXPECT_TRUE(m_boxes.Take().isEmpty());
 }
 
 TEST_F(OptionsSheetTest, FinishYieldsTheDestinationAndTheOptions) {

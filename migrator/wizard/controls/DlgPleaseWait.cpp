@@ -1,5 +1,6 @@
 #include "DlgPleaseWait.h"
 
+#include "DialogSupport.h"
 #include "PercentProgressCtrl.h"
 #include "UiThread.h"
 
@@ -39,15 +40,15 @@ CDlgPleaseWait::CDlgPleaseWait(QWidget* parent) : QDialog(parent) {
     m_pLabel = new CWaitLabel(this);
     m_pLabel->setMinimumSize(360, 70);
     m_pStopButton = new QPushButton(WAIT_STOP_TEXT, this);
-    // Stop is the dialog's one command: Enter presses it when it has the focus, and Escape asks
-    // for it too rather than hiding the dialog while its worker goes on.
-    m_pStopButton->setAutoDefault(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
     layout->addWidget(m_pLabel, 1);
     layout->addWidget(m_pProgress);
     layout->addWidget(m_pStopButton, 0, Qt::AlignHCenter);
     connect(m_pStopButton, &QPushButton::clicked, this, &CDlgPleaseWait::OnStop);
+    // Stop is the dialog's one command: Enter presses it when it has the focus, and Escape asks for
+    // it too (reject) rather than hiding the dialog while its worker goes on.
+    UseDialogKeys(this);
     m_nTimerId = startTimer(WAIT_DIALOG_TIMER_MS);
 }
 

@@ -53,6 +53,7 @@ CDlgAddUserFolder::CDlgAddUserFolder(QWidget* parent) : QDialog(parent) {
 
     connect(m_buttonAdd, &QPushButton::clicked, this, &CDlgAddUserFolder::OnAdd);
     connect(m_buttonCancel, &QPushButton::clicked, this, &QDialog::reject);
+    UseDialogKeys(this);
 }
 
 void CDlgAddUserFolder::GetFolderNames(QString* notesName, QString* groupWiseName) const {

@@ -94,6 +94,8 @@ CDlgAdvanceSettings::CDlgAdvanceSettings(QWidget* parent) : QDialog(parent) {
     connect(m_buttonApply, &QPushButton::clicked, this, &CDlgAdvanceSettings::OnApply);
     connect(m_buttonOK, &QPushButton::clicked, this, &CDlgAdvanceSettings::OnOK);
     connect(m_buttonCancel, &QPushButton::clicked, this, &QDialog::reject);
+    // The grid keeps the arrow keys; Tab goes on from it to its buttons, OK and Cancel.
+    UseDialogKeys(this);
 
     OnInitDialog();
 }

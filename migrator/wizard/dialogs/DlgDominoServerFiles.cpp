@@ -22,6 +22,7 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QThread>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -33,8 +34,24 @@ QString g_strDominoServer;
 namespace {
 IDominoServerListing* g_pProgramListing = nullptr;
 
-QTreeWidget* NewList(const QString& heading) {
-    auto* list = new QTreeWidget;
+// The server list notes while it handles a key itself: the selection the arrow keys, Home, End,
+// Page Up and Down or a typed name move lists no server on the way.
+class CServerList : public QTreeWidget {
+public:
+    bool IsHandlingKey() const { return m_bHandlingKey; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        const QScopedValueRollback<bool> handling(m_bHandlingKey, true);
+        QTreeWidget::keyPressEvent(event);
+    }
+
+private:
+    bool m_bHandlingKey = false;
+};
+
+template <class List = QTreeWidget> List* NewList(const QString& heading) {
+    auto* list = new List;
     list->setHeaderLabels({heading});
     list->setColumnWidth(0, 200);
     list->setRootIsDecorated(false);
@@ -65,10 +82,10 @@ CDlgDominoServerFiles::CDlgDominoServerFiles(QWidget* parent)
     setWindowTitle(DOMINO_FILES_TITLE);
     m_editServer = new QLineEdit;
     NameControl(m_editServer, DOMINO_SERVER_ENTRY_NAME);
-    m_buttonAddServer = NewPlainButton(QStringLiteral("Add &Domino Server"));
-    m_listServers = NewList(DOMINO_SERVER_LIST_HEADING);
-    m_buttonSearch = NewPlainButton(QStringLiteral("&Search Domino Server"));
-    m_buttonStop = NewPlainButton(QStringLiteral("Stop"));
+    m_buttonAddServer = new QPushButton(QStringLiteral("Add &Domino Server"));
+    m_listServers = NewList<CServerList>(DOMINO_SERVER_LIST_HEADING);
+    m_buttonSearch = new QPushButton(QStringLiteral("&Search Domino Server"));
+    m_buttonStop = new QPushButton(QStringLiteral("Stop"));
     m_buttonStop->hide();
     m_labelStatus = new QLabel;
     m_labelStatus->setTextFormat(Qt::PlainText);
@@ -77,13 +94,13 @@ CDlgDominoServerFiles::CDlgDominoServerFiles(QWidget* parent)
     m_animation->setRange(0, 1);
     NameControl(m_animation, DOMINO_ANIMATION_NAME);
     m_listDatabases = NewList(DOMINO_DATABASE_LIST_HEADING);
-    m_buttonSelectAll = NewPlainButton(QStringLiteral("Select A&ll"));
-    m_buttonUnselectAll = NewPlainButton(QStringLiteral("&Un Select All"));
+    m_buttonSelectAll = new QPushButton(QStringLiteral("Select A&ll"));
+    m_buttonUnselectAll = new QPushButton(QStringLiteral("&Un Select All"));
     m_checkMailboxName = new QCheckBox(MAILBOX_NAME_CHECK_TEXT);
     m_comboMailboxName = new CMailboxNameCombo;
     m_comboMailboxName->AddString(MAILBOX_NAME_PLACEHOLDER);
-    m_buttonAdd = NewPlainButton(QStringLiteral("&Add"));
-    m_buttonFinish = NewPlainButton(QStringLiteral("&Finish"));
+    m_buttonAdd = new QPushButton(QStringLiteral("&Add"));
+    m_buttonFinish = new QPushButton(QStringLiteral("&Finish"));
 
     auto* serverRow = new QHBoxLayout;
     serverRow->addWidget(m_editServer, 1);
@@ -116,11 +133,11 @@ CDlgDominoServerFiles::CDlgDominoServerFiles(QWidget* parent)
     connect(m_buttonAddServer, &QPushButton::clicked, this, &CDlgDominoServerFiles::OnAddDominoServer);
     connect(m_buttonSearch, &QPushButton::clicked, this, &CDlgDominoServerFiles::OnSearchDominoServer);
     connect(m_buttonStop, &QPushButton::clicked, this, &CDlgDominoServerFiles::OnStop);
-    // A server is listed when it becomes the selected one, by the mouse, the keys or an accessibility
-    // client; a click, Enter or Space on the selected server lists it again.
+    // A server is listed on a click (once the button is let go), on Enter or Space, and when a screen
+    // reader selects it; the arrow keys only move the selection, so going down the list lists nothing
+    // on the way.
     connect(m_listServers, &QTreeWidget::itemSelectionChanged, this,
             &CDlgDominoServerFiles::OnServerSelectionChanged);
-    connect(m_listServers, &QTreeWidget::itemClicked, this, &CDlgDominoServerFiles::OnServerItemClicked);
     m_listServers->installEventFilter(this);
     m_listServers->viewport()->installEventFilter(this);
     connect(m_buttonSelectAll, &QPushButton::clicked, this, [this] { OnSelectAll(true); });
@@ -130,6 +147,9 @@ CDlgDominoServerFiles::CDlgDominoServerFiles(QWidget* parent)
     connect(m_checkMailboxName, &QCheckBox::toggled, m_comboMailboxName, &QWidget::setEnabled);
     connect(m_comboMailboxName, &CMailboxNameCombo::DropDownOpening, this,
             &CDlgDominoServerFiles::OnMailboxDropDown);
+    // Enter presses the focused button; there is no default button, so Enter anywhere else presses
+    // none and never ends the dialog. Escape ends it as the close box does.
+    UseDialogKeys(this);
 }
 
 CDlgDominoServerFiles::~CDlgDominoServerFiles() {
@@ -178,18 +198,6 @@ void CDlgDominoServerFiles::OnInitDialog() {
     m_checkMailboxName->setEnabled(m_nOwnerKind != 0);
 }
 
-void CDlgDominoServerFiles::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape:
-        event->accept();
-        return;
-    default:
-        QDialog::keyPressEvent(event);
-    }
-}
-
 void CDlgDominoServerFiles::closeEvent(QCloseEvent* event) {
     if (m_bBusy) {
         ShowWarning(DOMINO_WAIT_FOR_SEARCH);
@@ -219,18 +227,21 @@ bool CDlgDominoServerFiles::eventFilter(QObject* watched, QEvent* event) {
         if (m_bBusy)
             return true;
         m_bPressing = true;
-        m_bPressChangedSelection = false;
         break;
     case QEvent::MouseButtonRelease: {
-        m_bPressing = false;
+        const bool pressed = std::exchange(m_bPressing, false);
         if (m_bBusy)
             return true;
         const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton && !m_listServers->itemAt(mouse->position().toPoint())) {
-            // No server is chosen then, so the databases of the last one go from the list.
+        if (!pressed || mouse->button() != Qt::LeftButton)
+            break;
+        // A click: the press selected the server under it, which is listed now that the button is
+        // let go. On empty space no server is chosen, so the databases of the last one go.
+        if (!m_listServers->itemAt(mouse->position().toPoint())) {
+            const QScopedValueRollback<bool> quiet(m_bSelectingQuietly, true);
             m_listServers->clearSelection();
-            OnServerClick();
         }
+        OnServerClick();
         break;
     }
     default:
@@ -241,12 +252,15 @@ bool CDlgDominoServerFiles::eventFilter(QObject* watched, QEvent* event) {
 
 bool CDlgDominoServerFiles::ServerListKey(QKeyEvent* event) {
     const int key = event->key();
-    // Tab and Shift+Tab leave the list as always, to Stop while a worker runs; every other key waits
-    // until the worker has ended, so the list keeps showing the server it lists.
+    // Tab and Shift+Tab leave the list as always, to Stop while a worker runs.
     if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
         return false;
-    if (m_bBusy)
+    if (m_bBusy) {
+        // The list keeps showing the server it lists: its keys go on to the dialog as from any other
+        // control, so Escape says to wait and Enter presses no button.
+        event->ignore();
         return true;
+    }
     const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
     const bool list = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
     if (!list || !plain)
@@ -254,15 +268,16 @@ bool CDlgDominoServerFiles::ServerListKey(QKeyEvent* event) {
     QTreeWidgetItem* current = m_listServers->currentItem();
     if (!current)
         return true;
-    if (current->isSelected())
-        OnServerClick(); // the selected server, listed again
-    else
-        current->setSelected(true); // listed as the selection changes
+    if (!current->isSelected()) {
+        const QScopedValueRollback<bool> quiet(m_bSelectingQuietly, true);
+        current->setSelected(true);
+    }
+    OnServerClick();
     return true;
 }
 
 void CDlgDominoServerFiles::OnServerSelectionChanged() {
-    if (m_bRestoringSelection)
+    if (m_bSelectingQuietly)
         return;
     if (m_bBusy) {
         // A change the list took while a worker runs (an accessibility client's) is undone: the
@@ -270,20 +285,15 @@ void CDlgDominoServerFiles::OnServerSelectionChanged() {
         RestoreServerSelection();
         return;
     }
-    if (m_bPressing)
-        m_bPressChangedSelection = true;
-    OnServerClick();
-}
-
-void CDlgDominoServerFiles::OnServerItemClicked() {
-    // A click that selected its server has listed it already.
-    if (std::exchange(m_bPressChangedSelection, false) || m_bBusy)
+    // A press lists once the button is let go; the keys only move the selection. What is left is a
+    // screen reader's selection, its click.
+    if (m_bPressing || static_cast<CServerList*>(m_listServers)->IsHandlingKey())
         return;
     OnServerClick();
 }
 
 void CDlgDominoServerFiles::RestoreServerSelection() {
-    m_bRestoringSelection = true;
+    const QScopedValueRollback<bool> quiet(m_bSelectingQuietly, true);
     QTreeWidgetItem* held = nullptr;
     for (int i = 0; i < m_listServers->topLevelItemCount() && !m_strHeldServer.isEmpty(); ++i)
         if (m_listServers->topLevelItem(i)->text(0) == m_strHeldServer)
@@ -292,12 +302,11 @@ void CDlgDominoServerFiles::RestoreServerSelection() {
         m_listServers->setCurrentItem(held);
     else
         m_listServers->clearSelection();
-    m_bRestoringSelection = false;
 }
 
 void CDlgDominoServerFiles::SetBusyLook(bool busy) {
     // The server list stays enabled, so the keyboard stays where it is; it takes no change while a
-    // worker runs (see eventFilter and OnServerSelectionChanged).
+    // worker runs (see eventFilter, ServerListKey and OnServerSelectionChanged).
     if (busy) {
         const QList<QTreeWidgetItem*> selected = m_listServers->selectedItems();
         m_strHeldServer = selected.isEmpty() ? QString() : selected.first()->text(0);
@@ -460,7 +469,8 @@ void CDlgDominoServerFiles::OnAdd() {
         ShowWarning(message);
         return;
     }
-    // The databases shown belong to the server they were listed for, the one shown selected.
+    // The databases shown belong to the server they were listed for (the arrow keys may have moved
+    // the selection on since).
     QString server = m_strListedServer;
     if (server.compare(LOCAL_COMPUTER_SERVER_NAME, Qt::CaseInsensitive) == 0)
         server.clear();

@@ -118,11 +118,11 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    // Enter and Escape never end the dialog.
-    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Escape and the close box: the dialog ends, unless a worker runs.
     void reject() override;
-    // A click on the server list's empty space is a click on the list too: it selects no server.
+    // The server list lists a server on a click (once the mouse button is let go), Enter or Space;
+    // a click on its empty space selects no server.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -135,7 +135,6 @@ private:
     void OnMailboxDropDown();
     void EndWorker();
     void OnServerSelectionChanged();
-    void OnServerItemClicked();
     // A key pressed in the server list; true when the list must not see it.
     bool ServerListKey(QKeyEvent* event);
     // Selects the server that was selected when the running worker started.
@@ -153,8 +152,7 @@ private:
     QString m_strListedServer; // the server whose databases the list shows
     QString m_strHeldServer;   // the server selected while a worker runs
     bool m_bPressing = false;  // a mouse button is down on the server list
-    bool m_bPressChangedSelection = false;
-    bool m_bRestoringSelection = false;
+    bool m_bSelectingQuietly = false; // the dialog itself changes the server list's selection
     // Written by the worker, read once it has finished.
     QStringList m_results;
 };

@@ -1,5 +1,6 @@
 #include "DlgLargeItemPrompt.h"
 
+#include "DialogSupport.h"
 #include "UiThread.h"
 #include "WizardSeams.h"
 
@@ -45,6 +46,7 @@ CDlgLargeItemPrompt::CDlgLargeItemPrompt(QWidget* parent)
 
     connect(m_buttonOk, &QPushButton::clicked, this, &CDlgLargeItemPrompt::OnOK);
     connect(m_buttonCancel, &QPushButton::clicked, this, &CDlgLargeItemPrompt::OnCancel);
+    UseDialogKeys(this);
 }
 
 bool CDlgLargeItemPrompt::DoModal() {

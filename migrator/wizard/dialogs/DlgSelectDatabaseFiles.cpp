@@ -51,16 +51,16 @@ CDlgSelectDatabaseFiles::CDlgSelectDatabaseFiles(QWidget* parent) : QDialog(pare
     NameControl(m_listFiles, m_listFiles->headerItem()->text(COLUMN_FILE));
     FitColumnsToHeadings(m_listFiles, m_listFiles->header());
 
-    m_buttonAddLocal = NewPlainButton(QStringLiteral("Add From &Local"));
-    m_buttonAddDomino = NewPlainButton(QStringLiteral("Add &Domino File(s)"));
-    m_buttonRemoveFile = NewPlainButton(QStringLiteral("&Remove File"));
-    m_buttonRemoveAll = NewPlainButton(QStringLiteral("Remove &All Files"));
+    m_buttonAddLocal = new QPushButton(QStringLiteral("Add From &Local"));
+    m_buttonAddDomino = new QPushButton(QStringLiteral("Add &Domino File(s)"));
+    m_buttonRemoveFile = new QPushButton(QStringLiteral("&Remove File"));
+    m_buttonRemoveAll = new QPushButton(QStringLiteral("Remove &All Files"));
     m_checkMailboxName = new QCheckBox(MAILBOX_NAME_CHECK_TEXT);
     m_comboMailboxName = new CMailboxNameCombo;
     m_comboMailboxName->AddString(MAILBOX_NAME_PLACEHOLDER);
     m_buttonOk = new QPushButton(QStringLiteral("&Ok"));
     m_buttonOk->setDefault(true);
-    m_buttonCancel = NewPlainButton(QStringLiteral("&Cancel"));
+    m_buttonCancel = new QPushButton(QStringLiteral("&Cancel"));
 
     auto* addButtons = new QHBoxLayout;
     for (QPushButton* button : {m_buttonAddLocal, m_buttonAddDomino, m_buttonRemoveFile, m_buttonRemoveAll})
@@ -89,6 +89,9 @@ CDlgSelectDatabaseFiles::CDlgSelectDatabaseFiles(QWidget* parent) : QDialog(pare
         if (m_listFiles->topLevelItemCount() > 0)
             m_buttonRemoveFile->setEnabled(!m_listFiles->selectedItems().isEmpty());
     });
+    // Enter presses the focused button (Cancel, Add From Local), and Ok only from a control that is no
+    // button.
+    UseDialogKeys(this);
 }
 
 void CDlgSelectDatabaseFiles::showEvent(QShowEvent* event) {

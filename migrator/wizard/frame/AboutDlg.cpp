@@ -1,5 +1,6 @@
 #include "AboutDlg.h"
 
+#include "DialogSupport.h"
 #include "MainFrame.h"
 
 #include <QDialogButtonBox>
@@ -28,4 +29,5 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(row);
     layout->addWidget(buttons);
+    UseDialogKeys(this);
 }

@@ -55,6 +55,7 @@ CDlgDateRange::CDlgDateRange(const QList<DateRange>* ranges, QWidget* parent)
 
     connect(m_buttonAdd, &QPushButton::clicked, this, &CDlgDateRange::OnAdd);
     connect(m_buttonCancel, &QPushButton::clicked, this, &QDialog::reject);
+    UseDialogKeys(this);
 }
 
 void CDlgDateRange::OnAdd() {

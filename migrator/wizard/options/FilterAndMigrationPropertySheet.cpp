@@ -1,11 +1,10 @@
 #include "FilterAndMigrationPropertySheet.h"
 
+#include "DialogSupport.h"
 #include "DlgSaveTextType.h"
 #include "FilterByItemProperty.h"
 #include "FilterOnItemType.h"
 #include "GroupWiseMailBoxDestination.h"
-
-#include <QKeyEvent>
 
 CFilterAndMigrationPropertySheet::CFilterAndMigrationPropertySheet(QWidget* parent) : QWizard(parent) {
     setWindowTitle(OPTIONS_SHEET_CAPTION);
@@ -26,6 +25,9 @@ void CFilterAndMigrationPropertySheet::AddPages() {
     addPage(m_pItemTypePage);
     addPage(m_pDatePage);
     addPage(m_pSaveTextTypePage);
+    // Escape cancels the sheet as its Cancel does; Enter presses the focused button (Back, Browse),
+    // and Next or Finish from anywhere else.
+    UseDialogKeys(this);
 }
 
 QString CFilterAndMigrationPropertySheet::GetMailboxDestination() const {
@@ -47,12 +49,4 @@ MigrationOptions CFilterAndMigrationPropertySheet::GetMigrationOptions() const {
 void CFilterAndMigrationPropertySheet::showEvent(QShowEvent* event) {
     setWindowTitle(OPTIONS_SHEET_TITLE);
     QWizard::showEvent(event);
-}
-
-void CFilterAndMigrationPropertySheet::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QWizard::keyPressEvent(event);
 }

@@ -42,6 +42,4 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    // Escape does not end the sheet: a wrong key must not throw the answers away.
-    void keyPressEvent(QKeyEvent* event) override;
 };

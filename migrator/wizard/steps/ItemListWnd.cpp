@@ -395,9 +395,15 @@ bool CItemListWnd::eventFilter(QObject* watched, QEvent* event) {
         m_bMouseDown = false;
     if (watched == m_pGrid && event->type() == QEvent::FocusOut)
         m_bKeyDown = m_bMouseDown = false;
-    if (watched == m_pGrid && event->type() == QEvent::KeyPress)
+    // Ctrl, Shift and the like move nothing themselves: Ctrl+Home previews once, when Home is let go,
+    // whether Ctrl is let go before or after it.
+    static const QSet<int> modifiers = {Qt::Key_Control, Qt::Key_Shift, Qt::Key_Alt, Qt::Key_AltGr,
+                                        Qt::Key_Meta};
+    const bool modifierKey = (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
+                             modifiers.contains(static_cast<QKeyEvent*>(event)->key());
+    if (watched == m_pGrid && event->type() == QEvent::KeyPress && !modifierKey)
         m_bKeyDown = true;
-    if (watched == m_pGrid && event->type() == QEvent::KeyRelease) {
+    if (watched == m_pGrid && event->type() == QEvent::KeyRelease && !modifierKey) {
         auto* key = static_cast<QKeyEvent*>(event);
         // Each key that moves the current row previews where it landed once the key is let go (not
         // each row an auto-repeat passes); so does any other key that changed the selection.

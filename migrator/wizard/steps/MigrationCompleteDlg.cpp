@@ -1,5 +1,7 @@
 #include "MigrationCompleteDlg.h"
 
+#include "DialogSupport.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -44,4 +46,5 @@ CMigrationCompleteDlg::CMigrationCompleteDlg(QWidget* parent, const QString& sho
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(row);
     layout->addWidget(ok, 0, Qt::AlignRight);
+    UseDialogKeys(this);
 }

@@ -1,17 +1,23 @@
 #pragma once
 // Small pieces the wizard's dialogs share.
 class QAbstractItemView;
+class QDialog;
 class QHeaderView;
 class QLabel;
-class QPushButton;
 class QString;
 class QWidget;
 
 // A box with the exclamation icon, an OK button and no caption: how a dialog refuses an input.
 void ShowWarning(const QString& text);
 
-// A push button that Enter does not press for being the focused one (not an auto-default button).
-QPushButton* NewPlainButton(const QString& text);
+// The keys every dialog of the program answers alike; called once the dialog's controls exist.
+// - Enter presses the focused push button; with the focus on anything else it presses the dialog's
+//   default button (nothing in a dialog without one, and nothing when that button is disabled).
+//   A control that uses Enter itself (a cell being edited, a server list) keeps it.
+// - Escape does what the dialog's Cancel, or its close box, does: reject().
+// - Lists and grids keep the arrow keys; Tab and Shift+Tab, with Ctrl as well, go on from them to the
+//   next or previous control, also from a cell being edited, whose text is kept.
+void UseDialogKeys(QDialog* dialog);
 
 // Gives a control the accessible name a person reads for it: `visibleText` (a label, heading or
 // caption shown with it) without its "&" marks and a closing colon. An editable combo box or a date
