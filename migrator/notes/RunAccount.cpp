@@ -242,7 +242,15 @@ struct Shortfall {
 QString Sentence(const QStringList& parts) {
     if (parts.isEmpty())
         return QString();
-    QString text = parts.join(QStringLiteral("; ")) + QLatin1Char('.');
+    // A part may be a sentence of its own (an error's text, "... No space left on device."): its full
+    // stop would stand before the semicolon that joins it to the next. An ellipsis stays.
+    QStringList clauses;
+    for (QString part : parts) {
+        if (part.endsWith(QLatin1Char('.')) && !part.endsWith(QLatin1String("..")))
+            part.chop(1);
+        clauses << part;
+    }
+    QString text = clauses.join(QStringLiteral("; ")) + QLatin1Char('.');
     text[0] = text[0].toUpper();
     return text;
 }
