@@ -2,6 +2,7 @@
 
 #include "EngineDlg.h"
 #include "ExchangeFileReader.h"
+#include "OsPrintableText.h"
 #include "OsProcess.h"
 #include "StarterReport.h"
 
@@ -10,7 +11,7 @@ int CEngineApp::InitInstance(const QString& commandLine) {
     QString error;
     if (!CheckHandedExchangeFolder(&error)) {
         // Not written into that folder: it is the one that cannot be trusted.
-        qCCritical(lcEngine).noquote() << error;
+        qCCritical(lcEngine).noquote() << PrintableText(error);
         return 1;
     }
     CEngineDlg dialog;

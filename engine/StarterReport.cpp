@@ -2,6 +2,7 @@
 
 #include "ExchangeFileReader.h"
 #include "OsPaths.h"
+#include "OsPrintableText.h"
 
 #include <QFile>
 
@@ -15,15 +16,17 @@
 Q_LOGGING_CATEGORY(lcEngine, "pavrel.engine", QtInfoMsg)
 
 bool ReportToStarter(const EngineReportEntry& entry) {
+    // Folder names, mailbox paths and the reasons that quote them come from the user's data: they go
+    // to the terminal escaped as every name the programs print, never as they are.
     if (entry.kind == EngineReportEntry::FolderNotMade)
         qCWarning(lcEngine).noquote()
-            << "folder" << entry.askedPath << "not made, its items go to"
-            << (entry.placedIn.isEmpty() ? QStringLiteral("the root") : entry.placedIn) << "-"
-            << entry.reason;
+            << "folder" << PrintableText(entry.askedPath) << "not made, its items go to"
+            << (entry.placedIn.isEmpty() ? QStringLiteral("the root") : PrintableText(entry.placedIn)) << "-"
+            << PrintableText(entry.reason);
     else if (entry.kind == EngineReportEntry::MailboxMade)
-        qCDebug(lcEngine).noquote() << "mailbox made at" << entry.madePath;
+        qCDebug(lcEngine).noquote() << "mailbox made at" << PrintableText(entry.madePath);
     else
-        qCWarning(lcEngine).noquote() << entry.reason;
+        qCWarning(lcEngine).noquote() << PrintableText(entry.reason);
     if (qEnvironmentVariableIsEmpty(EXCHANGE_FOLDER_ENV))
         return false;
     const QString folder = GetExchangeFolder(); // the handed folder, checked private once per run

@@ -2,6 +2,7 @@
 
 #include "OsGuid.h"
 #include "OsPaths.h"
+#include "OsPrintableText.h"
 #include "OsProcess.h"
 
 #include <QElapsedTimer>
@@ -189,8 +190,9 @@ bool CEngineLink::SendFolderName(const QString& folderPath) {
         // A line about another folder (one a report that could not be deleted still held) says
         // nothing about this one.
         if (entry.askedPath != sentPath) {
-            qCWarning(lcLink).noquote() << "the engine's report names the folder" << entry.askedPath
-                                        << "where" << sentPath << "was sent; the line is passed over";
+            qCWarning(lcLink).noquote()
+                << "the engine's report names the folder" << PrintableText(entry.askedPath) << "where"
+                << PrintableText(sentPath) << "was sent; the line is passed over";
             continue;
         }
         m_folderPlacement.madeAsAsked = false;
@@ -198,16 +200,18 @@ bool CEngineLink::SendFolderName(const QString& folderPath) {
         if (entry.kind == EngineReportEntry::NoFolder) {
             nowhere = true;
             m_folderPlacement.placedIn.clear();
-            qCInfo(lcLink).noquote() << "folder" << entry.askedPath
-                                     << "not opened, there is no folder for its items -" << entry.reason;
+            qCInfo(lcLink).noquote() << "folder" << PrintableText(entry.askedPath)
+                                     << "not opened, there is no folder for its items -"
+                                     << PrintableText(entry.reason);
             continue;
         }
         nowhere = false;
         placed = true;
         m_folderPlacement.placedIn = entry.placedIn;
-        qCInfo(lcLink).noquote() << "folder" << entry.askedPath << "not made, its items go to"
-                                 << (entry.placedIn.isEmpty() ? QStringLiteral("the root") : entry.placedIn)
-                                 << "-" << entry.reason;
+        qCInfo(lcLink).noquote() << "folder" << PrintableText(entry.askedPath) << "not made, its items go to"
+                                 << (entry.placedIn.isEmpty() ? QStringLiteral("the root")
+                                                              : PrintableText(entry.placedIn))
+                                 << "-" << PrintableText(entry.reason);
     }
     // A folder answered 0 takes its items only where the engine said they go; without its word
     // nobody can tell where they would arrive, so none are sent.
@@ -229,7 +233,7 @@ QString CEngineLink::TakeRefusalReason() {
         if (entry.kind == EngineReportEntry::Refused)
             reason = entry.reason;
     if (!reason.isEmpty())
-        qCWarning(lcLink).noquote() << "the engine refused the start:" << reason;
+        qCWarning(lcLink).noquote() << "the engine refused the start:" << PrintableText(reason);
     return reason;
 }
 

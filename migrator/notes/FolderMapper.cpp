@@ -14,6 +14,16 @@ QString WithOneTrailingBackslash(QString name) {
         name.chop(1);
     return name + '\\';
 }
+
+// The engine takes a path that begins with a backslash for the mailbox root, whatever follows: the
+// items of a folder named "\Vorne" would land there. Its leading backslashes are passed over, so the
+// folder is made by the rest of its name; a path of backslashes alone still names the root.
+QString WithoutLeadingBackslashes(const QString& path) {
+    qsizetype start = 0;
+    while (start < path.size() && path[start] == '\\')
+        ++start;
+    return start == path.size() ? path : path.mid(start);
+}
 } // namespace
 
 QString GetFolderDisplayName(const QString& name) {
@@ -38,7 +48,7 @@ QString CFolderMapper::MapTargetFolder(const QString& notesFolderPath) const {
 
     const auto profile = OpenProfile();
     if (profile->value(PROFILE_SECTION_MAPPING_SWITCH + '/' + PROFILE_KEY_MAPPING_CHECK, 0).toInt() != 1)
-        return notesFolderPath;
+        return WithoutLeadingBackslashes(notesFolderPath);
 
     for (const FixedFolderRow& row : FIXED_FOLDER_ROWS) {
         if (name.compare(row.folder, Qt::CaseInsensitive) != 0)
@@ -48,14 +58,14 @@ QString CFolderMapper::MapTargetFolder(const QString& notesFolderPath) const {
         const QString target =
             profile->value(PROFILE_SECTION_FIXED_FOLDERS + '/' + row.groupWiseKey, row.groupWiseKey)
                 .toString();
-        return WithOneTrailingBackslash(target);
+        return WithoutLeadingBackslashes(WithOneTrailingBackslash(target));
     }
 
     QString result = notesFolderPath;
     for (int i = 0; i < m_notesFolderNames.size(); ++i)
         if (m_notesFolderNames.at(i).compare(name, Qt::CaseInsensitive) == 0)
             result = WithOneTrailingBackslash(m_groupWiseFolderNames.at(i)); // the last match wins
-    return result;
+    return WithoutLeadingBackslashes(result);
 }
 
 namespace {
@@ -76,6 +86,13 @@ bool CFolderMapper::MigrateFolder(const QString& notesFolderPath, FolderAccount*
     }
     const QString target = MapTargetFolder(notesFolderPath);
     folder.target = target;
+    // A path cut to the record's field would make the engine put the items into the folder of its
+    // first levels, as if they were the folder asked for.
+    using FolderPathField = decltype(CEngineFolderRecord::FolderPath);
+    if (!FolderPathField::Fits(target)) {
+        folder.notRead = REASON_FOLDER_PATH_TOO_LONG.arg(target.size()).arg(FolderPathField::Capacity - 1);
+        return false;
+    }
     // An engine found gone (or ended on a stop) stays so for this run: no folder is tried after it,
     // each would cost seconds of look-ups for nothing.
     if (m_pEngineLink->IsEngineEnded()) {

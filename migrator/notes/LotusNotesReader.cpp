@@ -5,6 +5,7 @@
 #include "ItemValueReaders.h"
 #include "OleDate.h"
 #include "OsPaths.h"
+#include "OsPrintableText.h"
 
 #include <cstring>
 #include <vector>
@@ -73,8 +74,9 @@ QString NotesErrorMessage(LNSTATUS status) {
     return QString::fromLocal8Bit(buffer);
 }
 
-CLotusNotesReader::CLotusNotesReader()
-    : m_strTempFolder(GetPrivateTempFolder()), m_folderStartTime(FromOleDate(0)) {}
+// The exchange folder is not made here: a run writes into its own (SetEngineLink), and a reader that
+// never writes an item's files needs none.
+CLotusNotesReader::CLotusNotesReader() : m_folderStartTime(FromOleDate(0)) {}
 
 void CLotusNotesReader::SetMigrationOptions(const MigrationOptions* options) {
     m_pRunOptions = options;
@@ -224,7 +226,8 @@ bool CLotusNotesReader::OpenListedViewFolder(LNViewFolder& viewFolder) {
         } catch (...) {
         }
         m_unlistedFolders.append({name + TRAILING_SEPARATOR, NotesErrorMessage(status)});
-        qCWarning(lcNotes) << "view or folder" << name << "cannot be opened:" << NotesErrorMessage(status);
+        qCWarning(lcNotes).noquote() << "view or folder" << PrintableText(name)
+                                     << "cannot be opened:" << PrintableText(NotesErrorMessage(status));
         return false;
     }
 }

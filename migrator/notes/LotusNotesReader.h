@@ -179,6 +179,10 @@ public:
     // The link of the run; the exchange folder it made for its engine, when it has one, becomes
     // the folder the items' files are written to.
     void SetEngineLink(CEngineLink* link);
+    // The folder the items' files are written to: the run's exchange folder, or for a reader that
+    // has none the user's private temporary folder (GetPrivateTempFolder), made only now that it is
+    // needed. Empty when there is none to be had.
+    QString ExchangeFolder();
     // The one value that holds the run's choices (kinds, date filter, body format); null gives every
     // kind, no date filter and plain-text bodies. Setting it fills m_bodyFormat and m_pDateFilter from
     // it, and the item loop fills them afresh from it at every folder (ApplyMigrationOptions), so the
@@ -250,7 +254,9 @@ public:
     BodyFormat m_bodyFormat = BODY_FORMAT_TEXT;
     bool m_bAskBeforeLargePreview = true;
     bool m_bPreviewLargeBodies = true;
-    QString m_strTempFolder;    // the private exchange folder, with one trailing separator
+    // The exchange folder, with one trailing separator: the run's (SetEngineLink), else empty until
+    // ExchangeFolder first needs one.
+    QString m_strTempFolder;
     QString m_strPreviewFolder; // see GetPreviewFolder
     CEngineLink* m_pEngineLink = nullptr;
     const DateFilterSettings* m_pDateFilter = nullptr;

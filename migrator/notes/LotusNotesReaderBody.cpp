@@ -119,7 +119,7 @@ QString CLotusNotesReader::BodyWorkFile(bool exportOnly) {
     // Without the exchange folder there is no place for the work file: a bare name would be the
     // current folder's file. A preview (export only) works in the reader's own preview folder, never
     // in the exchange folder of a run that may be going on.
-    const QString workFolder = exportOnly ? GetPreviewFolder() : m_strTempFolder;
+    const QString workFolder = exportOnly ? GetPreviewFolder() : ExchangeFolder();
     return workFolder.isEmpty() ? QString() : workFolder + RTF_WORK_FILE;
 }
 

@@ -18,7 +18,7 @@ QByteArray ListLine(const QString& tag, const QString& value) {
 } // namespace
 
 void CLotusNotesReader::WriteAttachmentDetails(LNDocument document) {
-    const QString folder = m_strTempFolder.isEmpty() ? GetPrivateTempFolder() : m_strTempFolder;
+    const QString folder = ExchangeFolder();
     if (folder.isEmpty())
         return;
     const QString listPath = folder + ATTACHMENT_LIST_FILE;

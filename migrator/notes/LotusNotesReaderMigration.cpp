@@ -11,6 +11,8 @@
 #include "ItemValueReaders.h"
 #include "NotesDates.h"
 #include "OsClock.h"
+#include "OsPaths.h"
+#include "OsPrintableText.h"
 
 #include <exception>
 
@@ -109,6 +111,12 @@ void CLotusNotesReader::SetEngineLink(CEngineLink* link) {
         m_strTempFolder = link->GetExchangeFolder();
 }
 
+QString CLotusNotesReader::ExchangeFolder() {
+    if (m_strTempFolder.isEmpty())
+        m_strTempFolder = GetPrivateTempFolder();
+    return m_strTempFolder;
+}
+
 bool CLotusNotesReader::OpenAndMigrateFolder(const QString& folderPath) {
     SetErrorText(QString());
     if (folderPath.isEmpty())
@@ -146,7 +154,7 @@ bool CLotusNotesReader::OpenAndMigrateFolder(const QString& folderPath) {
         }
         if (!account.read)
             account.notRead = QStringLiteral("it could not be opened: ") + reason;
-        qCWarning(lcNotes) << "folder" << name << "failed:" << reason;
+        qCWarning(lcNotes).noquote() << "folder" << PrintableText(name) << "failed:" << PrintableText(reason);
         SetErrorText(ERROR_PARSING_FOLDERS);
         return false;
     }
@@ -202,7 +210,7 @@ bool CLotusNotesReader::CanMigrateFolder(FolderAccount& account, int count) {
         return false;
     }
     // Without the exchange folder every body, attachment and contact text would be dropped.
-    if (m_strTempFolder.isEmpty()) {
+    if (ExchangeFolder().isEmpty()) {
         SetErrorText(ERROR_NO_EXCHANGE_FOLDER);
         CountNotReached(account, count, ERROR_NO_EXCHANGE_FOLDER);
         return false;

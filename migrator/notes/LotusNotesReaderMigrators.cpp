@@ -150,7 +150,7 @@ bool PassesDateFilter(CLotusNotesReader& reader, const QDateTime& date) {
 template <typename Record>
 bool WriteBodyFile(CLotusNotesReader& reader, const BodyFileChoice& choice, const QString& text,
                    Record* record, const QString& lostWithIt = QString()) {
-    const QString& folder = reader.m_strTempFolder;
+    const QString folder = reader.ExchangeFolder();
     if (folder.isEmpty())
         return true;
     const QString path = folder + choice.fileName;

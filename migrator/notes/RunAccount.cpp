@@ -258,7 +258,15 @@ struct Shortfall {
 QString Sentence(const QStringList& parts) {
     if (parts.isEmpty())
         return QString();
-    QString text = parts.join(QStringLiteral("; ")) + QLatin1Char('.');
+    // A part may be a sentence of its own (an error's text, "... No space left on device."): its full
+    // stop would stand before the semicolon that joins it to the next. An ellipsis stays.
+    QStringList clauses;
+    for (QString part : parts) {
+        if (part.endsWith(QLatin1Char('.')) && !part.endsWith(QLatin1String("..")))
+            part.chop(1);
+        clauses << part;
+    }
+    QString text = clauses.join(QStringLiteral("; ")) + QLatin1Char('.');
     text[0] = text[0].toUpper();
     return text;
 }
@@ -372,60 +380,6 @@ QString PlacementText(const FolderAccount& folder) {
         return text + QStringLiteral("; none of its items could be written");
     return text + QStringLiteral("; %1 %2 written into %3 instead")
                       .arg(Items(folder.written), Was(folder.written), where);
-}
-
-namespace {
-// Characters that turn the direction of the text after them or mark it, unseen: a name holding them
-// could show its letters, or the words after it, in another order than they are.
-bool IsDirectionCharacter(char16_t code) {
-    return code == 0x200E || code == 0x200F || (code >= 0x202A && code <= 0x202E) ||
-           (code >= 0x2066 && code <= 0x2069);
-}
-
-bool IsPrintable(char16_t code) {
-    return code >= 0x20 && code != 0x7F && !(code >= 0x80 && code < 0xA0) && code != 0x2028 &&
-           code != 0x2029 && !IsDirectionCharacter(code);
-}
-
-// A backslash before this character would read as the start of an escape: the character is one that
-// may follow the backslash of an escape, or is itself written as an escape.
-bool StartsEscape(QChar c) {
-    return c == QLatin1Char('n') || c == QLatin1Char('r') || c == QLatin1Char('t') || c == QLatin1Char('x') ||
-           c == QLatin1Char('\\') || !IsPrintable(c.unicode());
-}
-} // namespace
-
-QString PrintableText(const QString& text) {
-    QString printable;
-    printable.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        const char16_t code = c.unicode();
-        if (code == '\\') {
-            printable += c;
-            if (i + 1 < text.size() && StartsEscape(text[i + 1]))
-                printable += c;
-            continue;
-        }
-        if (IsPrintable(code)) {
-            printable += c;
-            continue;
-        }
-        switch (code) {
-        case '\n':
-            printable += QStringLiteral("\\n");
-            break;
-        case '\r':
-            printable += QStringLiteral("\\r");
-            break;
-        case '\t':
-            printable += QStringLiteral("\\t");
-            break;
-        default:
-            printable += QStringLiteral("\\x%1").arg(int(code), code > 0xFF ? 4 : 2, 16, QLatin1Char('0'));
-        }
-    }
-    return printable;
 }
 
 QString CutAccountName(const QString& name) {

@@ -21,6 +21,7 @@
 // whole, and the entries of the folders for a run of chosen folders, where a document the user put
 // in two chosen folders goes into both.
 #include "LNGlobal.h"
+#include "OsPrintableText.h" // PrintableText, the escape of every name the account prints
 
 #include <QDateTime>
 #include <QList>
@@ -155,16 +156,9 @@ QString DatabaseShortfallText(const DatabaseAccount& database);
 QString DatabaseProgressText(const DatabaseAccount& database);
 // Where the items of a folder the engine could not make went, in one sentence without its end.
 QString PlacementText(const FolderAccount& folder);
-// A text from a database or the engine as one line that is safe to print: line breaks, tabs, other
-// control characters and the characters that turn the direction of text or hide in it become
-// visible escapes ("\n", "\t", "\x1b", "\x202e"), so a name can neither start a line of its own,
-// reach a terminal as a control sequence nor show its characters in another order than they are.
-// A backslash is written twice where it would otherwise read as the start of an escape ("\\n" is
-// a backslash and an n, "\n" a line break); elsewhere, as between the levels of a folder path, it
-// stays as it is.
-QString PrintableText(const QString& text);
 // A subject or a name as account lines give it: cut after its first ACCOUNT_NAME_LENGTH characters
-// with ACCOUNT_NAME_CUT_MARK (the mailbox keeps it whole); AccountNameText makes that printable.
+// with ACCOUNT_NAME_CUT_MARK (the mailbox keeps it whole); AccountNameText makes that printable
+// (PrintableText, OsPrintableText.h).
 QString CutAccountName(const QString& name);
 QString AccountNameText(const QString& name);
 inline constexpr int ACCOUNT_NAME_LENGTH = 200;

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -224,5 +225,19 @@ LNSTATUS LNNotesSession::CreateDatabase(const LNString& path, LNDatabase* databa
             result.m_impl = db;
             *database = result;
         }
+    });
+}
+
+LNSTATUS LNNotesSession::DeleteDatabase(const LNString& path, const LNString& server) {
+    return LNGuard([&] {
+        const auto installation = Installation();
+        const auto db = MakeDatabase(*installation, path.GetBytes(), server.GetBytes());
+        const QFileInfo file(db->file);
+        if (!file.exists() && !file.isSymLink())
+            LNFail(LNERR_FILE_NOT_FOUND);
+        // A journal left beside it would be played into the next database made under this name.
+        QFile::remove(db->file + QStringLiteral("-journal"));
+        if (!QFile::remove(db->file))
+            LNFail(LNERR_STORAGE);
     });
 }

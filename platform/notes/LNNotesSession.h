@@ -42,6 +42,10 @@ public:
     // LNERR_DATABASE_EXISTS when the file is there.
     LNSTATUS CreateDatabase(const LNString& path, LNDatabase* database, const LNString& server = LNString(),
                             const LNString& title = LNString());
+    // Removes the database file at `path` (found as GetDatabase finds it), so that a database built
+    // only part way leaves nothing behind. Every handle on it must be gone first.
+    // LNERR_FILE_NOT_FOUND when there is none, LNERR_STORAGE when it cannot be removed.
+    LNSTATUS DeleteDatabase(const LNString& path, const LNString& server = LNString());
 
 private:
     bool m_initialized = false;

@@ -69,7 +69,29 @@ bool EnsurePrivateFolder(const QString& path, QString* error) {
     return true;
 }
 
+namespace {
+// The temporary folder. QDir::tempPath() resolves it, and gives an empty path for one that is not
+// there (TMPDIR naming a missing folder): it is then named as it was given, so that what cannot be
+// made there says which folder it is, and nothing is ever made at the top of the file system.
+QString TempFolderPath() {
+    const QString resolved = QDir::tempPath();
+    if (!resolved.isEmpty())
+        return resolved;
+    QString given = qEnvironmentVariable("TMPDIR");
+    while (given.size() > 1 && given.endsWith('/'))
+        given.chop(1);
+    return given;
+}
+} // namespace
+
 QString GetPrivateTempFolder(QString* error) {
+    if (QDir::tempPath().isEmpty()) {
+        if (error)
+            *error =
+                QStringLiteral("The private folder cannot be made: the temporary folder %1 is not there.")
+                    .arg(TempFolderPath());
+        return QString();
+    }
     const QString folder = QDir::tempPath() + QStringLiteral("/pavrel-%1").arg(::getuid());
     if (!EnsurePrivateFolder(folder, error))
         return QString();
@@ -472,7 +494,7 @@ RemoveFolderAt(int parentFd, const QByteArray& name, const QString& path,
 // it: it and every folder above it (up to one of this user's or a sticky one of root's) are owned
 // by root or this user and writable by their owner only, or sticky. -1 with *reason otherwise.
 int OpenTempFolder(QString* reason) {
-    const QString temp = QDir::tempPath();
+    const QString temp = TempFolderPath();
     char resolved[PATH_MAX];
     if (!::realpath(QFile::encodeName(temp).constData(), resolved)) {
         *reason = QStringLiteral("the temporary folder %1 cannot be resolved (%2)").arg(temp, ErrnoText());
@@ -516,7 +538,7 @@ QString WithoutTrailingSeparators(QString path) {
 // A new folder of this user only (mode 0700) from `prefix` and six random characters in the temporary
 // folder, marked with this process; `what` names it in the error. Empty when it cannot be had.
 QString MakePrivateTempFolder(const QString& prefix, const QString& what, QString* error) {
-    const QString pattern = QDir::tempPath() + QLatin1Char('/') + prefix + QStringLiteral("XXXXXX");
+    const QString pattern = TempFolderPath() + QLatin1Char('/') + prefix + QStringLiteral("XXXXXX");
     const auto refuse = [&](const QString& reason) {
         if (error)
             *error = QStringLiteral("The %1 %2 cannot be made: %3.").arg(what, pattern, reason);

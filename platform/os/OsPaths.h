@@ -17,7 +17,7 @@ void SetExeFolderOverride(const QString& folder); // empty restores the real fol
 // The private per-user folder where the two programs exchange body and attachment files: under
 // QDir::tempPath(), named with the user id, mode 0700, with one trailing separator. Created when
 // missing. Returns an empty string and sets *error when the folder belongs to another user or cannot
-// be made private.
+// be made private, or when the temporary folder is not there (it is named as it was given).
 QString GetPrivateTempFolder(QString* error = nullptr);
 
 // The private per-user folder of the window sockets, resolved, with one trailing separator.

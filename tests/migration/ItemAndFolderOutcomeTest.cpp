@@ -1,21 +1,24 @@
 // What a run says of its items and folders where the source or the store is out of the ordinary,
 // through pavrel-migrate and the real engine: contacts whose dates are stored as dates, bodies the
-// export filter could not take, and a folder the engine could not open (the mailbox's root folder
-// became unreadable part way); each run's account agrees with its store.
+// export filter could not take, a folder the engine could not open (the mailbox's root folder
+// became unreadable part way), folder paths the engine would misread, and names that would turn or
+// hide in the lines both programs print; each run's account agrees with its store.
 #include "AccountChecks.h"
 #include "GWStoreView.h"
 #include "MigrationRun.h"
 #include "TestSupport.h"
+#include "UserFolderFile.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
-
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 QJsonObject Database(const QJsonArray& folders, const QJsonArray& documents, const QJsonArray& views = {}) {
@@ -70,6 +73,47 @@ bool ExecuteOnStore(const QString& store, const QString& sql, QString* error = n
     }
     sqlite3_close(db);
     return done;
+}
+
+// Whether the engine has made the store's tables (read only: an empty file the engine is about to
+// make into a store is left as it is).
+bool StoreHasItsTables(const QString& store) {
+    if (!QFileInfo::exists(store))
+        return false;
+    sqlite3* db = nullptr;
+    bool made = false;
+    if (sqlite3_open_v2(QFile::encodeName(store).constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_busy_timeout(db, 10000);
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master WHERE name IN ('accounts', 'folders')",
+                               -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW)
+            made = sqlite3_column_int(statement, 0) == 2;
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return made;
+}
+
+// Every folder path of the mailbox below its root ("A\B"), with the subjects of its messages.
+QMap<QString, QStringList> SubjectsByFolder(const QString& mailboxFolder) {
+    QMap<QString, QStringList> folders;
+    CGWStoreView view;
+    if (!view.Open(mailboxFolder + "/"))
+        return folders;
+    std::function<void(const GWViewFolder&, const QString&)> walk = [&](const GWViewFolder& folder,
+                                                                        const QString& path) {
+        for (const GWViewFolder& child : folder.children) {
+            const QString childPath = path.isEmpty() ? child.name : path + "\\" + child.name;
+            folders[childPath];
+            for (const GWViewMessage& message : view.Messages(childPath))
+                folders[childPath] << message.subject;
+            walk(child, childPath);
+        }
+    };
+    walk(view.FolderTree(), QString());
+    return folders;
 }
 } // namespace
 
@@ -169,38 +213,61 @@ TEST_F(ItemAndFolderOutcome, ABodyExportedWithoutTheFailedFilterIsSaid) {
 // opened, its items go into "B", which stays current, and the account names that folder as where
 // they went; nothing is claimed for "C".
 TEST_F(ItemAndFolderOutcome, AFolderTheEngineCannotOpenIsNamedWithWhereItsItemsWent) {
-    QJsonArray documents;
-    // Enough in "A" for the store to be prepared before "B" is made.
-    for (int i = 0; i < 300; ++i)
-        documents.append(Mail("A", QString("A %1").arg(i)));
-    documents.append(Mail("B", "B 1"));
-    documents.append(Mail("C", "C 1"));
-    documents.append(Mail("C", "C 2"));
-    BuildNotes(Database({"A", "B", "C"}, documents));
+    BuildNotes(
+        Database({"A", "B", "C"}, {Mail("A", "A 1"), Mail("B", "B 1"), Mail("C", "C 1"), Mail("C", "C 2")}));
 
-    const QString store = out() + "/Box/gwstore.db";
-    std::atomic<bool> stop{false};
-    QString prepareError;
-    bool prepared = false;
-    std::thread preparer([&] {
-        // The trigger goes in as soon as the engine has made the store's tables.
-        const QString trigger = "CREATE TABLE saved_roots (account INTEGER, root INTEGER);"
-                                "CREATE TRIGGER break_root AFTER INSERT ON folders WHEN NEW.name = 'B' BEGIN "
-                                "INSERT INTO saved_roots SELECT id, root_folder_id FROM accounts;"
-                                "UPDATE accounts SET root_folder_id = NULL; END;";
-        while (!stop && !prepared) {
-            if (QFileInfo::exists(store))
-                prepared = ExecuteOnStore(store, trigger, &prepareError);
-            if (!prepared)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    });
+    // The store's trigger must be in before folder "B" is made, and the store exists only once the
+    // run's engine has started. The driver reads the folder mapping file at its start and again once
+    // its engine has started, before its first folder: a pipe in that file's place holds it at each
+    // read until this test opens the other end, so the run waits, with the store made, until the
+    // trigger is in.
+    const QString pipe = UserFolderFilePath();
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0) << pipe.toStdString();
+    const auto removePipe = qScopeGuard([&] { QFile::remove(pipe); });
     QDir().mkpath(out());
-    const ToolResult run = RunTool(
-        "pavrel-migrate", {"--program-folder", GetExeFolder(), "mail/test.nsf", out(), "Box"}, notesDir());
-    stop = true;
-    preparer.join();
+    QProcess driver;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PAVREL_NOTES_DIR", notesDir());
+    driver.setProcessEnvironment(env);
+    driver.start(QCoreApplication::applicationDirPath() + "/pavrel-migrate",
+                 {"--program-folder", GetExeFolder(), "mail/test.nsf", out(), "Box"});
+    ASSERT_TRUE(driver.waitForStarted());
+    const auto ended = [&] {
+        driver.waitForFinished(0);
+        return driver.state() == QProcess::NotRunning;
+    };
+    // The read at the driver's start: a writer that comes and goes lets it read an empty file.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0)
+                ::close(fd);
+            return fd >= 0 || ended();
+        },
+        120000));
+    const QString store = out() + "/Box/gwstore.db";
+    ASSERT_TRUE(WaitFor([&] { return StoreHasItsTables(store) || ended(); }, 120000));
+    ASSERT_FALSE(ended()) << driver.readAllStandardError().toStdString();
+    QString prepareError;
+    const bool prepared =
+        ExecuteOnStore(store,
+                       "BEGIN; CREATE TABLE saved_roots (account INTEGER, root INTEGER);"
+                       "CREATE TRIGGER break_root AFTER INSERT ON folders WHEN NEW.name = 'B' BEGIN "
+                       "INSERT INTO saved_roots SELECT id, root_folder_id FROM accounts;"
+                       "UPDATE accounts SET root_folder_id = NULL; END; COMMIT;",
+                       &prepareError);
+    // The read once the engine has started: the pipe goes, and with it the wait, whether the driver
+    // is at it already or not.
+    const int release = ::open(QFile::encodeName(pipe).constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    QFile::remove(pipe);
+    if (release >= 0)
+        ::close(release);
     ASSERT_TRUE(prepared) << prepareError.toStdString();
+    ASSERT_TRUE(driver.waitForFinished(120000));
+    ToolResult run;
+    run.exitCode = driver.exitStatus() == QProcess::NormalExit ? driver.exitCode() : -1;
+    run.out = QString::fromUtf8(driver.readAllStandardOutput());
+    run.err = QString::fromUtf8(driver.readAllStandardError());
     // The store gets its root back to be read.
     ASSERT_TRUE(ExecuteOnStore(store,
                                "DROP TRIGGER break_root; UPDATE accounts SET root_folder_id = (SELECT root "
@@ -208,7 +275,7 @@ TEST_F(ItemAndFolderOutcome, AFolderTheEngineCannotOpenIsNamedWithWhereItsItemsW
     const DriverOutcome outcome = ParseDriver(run);
 
     EXPECT_EQ(outcome.run.exitCode, 1) << outcome.run.err.toStdString();
-    EXPECT_EQ(outcome.written, 303);
+    EXPECT_EQ(outcome.written, 4);
     EXPECT_EQ(outcome.perFolder.value("C\\"), 2);
     const QString placement =
         "C\\: the folder could not be made (the mailbox's root folder could not be opened: "
@@ -223,4 +290,70 @@ TEST_F(ItemAndFolderOutcome, AFolderTheEngineCannotOpenIsNamedWithWhereItsItemsW
     for (const GWViewMessage& message : view.Messages("B"))
         inB << message.subject;
     EXPECT_EQ(inB, QStringList({"B 1", "C 1", "C 2"}));
+}
+
+// Folder paths the engine would misread are never filled in silence. A Notes folder whose name
+// begins with a backslash goes into the folder of the rest of its name (the engine takes a path that
+// begins with one for the mailbox root). A path longer than the folder record holds is not sent (the
+// engine would fill the folder of its first levels): its items are named as not migrated with the
+// reason, and none of them, nor any of its levels, is in the mailbox.
+TEST_F(ItemAndFolderOutcome, AFolderPathTheEngineWouldMisreadIsNeverFilledInSilence) {
+    QStringList levels;
+    for (int i = 0; i < 55; ++i)
+        levels << QString("Level %1 ").arg(i, 2, 10, QLatin1Char('0')) + QString(91, 'x');
+    const QString deep = levels.join('\\'); // 55 levels, 5,554 characters
+    const QString leading = "\\Vorne";
+    BuildNotes(Database({leading, deep, "Plain"}, {Mail(leading, "Leading 1"), Mail(deep, "Deep 1"),
+                                                   Mail(deep, "Deep 2"), Mail("Plain", "Plain 1")}));
+    const DriverOutcome outcome = Run();
+
+    EXPECT_EQ(outcome.run.exitCode, 1) << outcome.run.err.toStdString();
+    EXPECT_EQ(outcome.written, 2);
+    EXPECT_EQ(outcome.notMigrated, 2);
+    EXPECT_EQ(outcome.documentsNotMigrated, 2);
+    const QString reason = QString("%1\\: not migrated, its folder path is too long for the engine: %2 "
+                                   "characters where at most 4999 fit (2 entries)")
+                               .arg(deep)
+                               .arg(deep.size() + 1);
+    EXPECT_TRUE(outcome.run.err.contains(reason)) << outcome.run.err.right(300).toStdString();
+    EXPECT_TRUE(ReadAll(outcome.logPath).contains("its folder path is too long for the engine"));
+    ExpectRunAgreesWithItsStore(outcome, out());
+
+    const QMap<QString, QStringList> folders = SubjectsByFolder(outcome.mailbox);
+    EXPECT_EQ(folders.value("Vorne"), QStringList{"Leading 1"});
+    EXPECT_EQ(folders.value("Plain"), QStringList{"Plain 1"});
+    CGWStoreView view;
+    ASSERT_TRUE(view.Open(outcome.mailbox + "/"));
+    EXPECT_TRUE(view.Messages("").empty()) << "nothing in the mailbox root";
+    EXPECT_EQ(folders.keys().filter(QRegularExpression("^Level")).size(), 0) << "no level of the long path";
+}
+
+// Names that would turn the terminal's line or hide in it are printed escaped wherever the programs
+// print them: the driver's mailbox line, and the lines of the engine and of the link about a folder
+// that could not be made (an empty level in its path) with a direction override, an Arabic letter
+// mark and a zero-width space in its name.
+TEST_F(ItemAndFolderOutcome, NamesInTheMailboxLineAndTheDiagnosticLinesAreEscaped) {
+    const QString folder = QString("Re") + QChar(0x202E) + "weiv" + QChar(0x061C) + "\\\\Sub";
+    BuildNotes(Database({folder}, {Mail(folder, "Filed")}));
+    const QString mailbox = QString("Box") + QChar(0x202E) + "xoB" + QChar(0x200B);
+    QDir().mkpath(out());
+    const DriverOutcome outcome = ParseDriver(RunTool(
+        "pavrel-migrate", {"--program-folder", GetExeFolder(), "mail/test.nsf", out(), mailbox}, notesDir()));
+
+    EXPECT_EQ(outcome.run.exitCode, 1) << outcome.run.err.toStdString();
+    EXPECT_EQ(outcome.mailbox, out() + "/Box\\x202exoB\\x200b") << outcome.run.out.toStdString();
+    const QString asked = "Re\\x202eweiv\\x061c\\\\\\Sub\\";
+    const QString placed = "Re\\x202eweiv\\x061c\\";
+    for (const char* program : {"pavrel.engine", "pavrel.link"})
+        EXPECT_TRUE(outcome.run.err.contains(
+            QString("%1: folder %2 not made, its items go to %3 - A folder needs a name.")
+                .arg(program, asked, placed)))
+            << program << "\n"
+            << outcome.run.err.toStdString();
+    const QString log = ReadAll(outcome.logPath);
+    EXPECT_FALSE(log.isEmpty()) << outcome.logPath.toStdString();
+    for (const QString& text : {outcome.run.out, outcome.run.err, log})
+        for (const QChar hidden : {QChar(0x202E), QChar(0x061C), QChar(0x200B)})
+            EXPECT_FALSE(text.contains(hidden)) << text.toStdString();
+    EXPECT_EQ(StoredItems(out() + "/" + mailbox + "/"), 1);
 }

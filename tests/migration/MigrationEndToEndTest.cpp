@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
 QString Stamp(const QDateTime& when) {
     return when.toString(Qt::ISODate);
@@ -89,6 +91,8 @@ protected:
 
 TEST_F(MigrationEndToEnd, EveryItemArrivesAsItWasInNotes) {
     const auto counts = Migrate("Box", {"--body", "rtf"});
+    // The run wrote into an exchange folder of its own, and made no other.
+    EXPECT_FALSE(QFileInfo::exists(QDir::tempPath() + QString("/pavrel-%1").arg(::getuid())));
     EXPECT_EQ(counts.value("($Inbox)\\"), 1);
     EXPECT_EQ(counts.value("Projekte\\Kunde Müller\\"), 1);
     EXPECT_EQ(counts.value("($Meetings)\\"), 1);

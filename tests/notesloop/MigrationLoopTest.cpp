@@ -6,9 +6,10 @@
 #include "FolderMapper.h"
 #include "MigrationOptions.h"
 
-#include <QDir>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -217,7 +218,8 @@ TEST_F(MigrationLoop, AFolderTheEngineLeavesMidwayKeepsTheBarOnTheItemItReached)
     Add("three");
     engine.onItem = [this](const CapturedItem&) {
         // Gone once this reply is out: the next record finds no engine.
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [this] { engine.Detach(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [this] { engine.Detach(); }, Qt::QueuedConnection);
         return 1;
     };
     EXPECT_FALSE(Run("Work"));
@@ -229,7 +231,11 @@ TEST_F(MigrationLoop, AFolderTheEngineLeavesMidwayKeepsTheBarOnTheItemItReached)
 
 TEST_F(MigrationLoop, WithoutAnExchangeFolderAFolderFailsAndNothingIsSent) {
     Add("one");
+    // No run's folder, and no temporary folder to make one in.
     m_reader.m_strTempFolder.clear();
+    const QByteArray temp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(QDir::tempPath() + "/no such folder"));
+    const auto restore = qScopeGuard([&] { qputenv("TMPDIR", temp); });
     EXPECT_FALSE(Run("Work"));
     EXPECT_TRUE(engine.items.empty());
     EXPECT_TRUE(m_reader.GetErrorText().contains("exchange folder")) << m_reader.GetErrorText().toStdString();
@@ -255,7 +261,7 @@ TEST_F(MigrationLoop, APreviewKeepsItsWorkFileOutOfTheRunsExchangeFolder) {
 TEST_F(MigrationLoop, AnItemWhoseBodyFileCannotBeMadeGoesWithoutItAndIsNamed) {
     Add("blocked");
     // A folder where the mail's plain-text body file goes.
-    const QString blocker = m_reader.m_strTempFolder + ChooseMailBodyFile(0).fileName;
+    const QString blocker = m_reader.ExchangeFolder() + ChooseMailBodyFile(0).fileName;
     ASSERT_TRUE(QDir().mkpath(blocker));
     FolderAccount account;
     m_reader.m_pFolderAccount = &account;

@@ -195,6 +195,15 @@ TEST(RunAccount, TheHeadlineCountsDocumentsEntriesAndWhatAStopLeft) {
          },
          "The documents of 1 database could not be counted.",
          "Its documents could not be counted: The database is damaged."},
+        {"a database whose engine found no room, the reason a sentence of its own",
+         [](RunAccount& account) {
+             DatabaseAccount& database = WholeDatabase(account, "a.nsf", 600, 0);
+             database.folders.clear();
+             database.error = "Cannot write to /full/Box: No space left on device.";
+             database.notReached = 600;
+         },
+         "600 of 600 documents could not be migrated; 1 of 1 database could not be migrated.",
+         "Cannot write to /full/Box: No space left on device; 600 of 600 documents could not be migrated."},
     };
     for (const auto& c : cases) {
         RunAccount account;

@@ -81,6 +81,26 @@ TEST_F(FolderMapping, UserPairsByWholePathWithoutCaseTheLastOneWinning) {
     EXPECT_EQ(mapper.MapTargetFolder("Other\\"), "Other\\");
 }
 
+// The engine takes a path that begins with a backslash for the mailbox root: no target begins with
+// one but the root itself, whichever way it was mapped.
+TEST_F(FolderMapping, ATargetNeverBeginsWithABackslashButTheRoot) {
+    WriteUserFolders("User Folder Count :\r\n1\r\nUser Folder :\r\nProjects\r\n\\Work\\Projects\r\n");
+    CFolderMapper mapper;
+    EXPECT_EQ(mapper.MapTargetFolder("\\Vorne\\"), "Vorne\\");
+    EXPECT_EQ(mapper.MapTargetFolder("\\\\Vorne\\Hinten\\"), "Vorne\\Hinten\\");
+    EXPECT_EQ(mapper.MapTargetFolder("\\"), "\\");
+
+    SetMapping(true);
+    auto profile = OpenProfile();
+    profile->setValue(PROFILE_SECTION_FIXED_FOLDERS + "/" + PROFILE_KEY_MAILBOX, "\\Old Mail");
+    profile->setValue(PROFILE_SECTION_FIXED_FOLDERS + "/" + PROFILE_KEY_TRASH, "\\");
+    profile->sync();
+    EXPECT_EQ(mapper.MapTargetFolder("($Inbox)\\"), "Old Mail\\");
+    EXPECT_EQ(mapper.MapTargetFolder("($Trash)\\"), "\\") << "still the mailbox root";
+    EXPECT_EQ(mapper.MapTargetFolder("Projects\\"), "Work\\Projects\\");
+    EXPECT_EQ(mapper.MapTargetFolder("\\Vorne\\"), "Vorne\\");
+}
+
 TEST_F(FolderMapping, MalformedOrMissingFilesGiveNoPairs) {
     struct Case {
         const char* name;

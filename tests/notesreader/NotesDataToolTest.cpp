@@ -259,3 +259,41 @@ TEST_F(NotesDataToolTest, FaultyDescriptionsSayWhatIsWrong) {
     }
     EXPECT_EQ(RunTool({"--install", m_install}).exitCode, 2);
 }
+
+// A description that fails part way leaves none of its databases behind, also those it had built
+// whole: the corrected description then builds, and a database that was there before is kept.
+TEST_F(NotesDataToolTest, AFailedDescriptionLeavesNoDatabaseAndTheCorrectedOneBuilds) {
+    WriteFile(m_dir.filePath("before.json"), R"({"databases": [{"path": "mail/before.nsf"}]})");
+    ASSERT_EQ(RunTool({"--install", m_install, m_dir.filePath("before.json")}).exitCode, 0);
+    const QString faulty = R"({"servers": ["Apps/Pavrel"], "databases": [
+        {"path": "mail/whole.nsf", "documents": [{"items": {"Subject": "first"}}]},
+        {"path": "apps/half.nsf", "server": "Apps/Pavrel", "folders": ["Inbox"],
+         "documents": [{"in": ["Inbox"], "items": {"Subject": "kept?"}},
+                       {"items": {"When": {"datetime": "%1"}}}]}]})";
+    WriteFile(m_dir.filePath("description.json"), faulty.arg("soon").toUtf8());
+    const ToolRun failed = RunTool({"--install", m_install, m_dir.filePath("description.json")});
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_TRUE(failed.errors.contains("documents[1].items.When: not a date-time"))
+        << failed.errors.toStdString();
+    OpenInstallation();
+    const auto opened = [&](const char* path, const char* server) {
+        LNDatabase database;
+        try {
+            m_reader.m_session.GetDatabase(path, &database, server);
+            return database.Open();
+        } catch (LNSTATUS status) {
+            return status;
+        }
+    };
+    EXPECT_EQ(opened("mail/whole.nsf", ""), LNERR_FILE_NOT_FOUND)
+        << "built whole, but its description failed";
+    EXPECT_EQ(opened("apps/half.nsf", "Apps/Pavrel"), LNERR_FILE_NOT_FOUND);
+    EXPECT_EQ(opened("mail/before.nsf", ""), LNNOERROR) << "a database the description did not make stays";
+    m_reader.CloseSession();
+
+    WriteFile(m_dir.filePath("description.json"), faulty.arg("2024-03-05").toUtf8());
+    const ToolRun corrected = RunTool({"--install", m_install, m_dir.filePath("description.json")});
+    EXPECT_EQ(corrected.exitCode, 0) << corrected.errors.toStdString();
+    EXPECT_TRUE(corrected.output.contains("Built 2 databases with 3 documents"))
+        << corrected.output.toStdString();
+}

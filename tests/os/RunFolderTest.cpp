@@ -252,6 +252,26 @@ TEST(RunFolders, ATemporaryFolderOthersMayWriteIsRefusedUnlessSticky) {
     EXPECT_TRUE(RemoveRunExchangeFolder(made));
 }
 
+// A temporary folder that is not there (TMPDIR naming a missing folder) is named in the refusal, as
+// it was given, and nothing is made in its place or at the top of the file system.
+TEST(RunFolders, AMissingTemporaryFolderIsNamedAndNothingIsMade) {
+    QTemporaryDir base;
+    const QString missing = base.path() + "/no such folder";
+    TempFolderOverride override(missing);
+
+    QString runError, previewError, privateError;
+    EXPECT_TRUE(CreateRunExchangeFolder(&runError).isEmpty());
+    EXPECT_TRUE(CreatePreviewFolder(&previewError).isEmpty());
+    for (const QString& error : {runError, previewError}) {
+        EXPECT_TRUE(error.contains(" " + missing + "/pavrel-")) << error;
+        EXPECT_TRUE(error.contains("the temporary folder " + missing + " cannot be resolved (No such file"))
+            << error;
+    }
+    EXPECT_TRUE(GetPrivateTempFolder(&privateError).isEmpty());
+    EXPECT_TRUE(privateError.contains("the temporary folder " + missing + " is not there")) << privateError;
+    EXPECT_TRUE(Gone(missing));
+}
+
 // A program killed while it had a preview folder (the bodies and attachments it exported) leaves it;
 // the next program removes it when it makes its own. Only folders this process made are removed as
 // its own.

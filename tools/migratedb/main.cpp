@@ -124,7 +124,7 @@ public:
     void FoldersChosen(int) override {
         const QString made =
             m_account.databases.isEmpty() ? QString() : m_account.databases.last().mailboxFolder;
-        m_out << "Mailbox: " << (made.isEmpty() ? QStringLiteral("?") : made) << Qt::endl;
+        m_out << "Mailbox: " << (made.isEmpty() ? QStringLiteral("?") : PrintableText(made)) << Qt::endl;
     }
     void FolderEnded(const FolderAccount& folder) override {
         if (folder.read || folder.written > 0)
@@ -179,9 +179,9 @@ int Finish(RunAccount* account, QTextStream& out, QTextStream& err) {
     if (!account->IsWhole())
         err << RunShortfallText(*account) << '\n';
     if (WriteRunLog(account))
-        out << "Run log: " << account->logPath << '\n';
+        out << "Run log: " << PrintableText(account->logPath) << '\n';
     if (!account->logError.isEmpty())
-        err << account->logError << '\n';
+        err << PrintableText(account->logError) << '\n';
     out.flush();
     err.flush();
     if (g_signalled)
@@ -228,7 +228,7 @@ bool ParseRequest(const QCoreApplication& app, RunRequest* request, QString* err
                        "setting says."));
     parser.addOptions({server, kinds, period, range, body, programFolder, viewFolders, noViewFolders});
     if (!parser.parse(app.arguments())) {
-        *error = parser.errorText();
+        *error = PrintableText(parser.errorText());
         return false;
     }
     if (parser.isSet(QStringLiteral("help")))
@@ -321,7 +321,7 @@ int main(int argc, char** argv) {
 
     CLotusNotesReader reader;
     if (!reader.InitSession()) {
-        err << reader.GetErrorText() << '\n';
+        err << PrintableText(reader.GetErrorText()) << '\n';
         return EXIT_NOT_WHOLE;
     }
     CFolderMapper mapper;

@@ -72,6 +72,7 @@ void CNotesDataBuilder::Fail(const QString& where, const QString& what) {
 bool CNotesDataBuilder::Build(const QJsonObject& description, const QString& installFolder,
                               const QString& baseFolder) {
     m_error.clear();
+    m_made.clear();
     m_baseFolder = baseFolder;
     LNSetThrowAllErrorsGlobal(TRUE);
     LNNotesSession session;
@@ -108,6 +109,21 @@ bool CNotesDataBuilder::Build(const QJsonObject& description, const QString& ins
         if (m_error.isEmpty())
             m_error = StatusText(status);
     }
+    // Every handle on the databases went with the failure: what was made of them is removed, or the
+    // description built again would find them and be refused.
+    if (!m_error.isEmpty() && session.IsInitialized()) {
+        for (const QPair<QString, QString>& made : m_made) {
+            try {
+                session.DeleteDatabase(L(made.first), L(made.second));
+            } catch (LNSTATUS status) {
+                m_error += QString("; the database %1 made so far could not be removed: %2")
+                               .arg(made.first, StatusText(status));
+            }
+        }
+        m_databases = 0;
+        m_documents = 0;
+    }
+    m_made.clear();
     if (session.IsInitialized())
         session.Term();
     NotesInstallation::SetLocationOverride(QString());
@@ -127,6 +143,7 @@ void CNotesDataBuilder::BuildDatabase(LNNotesSession& session, const QJsonObject
     } catch (LNSTATUS status) {
         Fail(place, StatusText(status));
     }
+    m_made.append({path, database.value("server").toString()});
     QMap<QString, LNViewFolder> views;
     for (const char* kind : {"views", "folders"}) {
         const bool folder = QByteArray(kind) == "folders";
