@@ -226,11 +226,8 @@ TEST_F(ItemAndFolderOutcome, AFolderTheEngineCannotOpenIsNamedWithWhereItsItemsW
     const auto removePipe = qScopeGuard([&] { QFile::remove(pipe); });
     QDir().mkpath(out());
     QProcess driver;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("PAVREL_NOTES_DIR", notesDir());
-    driver.setProcessEnvironment(env);
-    driver.start(QCoreApplication::applicationDirPath() + "/pavrel-migrate",
-                 {"--program-folder", GetExeFolder(), "mail/test.nsf", out(), "Box"});
+    StartTool(driver, "pavrel-migrate", {"--program-folder", GetExeFolder(), "mail/test.nsf", out(), "Box"},
+              notesDir());
     ASSERT_TRUE(driver.waitForStarted());
     const auto ended = [&] {
         driver.waitForFinished(0);
@@ -264,10 +261,7 @@ TEST_F(ItemAndFolderOutcome, AFolderTheEngineCannotOpenIsNamedWithWhereItsItemsW
         ::close(release);
     ASSERT_TRUE(prepared) << prepareError.toStdString();
     ASSERT_TRUE(driver.waitForFinished(120000));
-    ToolResult run;
-    run.exitCode = driver.exitStatus() == QProcess::NormalExit ? driver.exitCode() : -1;
-    run.out = QString::fromUtf8(driver.readAllStandardOutput());
-    run.err = QString::fromUtf8(driver.readAllStandardError());
+    const ToolResult run = EndedTool(driver);
     // The store gets its root back to be read.
     ASSERT_TRUE(ExecuteOnStore(store,
                                "DROP TRIGGER break_root; UPDATE accounts SET root_folder_id = (SELECT root "

@@ -48,11 +48,8 @@ TEST_F(LeftoverRunFolder, IsRemovedByTheNextRunOnceItsProgramWasKilled) {
     QDir().mkpath(dir.path() + "/out");
 
     QProcess killed;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("PAVREL_NOTES_DIR", notesDir());
-    killed.setProcessEnvironment(env);
-    killed.start(QCoreApplication::applicationDirPath() + "/pavrel-migrate",
-                 {"--program-folder", slowEngineFolder, "mail/test.nsf", dir.path() + "/out", "Box"});
+    StartTool(killed, "pavrel-migrate",
+              {"--program-folder", slowEngineFolder, "mail/test.nsf", dir.path() + "/out", "Box"}, notesDir());
     ASSERT_TRUE(killed.waitForStarted());
     ASSERT_TRUE(WaitFor(
         [] {

@@ -26,28 +26,44 @@ struct ToolResult {
     QString err;
 };
 
+// Starts a tool of the build on the installation `notesDir` without waiting for it; `environment`
+// adds variables (name, value) to those the test runs with.
+inline void StartTool(QProcess& process, const QString& name, const QStringList& arguments,
+                      const QString& notesDir, const QMap<QString, QString>& environment = {}) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PAVREL_NOTES_DIR", notesDir);
+    for (auto it = environment.begin(); it != environment.end(); ++it)
+        env.insert(it.key(), it.value());
+    process.setProcessEnvironment(env);
+    process.start(QCoreApplication::applicationDirPath() + "/" + name, arguments);
+}
+
+// What a started tool printed and how it ended, once it has ended (`printed`: what of its output was
+// read already).
+inline ToolResult EndedTool(QProcess& process, const QByteArray& printed = {}) {
+    ToolResult result;
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.out = QString::fromUtf8(printed + process.readAllStandardOutput());
+    result.err = QString::fromUtf8(process.readAllStandardError());
+    return result;
+}
+
 // Runs a tool of the build to its end; `childSetup` runs in the tool's process before it starts (it
 // may only make calls that are safe after a fork: limits, signal dispositions).
 inline ToolResult RunTool(const QString& name, const QStringList& arguments, const QString& notesDir,
                           const std::function<void()>& childSetup = {}) {
     QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("PAVREL_NOTES_DIR", notesDir);
-    process.setProcessEnvironment(env);
     if (childSetup)
         process.setChildProcessModifier(childSetup);
-    process.start(QCoreApplication::applicationDirPath() + "/" + name, arguments);
-    ToolResult result;
+    StartTool(process, name, arguments, notesDir);
     if (!process.waitForFinished(120000)) {
         process.kill();
         process.waitForFinished();
+        ToolResult result;
         result.err = "timed out";
         return result;
     }
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    return result;
+    return EndedTool(process);
 }
 
 // What pavrel-migrate printed: its mailbox, the per-folder counts, its totals and its run log, and

@@ -40,11 +40,8 @@ class DriverProcess {
 public:
     DriverProcess(const QString& notesDir, const QString& database, const QString& out,
                   const QString& mailbox) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("PAVREL_NOTES_DIR", notesDir);
-        m_process.setProcessEnvironment(env);
-        m_process.start(QCoreApplication::applicationDirPath() + "/pavrel-migrate",
-                        {"--program-folder", GetExeFolder(), database, out, mailbox});
+        StartTool(m_process, "pavrel-migrate", {"--program-folder", GetExeFolder(), database, out, mailbox},
+                  notesDir);
         m_process.waitForStarted();
     }
     ~DriverProcess() {

@@ -102,28 +102,6 @@ protected:
             options + QStringList{"--program-folder", GetExeFolder(), "mail/test.nsf", out(), mailbox},
             notesDir()));
     }
-    // A driver run that `whileWriting` is given once the first folder, "($Inbox)", is written and the
-    // next under way; the outcome once the driver has ended.
-    DriverOutcome RunDriverInterrupted(const std::function<void(QProcess&)>& whileWriting, int finishMs) {
-        QDir().mkpath(out());
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("PAVREL_NOTES_DIR", notesDir());
-        process.setProcessEnvironment(env);
-        process.start(QCoreApplication::applicationDirPath() + "/pavrel-migrate",
-                      {"--program-folder", GetExeFolder(), "mail/test.nsf", out(), "Box"});
-        QByteArray printed;
-        while (!printed.contains("($Inbox)\\\t") && process.waitForReadyRead(30000))
-            printed += process.readAllStandardOutput();
-        EXPECT_TRUE(printed.contains("($Inbox)\\\t")) << process.readAllStandardError().toStdString();
-        whileWriting(process);
-        EXPECT_TRUE(process.waitForFinished(finishMs));
-        ToolResult run;
-        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        run.out = QString::fromUtf8(printed + process.readAllStandardOutput());
-        run.err = QString::fromUtf8(process.readAllStandardError());
-        return ParseDriver(run);
-    }
     // A driver run held once its first folder is written: the driver prints into a pipe of the
     // smallest size that is full once it has printed its "Mailbox:" line (the test fills it before
     // the run), so it cannot print the first folder's line, nor go on to the next folder, before the
@@ -144,12 +122,9 @@ protected:
         ::close(writer);
 
         QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("PAVREL_NOTES_DIR", notesDir());
-        process.setProcessEnvironment(env);
         process.setStandardOutputFile(QFile::decodeName(fifo));
-        process.start(QCoreApplication::applicationDirPath() + "/pavrel-migrate",
-                      {"--program-folder", GetExeFolder(), "mail/test.nsf", out(), "Box"});
+        StartTool(process, "pavrel-migrate", {"--program-folder", GetExeFolder(), "mail/test.nsf", out(), "Box"},
+                  notesDir());
         const auto written = [&] {
             CGWStoreView view;
             return view.Open(out() + "/Box/") ? int(view.MessageCount()) : -1;
@@ -175,11 +150,7 @@ protected:
         readPipe();
         ::close(reader);
         EXPECT_TRUE(printed.startsWith(filler + mailboxLine)) << printed.left(200).toStdString();
-        ToolResult run;
-        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        run.out = QString::fromUtf8(printed.mid(filler.size()));
-        run.err = QString::fromUtf8(process.readAllStandardError());
-        return ParseDriver(run);
+        return ParseDriver(EndedTool(process, printed.mid(filler.size())));
     }
     // The counts add up, each document counts once, and the store and the log hold what the driver
     // says it wrote.
@@ -424,12 +395,8 @@ TEST_F(WholeDatabase, AnItemTheEngineNeverAnsweredForIsNamedAsMaybeInTheMailboxA
         QDir(out()).removeRecursively();
         QDir().mkpath(out());
         QProcess driver;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("PAVREL_NOTES_DIR", notesDir());
-        env.insert(ENGINE_HOLD_AFTER_ITEM_ENV, QString::number(kHeldItem));
-        driver.setProcessEnvironment(env);
-        driver.start(QCoreApplication::applicationDirPath() + "/pavrel-migrate",
-                     {"--program-folder", GetExeFolder(), "mail/test.nsf", out(), "Box"});
+        StartTool(driver, "pavrel-migrate", {"--program-folder", GetExeFolder(), "mail/test.nsf", out(), "Box"},
+                  notesDir(), {{ENGINE_HOLD_AFTER_ITEM_ENV, QString::number(kHeldItem)}});
         qint64 engine = 0;
         ASSERT_TRUE(WaitFor(
             [&engine] {
@@ -440,11 +407,7 @@ TEST_F(WholeDatabase, AnItemTheEngineNeverAnsweredForIsNamedAsMaybeInTheMailboxA
             << "the engine was never held";
         ::kill(pid_t(c.toTheEngine ? engine : driver.processId()), c.signal);
         ASSERT_TRUE(driver.waitForFinished(60000)) << "the driver did not end";
-        ToolResult run;
-        run.exitCode = driver.exitStatus() == QProcess::NormalExit ? driver.exitCode() : -1;
-        run.out = QString::fromUtf8(driver.readAllStandardOutput());
-        run.err = QString::fromUtf8(driver.readAllStandardError());
-        const DriverOutcome outcome = ParseDriver(run);
+        const DriverOutcome outcome = ParseDriver(EndedTool(driver));
 
         EXPECT_EQ(outcome.run.exitCode, c.exitCode) << outcome.run.err.toStdString();
         EXPECT_EQ(outcome.written, kHeldItem - 1);

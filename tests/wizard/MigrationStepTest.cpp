@@ -558,11 +558,13 @@ protected:
         qunsetenv(ENGINE_HOLD_AFTER_ITEM_ENV);
         MigrationStepTest::TearDown();
     }
-    // Every engine the run starts stops itself once it has written its `item`-th item, before it
-    // answers for it, as a hung engine would stand (the item is in the store).
-    void HoldTheEnginesAfterItem(int item) { qputenv(ENGINE_HOLD_AFTER_ITEM_ENV, QByteArray::number(item)); }
-    // The run's engine, once it stands held; 0 when it never does.
-    qint64 TheHeldEngine() {
+    // All four databases exported, with the first database's engine held once it has written its
+    // 10th item, before it answers for it (as a hung engine would stand; the item is in the store):
+    // the held engine, once it stands so, or 0. The engines started after it are not held.
+    qint64 ExportWithTheFirstEngineHeld() {
+        qputenv(ENGINE_HOLD_AFTER_ITEM_ENV, QByteArray::number(kHeldItem));
+        AddAllDatabases();
+        Export();
         qint64 engine = 0;
         WaitFor(
             [&engine] {
@@ -570,21 +572,25 @@ protected:
                 return IsProcessHeld(engine);
             },
             60000);
+        qunsetenv(ENGINE_HOLD_AFTER_ITEM_ENV);
         return IsProcessHeld(engine) ? engine : 0;
     }
-    // Presses Stop once the first database's items are being migrated; `answer` answers the question
-    // after checking that the run stands still while it is open.
+    // Asks the Stop question while the first database's engine is held at its 10th item; `answer`
+    // answers it after checking that the run stands still while it is open.
     void StopInTheFirstDatabase(int answer) {
         AskInTheFirstDatabase(MSG_STOP_QUESTION, answer,
                               [this] { Click(saveStep->GetButton(IDC_STEP_STOP)); });
     }
-    // `ask` raises `question` once the first database's items are being migrated; `answer` answers it
-    // after checking that the run stands still while it is open.
+    // Exports with the first engine held, then `ask` raises `question`. Once it is open the engine
+    // goes on: the worker finishes the item in hand and comes to a stand at its next check, and stays
+    // there while the question is open; then `answer` answers it.
     void AskInTheFirstDatabase(const QString& question, int answer, const std::function<void()>& ask) {
-        onBox = [this, question, answer](const QString& text) {
+        const qint64 engine = ExportWithTheFirstEngineHeld();
+        ASSERT_NE(engine, 0);
+        onBox = [this, engine, question, answer](const QString& text) {
             if (text != question)
                 return;
-            // The worker comes to a stand at its next check, and stays there while the question is open.
+            ::kill(pid_t(engine), SIGCONT);
             ASSERT_TRUE(WaitFor([this] { return saveStep->IsHeld(); }, 60000)) << "the run was not held";
             // What it sent before it was held is shown; then nothing moves.
             QCoreApplication::sendPostedEvents();
@@ -601,14 +607,12 @@ protected:
             EXPECT_EQ(StoredItems(destination + "/alpha/"), stored);
             boxes.questionReply = answer;
         };
-        ASSERT_TRUE(WaitFor([this] { return InABigFolder(); }, 60000));
         ask();
     }
+    static constexpr int kHeldItem = 10;
 };
 
 TEST_F(MigrationStepStopTest, StopAnsweredNoLetsTheRunGoOn) {
-    AddAllDatabases();
-    Export();
     StopInTheFirstDatabase(IDNO);
     WaitForTheEnd();
     EXPECT_EQ(RowTexts(3), QStringList(4, STATUS_SAVE_DONE));
@@ -617,21 +621,24 @@ TEST_F(MigrationStepStopTest, StopAnsweredNoLetsTheRunGoOn) {
 }
 
 TEST_F(MigrationStepStopTest, StopAnsweredYesFinishesTheDatabaseAndEndsTheRun) {
-    AddAllDatabases();
-    Export();
     StopInTheFirstDatabase(IDYES);
     WaitForTheEnd();
-    // The database being migrated is cut short and says how far it got; nothing after it is started.
-    const int done =
-        RowsDoneBefore(RowTexts(3), STATUS_STOPPED_PREFIX + "*", STATUS_STOPPED_PREFIX + STATUS_NOT_REACHED);
-    EXPECT_LT(done, 4);
+    // The database being migrated is cut short after the item in hand and says how far it got;
+    // nothing after it is started.
+    EXPECT_EQ(
+        RowsDoneBefore(RowTexts(3), STATUS_STOPPED_PREFIX + "*", STATUS_STOPPED_PREFIX + STATUS_NOT_REACHED), 0);
+    const RunAccount& account = saveStep->GetLastAccount();
+    EXPECT_EQ(account.databases[0].Totals().written, kHeldItem);
+    EXPECT_EQ(StoredItems(destination + "/alpha/"), kHeldItem);
+    EXPECT_TRUE(RowTexts(3)[0].startsWith(STATUS_STOPPED_PREFIX + QString("%1 of ").arg(kHeldItem)))
+        << RowTexts(3)[0].toStdString();
     const QString outcome = RunOutcomeText(saveStep->GetLastAccount());
     EXPECT_FALSE(outcome.isEmpty());
     EXPECT_EQ(saveStep->m_statusCaption->text(), CAPTION_ABORTED + "\r\n" + outcome);
     EXPECT_EQ(boxes.Take(),
               (QStringList{MSG_CLOSE_GROUPWISE, MSG_STOP_QUESTION, MSG_ABORTED + "\r\n" + outcome}));
     EXPECT_EQ(completionDialogs, 0);
-    EXPECT_EQ(saveStep->GetEngineStarts(), done < 2 ? done + 1 : 3);
+    EXPECT_EQ(saveStep->GetEngineStarts(), 1);
     EXPECT_FALSE(EngineRunning()) << "the finish record ended the engine";
 
     // Back after a run of all files returns to the file list as it was.
@@ -641,10 +648,7 @@ TEST_F(MigrationStepStopTest, StopAnsweredYesFinishesTheDatabaseAndEndsTheRun) {
 }
 
 TEST_F(MigrationStepStopTest, AnEngineKilledDuringTheRunEndsItWithinSeconds) {
-    HoldTheEnginesAfterItem(10);
-    AddAllDatabases();
-    Export();
-    const qint64 engine = TheHeldEngine();
+    const qint64 engine = ExportWithTheFirstEngineHeld();
     ASSERT_NE(engine, 0);
     ::kill(pid_t(engine), SIGKILL);
     WaitForTheEnd();
@@ -655,8 +659,8 @@ TEST_F(MigrationStepStopTest, AnEngineKilledDuringTheRunEndsItWithinSeconds) {
     EXPECT_EQ(completionDialogs, 0);
     // The item the engine had when it went is named as one that may be in the mailbox (it is).
     const RunAccount& account = saveStep->GetLastAccount();
-    EXPECT_EQ(account.databases[0].Totals().written, 9);
-    EXPECT_EQ(StoredItems(destination + "/alpha/"), 10);
+    EXPECT_EQ(account.databases[0].Totals().written, kHeldItem - 1);
+    EXPECT_EQ(StoredItems(destination + "/alpha/"), kHeldItem);
     EXPECT_TRUE(ReadAll(account.logPath)
                     .contains("the engine went away before it answered for it, so it may be in the mailbox"));
 }
@@ -665,10 +669,7 @@ TEST_F(MigrationStepStopTest, AnEngineKilledDuringTheRunEndsItWithinSeconds) {
 // ends within seconds as stopped, the engine is ended, and the item it held is named as one that may
 // be in the mailbox.
 TEST_F(MigrationStepStopTest, StopAnsweredYesWhileTheEngineDoesNotAnswerEndsTheRun) {
-    HoldTheEnginesAfterItem(10);
-    AddAllDatabases();
-    Export();
-    const qint64 engine = TheHeldEngine();
+    const qint64 engine = ExportWithTheFirstEngineHeld();
     ASSERT_NE(engine, 0);
     boxes.questionReply = IDYES;
     Click(saveStep->GetButton(IDC_STEP_STOP));
@@ -683,8 +684,8 @@ TEST_F(MigrationStepStopTest, StopAnsweredYesWhileTheEngineDoesNotAnswerEndsTheR
               0);
     EXPECT_EQ(completionDialogs, 0);
     ExpectAccountAddsUp(account);
-    EXPECT_EQ(account.databases[0].Totals().written, 9);
-    EXPECT_EQ(StoredItems(destination + "/alpha/"), 10);
+    EXPECT_EQ(account.databases[0].Totals().written, kHeldItem - 1);
+    EXPECT_EQ(StoredItems(destination + "/alpha/"), kHeldItem);
     const QString log = ReadAll(account.logPath);
     EXPECT_TRUE(log.contains("The run ended in this database: the run was stopped.")) << log.toStdString();
     EXPECT_TRUE(log.contains("so it may be in the mailbox")) << log.toStdString();
@@ -802,8 +803,6 @@ TEST_F(MigrationStepStopTest, EachBarsPercentageAgreesWithItsCaptionWheneverItIs
 // The window's close question holds the run as Stop's does: nothing more is written while it is open,
 // and after No the run goes on to its end.
 TEST_F(MigrationStepStopTest, TheCloseQuestionHoldsTheRunAndNoLetsItGoOn) {
-    AddAllDatabases();
-    Export();
     AskInTheFirstDatabase(MSG_CLOSE_QUESTION, IDNO, [this] { frame->close(); });
     EXPECT_TRUE(frame->isVisible());
     WaitForTheEnd();
@@ -818,10 +817,7 @@ TEST_F(MigrationStepStopTest, TheCloseQuestionHoldsTheRunAndNoLetsItGoOn) {
 // waits on the engine, the engine is ended, and the item it held is named as one that may be in the
 // mailbox.
 TEST_F(MigrationStepStopTest, ClosingTheWindowDuringARunLeavesNoBoxBehind) {
-    HoldTheEnginesAfterItem(10);
-    AddAllDatabases();
-    Export();
-    const qint64 engine = TheHeldEngine();
+    const qint64 engine = ExportWithTheFirstEngineHeld();
     ASSERT_NE(engine, 0);
     boxes.questionReply = IDYES;
     frame->close();
@@ -855,6 +851,6 @@ TEST_F(MigrationStepStopTest, ClosingTheWindowDuringARunLeavesNoBoxBehind) {
                      "may be in the mailbox all the same; 1 database was stopped and 3 were not reached.\n"))
         << log.toStdString();
     ExpectAccountAddsUp(account);
-    EXPECT_EQ(account.databases[0].Totals().written, 9);
-    EXPECT_EQ(StoredItems(destination + "/alpha/"), 10);
+    EXPECT_EQ(account.databases[0].Totals().written, kHeldItem - 1);
+    EXPECT_EQ(StoredItems(destination + "/alpha/"), kHeldItem);
 }

@@ -342,12 +342,13 @@ protected:
         bar.m_pGate = &worker->m_pauseGate;
         worker->SetRun(Request({Group(DEFAULT_GROUP_NAME, DefaultDatabases())}));
     }
-    // Waits until the run is held, then sees that nothing moves while it is.
+    // Waits until the run is held (the worker waits at its gate), then sees that nothing moves while
+    // it is.
     void WhilePaused() {
-        ASSERT_TRUE(Eventually([this] { return bar.m_bPaused.load(); }));
+        ASSERT_TRUE(Eventually([this] { return bar.m_bPaused.load() && worker->m_pauseGate.IsHolding(); }));
         const int texts = bar.m_nTexts;
         const int folders = log.FoldersStarted();
-        QThread::msleep(700);
+        EXPECT_TRUE(worker->m_pauseGate.IsHolding());
         EXPECT_EQ(bar.m_nTexts, texts) << "no item is read while the question is open";
         EXPECT_EQ(log.FoldersStarted(), folders) << "no folder starts while the question is open";
     }
