@@ -502,6 +502,9 @@ TEST_F(MigrationStepTest, AtTheSmallestWindowARunsEndCanBeReadAndTheNextRunForge
     EXPECT_EQ(failed->text(QAccessible::Description), reason);
     QAccessibleInterface* captionReader = QAccessible::queryAccessibleInterface(caption);
     EXPECT_EQ(captionReader->text(QAccessible::Description), caption->text());
+    // Its sentences stand on lines of their own; a screen reader's name for it is one line.
+    ASSERT_TRUE(caption->text().contains('\n'));
+    EXPECT_EQ(captionReader->text(QAccessible::Name), caption->text().simplified());
 
     // A second run: while it runs, the caption carries nothing of the first run's end.
     Click(saveStep->GetButton(IDC_STEP_NEXT));

@@ -1,5 +1,6 @@
 #include "3QuenlySaveNsfToPst.h"
 
+#include "DialogSupport.h"
 #include "MainFrame.h"
 #include "MigrationCompleteDlg.h"
 #include "OsMessageBox.h"
@@ -195,6 +196,11 @@ void C3QuenlySaveNsfToPst::LayoutCaption() {
     }
     m_statusList->setGeometry(x, 20, width, qMax(0, listHeight));
     m_statusCaption->setGeometry(caption);
+    // The caption's sentences stand on lines of their own on the page; a screen reader gets them on
+    // one line (its own text, while that is one).
+    const QString captionText = m_statusCaption->text();
+    m_statusCaption->setAccessibleName(captionText.contains(QLatin1Char('\n')) ? OneLineName(captionText)
+                                                                               : QString());
 }
 
 void C3QuenlySaveNsfToPst::SetBarsVisible(bool visible) {

@@ -119,7 +119,8 @@ private:
     void SetBarsVisible(bool visible);
     // Places the status list, the caption and the run log line. While the bars show, the caption has
     // its one line above them; after a run it takes the room the bars left, as high as its sentences
-    // need, with the run log line under it; the status list gives up room when they need more.
+    // need, with the run log line under it; the status list has the room down to the caption, and
+    // gives up room when they need more. A caption of several lines is named on one line.
     void LayoutCaption();
     // Gives the status list's columns their widths (StatusColumnWidths) for the rows' width and the
     // statuses shown.
