@@ -188,7 +188,7 @@ TEST_F(FolderTreeTest, SpaceAndTheAccessibilityToggleCheckASubtreeAsTheMouseDoes
     };
     for (const auto& route : routes) {
         SCOPED_TRACE(route.how);
-        for (const QString& path : {"Folders", "Folders\\Projects", "Folders\\Projects\\2026", "Folders\\Old"})
+        for (const char* path : {"Folders", "Folders\\Projects", "Folders\\Projects\\2026", "Folders\\Old"})
             Find(*m_tree, path)->setCheckState(0, Qt::Unchecked);
         route.toggle(folders);
         EXPECT_EQ(Shape(*m_tree), QStringList({"NSF File +", "NSF File/Folders +", "NSF File/Folders/Projects +",
