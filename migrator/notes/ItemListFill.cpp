@@ -52,7 +52,8 @@ void AppendRow(IItemListWnd* list, const ItemRow& row, LNNOTEID noteId) {
 } // namespace
 
 QString ItemsNotListedText(unsigned unread, unsigned entries) {
-    return unread == 1 ? QStringLiteral("1 of the folder's %1 items could not be read and is not listed.").arg(entries)
+    return unread == 1 ? QStringLiteral("1 of the folder's %1 items could not be read and is not listed.")
+                             .arg(entries)
                        : QStringLiteral("%1 of the folder's %2 items could not be read and are not listed.")
                              .arg(unread)
                              .arg(entries);
@@ -64,8 +65,11 @@ void CLotusNotesReader::FillItemList(IItemListWnd* list) {
     SetErrorText(QString());
     const unsigned count = unsigned(qMax(0, m_currentFolder.GetEntryCount()));
     // Entries that cannot be read get no row; the error text counts them, for the step to say the
-    // list is not whole.
+    // list is not whole. The entry of a document deleted in Notes, which Notes keeps, gets no row
+    // and no word: there is nothing to list and nothing is missing, as a run counts it too. It is no
+    // item of the folder either.
     unsigned unread = 0;
+    unsigned deleted = 0;
     for (unsigned i = 0; i < count && !m_bCancel; ++i) {
         // n + 4 keeps the bar below 100 during the walk; the caller sets 100 when it hides the dialog.
         const unsigned position = (i + 1) * 100 / (count + 4);
@@ -75,7 +79,7 @@ void CLotusNotesReader::FillItemList(IItemListWnd* list) {
         LNDocument document;
         LNNOTEID noteId = 0;
         if (!OpenListedDocument(LNINT(i), &document, &noteId)) {
-            ++unread; // a document that cannot be fetched or opened gets no row
+            ++(noteId != 0 && IsDeletionStub(noteId) ? deleted : unread);
             continue;
         }
         if (!AppendItemRow(list, document, noteId))
@@ -86,15 +90,16 @@ void CLotusNotesReader::FillItemList(IItemListWnd* list) {
         }
     }
     if (unread > 0)
-        SetErrorText(ItemsNotListedText(unread, count));
+        SetErrorText(ItemsNotListedText(unread, count - deleted));
 }
 
 bool CLotusNotesReader::OpenListedDocument(LNINT index, LNDocument* document, LNNOTEID* noteId) {
     try {
         const LNVFEntry entry = m_currentFolder[index];
+        // Known before the document is fetched, so that a failure can be told apart by it.
+        *noteId = entry.GetNoteID();
         if (entry.GetDocument(document) != LNNOERROR)
             return false;
-        *noteId = entry.GetNoteID();
         return document->Open() == LNNOERROR;
     } catch (...) {
         return false;

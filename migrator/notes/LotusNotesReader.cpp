@@ -245,6 +245,14 @@ void CLotusNotesReader::ShowFolderInTree(const LNViewFolder& viewFolder, const Q
         m_pWaitDialog->UpdateScanStatus(folderCounter, *itemTotal, name);
 }
 
+bool CLotusNotesReader::IsFolderPathLevel(const QString& name) const {
+    const QString levelOf = name + TRAILING_SEPARATOR;
+    for (int i = 0; i < m_viewFolders.GetCount(); ++i)
+        if (FromLNString(m_viewFolders[i].GetName()).startsWith(levelOf, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
 void CLotusNotesReader::OpenFolder(IItemListWnd* list, const QString& path) {
     SetErrorText(QString());
     if (m_bCancel)
@@ -253,7 +261,11 @@ void CLotusNotesReader::OpenFolder(IItemListWnd* list, const QString& path) {
     bool opened = false;
     try {
         if (!m_database.ViewFolderExists(ToLNString(name))) {
-            SetErrorText(QStringLiteral("The database has no folder \"%1\".").arg(name));
+            // A level of a nested folder's path ("Projects" of "Projects\2024") is a node of the
+            // tree without a folder of its own: it has no items to list. Only a folder that is not
+            // there at all is said.
+            if (!IsFolderPathLevel(name))
+                SetErrorText(QStringLiteral("The database has no folder \"%1\".").arg(name));
             return;
         }
         m_database.GetViewFolder(ToLNString(name), &m_currentFolder);

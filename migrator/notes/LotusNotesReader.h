@@ -135,9 +135,14 @@ public:
     // cannot be opened or read; true (with the paths so far) when the cancel flag stopped it.
     bool OpenDatabase(const QString& path, const QString& server, QStringList* folderPaths, bool silent);
     // Opens the named view or folder (one trailing "\" is ignored) and lists its items into `list`.
-    // The error text says why a listing is not whole (a folder that cannot be opened or read to its
-    // end, entries that cannot be read); it is empty after a whole listing or a stop.
+    // The error text says why a listing is not whole (a folder that is not there, cannot be opened
+    // or read to its end, entries that cannot be read); it is empty after a whole listing, a stop, a
+    // level of a nested folder's path that is no folder itself (nothing is listed) and entries of
+    // documents deleted in Notes (they have no rows).
     void OpenFolder(IItemListWnd* list, const QString& path);
+    // True when `name` is a level above a view or folder of the open database, as "Projects" is
+    // of "Projects\2024" (names compared without regard to case).
+    bool IsFolderPathLevel(const QString& name) const;
     // Appends one row per entry of the open current folder to `list`.
     void FillItemList(IItemListWnd* list);
 
@@ -301,7 +306,8 @@ private:
                           int* itemTotal);
 
     // Steps of FillItemList.
-    // False when the entry's document cannot be fetched or opened.
+    // False when the entry's document cannot be fetched or opened; `noteId` is the entry's note ID
+    // then too (0 when the entry itself cannot be read).
     bool OpenListedDocument(LNINT index, LNDocument* document, LNNOTEID* noteId);
     // Appends the document's row, whole or not at all.
     // False when the row could not be read (none is appended then).

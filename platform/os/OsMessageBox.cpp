@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMutex>
 #include <QThread>
@@ -29,6 +30,10 @@ int ShowQtBox(const QString& text, const QString& caption, unsigned flags) {
     // A box often quotes a path, a folder name or a subject: shown as it is, never read as markup.
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
+    // A screen reader reads the text as the label's name: one line, where the box shows several.
+    for (QLabel* label : box.findChildren<QLabel*>())
+        if (label->text() == text)
+            label->setAccessibleName(text.simplified());
     box.setWindowTitle(caption.isEmpty() ? QCoreApplication::applicationName() : caption);
     switch (flags & 0xF0) {
     case MB_ICONERROR:

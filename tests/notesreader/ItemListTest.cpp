@@ -88,8 +88,8 @@ TEST_F(ItemListTest, RowsByKindSkippingUnreadableDocuments) {
 
     // (i + 1) * 100 / (n + 4) for six entries.
     EXPECT_EQ(wait.positions, (std::vector<int>{10, 20, 30, 40, 50, 60}));
-    // The entry without a row is said, for the step to tell the user the list is not whole.
-    EXPECT_EQ(m_reader.GetErrorText(), "1 of the folder's 6 items could not be read and is not listed.");
+    // The deleted document's entry is no item the list misses: nothing is said of it.
+    EXPECT_EQ(m_reader.GetErrorText(), "");
 }
 
 TEST_F(ItemListTest, CancelStopsBeforeTheNextEntry) {

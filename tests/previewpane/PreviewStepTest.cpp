@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <memory>
 
 namespace {
@@ -52,6 +54,16 @@ void OpenTheFolderStep(std::unique_ptr<CMainFrame>* frame, C2QuenlyFolderTreeVie
     *step = qobject_cast<C2QuenlyFolderTreeView*>((*frame)->m_pMainView->GetStepView(TAB_SELECT_FOLDERS));
     ASSERT_NE(*step, nullptr);
     ASSERT_TRUE(WaitFor([step] { return FolderStepIdle(*step); }, 20000));
+}
+
+// Runs `sql` on the database file as damage from outside our library would change it.
+bool ChangeDatabaseFile(const QString& path, const QString& sql) {
+    sqlite3* db = nullptr;
+    bool changed = sqlite3_open(path.toUtf8().constData(), &db) == SQLITE_OK &&
+                   sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK &&
+                   sqlite3_changes(db) > 0;
+    sqlite3_close(db);
+    return changed;
 }
 
 int RowOf(CItemListWnd* list, LNNOTEID id) {
@@ -152,9 +164,11 @@ TEST(PreviewStep, ThePaneShowsTheAttachmentsTextOfThePreviewedItem) {
     NotesInstallation::SetLocationOverride(QString());
 }
 
-// In the real window: a folder whose listing passes over a document (one deleted, still listed by the
-// folder) says so; a click on a folder's picture lists it; an item that cannot be previewed says why
-// in the pane, not "Please wait while generating preview..." for good.
+// In the real window: a folder whose listing passes over a document that cannot be read (its entry
+// names a note the database does not hold) says so; one deleted in Notes, whose entry the folder
+// keeps, is passed over without a word and is no item of the folder. A click on a folder's picture
+// lists it; an item that cannot be previewed says why in the pane, not "Please wait while generating
+// preview..." for good.
 TEST(PreviewStep, AListCutShortAndAFailedPreviewSayWhy) {
     QTemporaryDir dir;
     ASSERT_EQ(NotesInstallation::Create(dir.filePath("notes"), nullptr), LNNOERROR);
@@ -168,7 +182,7 @@ TEST(PreviewStep, AListCutShortAndAFailedPreviewSayWhy) {
         LNViewFolder inbox, projects;
         db.CreateFolder("($Inbox)", &inbox);
         db.CreateFolder("Projects", &projects);
-        for (const char* subject : {"Kept", "Gone", "Damaged"}) {
+        for (const char* subject : {"Kept", "Gone", "Damaged", "Lost"}) {
             LNDocument doc;
             db.CreateDocument(&doc);
             doc.CreateItem("Form", LNText("Memo"));
@@ -178,12 +192,18 @@ TEST(PreviewStep, AListCutShortAndAFailedPreviewSayWhy) {
                 doc.CreateItem("Body", LNItem(LNITEMTYPE_TEXT, QByteArray("\xff\xff\xff\x7f", 4)));
             doc.Save();
             projects.AppendDocument(doc);
+            if (QByteArray(subject) == "Kept" || QByteArray(subject) == "Gone")
+                inbox.AppendDocument(doc);
             ids.push_back(doc.GetNoteID());
         }
         db.DeleteDocument(ids[1]);
         db.Close();
         session.Term();
     }
+    // "Lost"'s entry names a note that is not there at all.
+    ASSERT_TRUE(ChangeDatabaseFile(dir.filePath("notes/data/test.nsf"),
+                                   QStringLiteral("UPDATE entries SET note_id = 999999 WHERE note_id = %1")
+                                       .arg(ids[3])));
     QStringList boxes;
     const MessageBoxHandler previousBoxes = SetMessageBoxHandler([&](const QString& text, const QString&, unsigned) {
         boxes << text;
@@ -195,9 +215,20 @@ TEST(PreviewStep, AListCutShortAndAFailedPreviewSayWhy) {
     ASSERT_NO_FATAL_FAILURE(OpenTheFolderStep(&frame, &step));
     const auto idle = [step] { return FolderStepIdle(step); };
     ASSERT_TRUE(boxes.isEmpty()) << boxes.join(" | ").toStdString();
+    CFolderTreeCtrl* tree = step->GetFolderTree();
+    CItemListWnd* list = step->GetItemList();
+
+    // The inbox lists what is there; its deleted document goes without a box.
+    QTreeWidgetItem* inbox = Child(tree->GetRootItem(), "($Inbox)");
+    ASSERT_NE(inbox, nullptr);
+    tree->scrollToItem(inbox);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->LabelRect(inbox).center());
+    ASSERT_TRUE(WaitFor(idle, 20000));
+    ASSERT_EQ(list->GetItemCount(), 1);
+    EXPECT_EQ(list->GetItemData(1), ids[0]);
+    EXPECT_EQ(boxes, QStringList()) << "a document deleted in Notes is not missing";
 
     // A click on the folder's picture, between its box and its label, lists it.
-    CFolderTreeCtrl* tree = step->GetFolderTree();
     QTreeWidgetItem* projects = Child(tree->GetRootItem(), "Projects");
     ASSERT_NE(projects, nullptr);
     tree->scrollToItem(projects);
@@ -206,8 +237,8 @@ TEST(PreviewStep, AListCutShortAndAFailedPreviewSayWhy) {
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
                       QPoint((box.right() + label.left()) / 2, label.center().y()));
     ASSERT_TRUE(WaitFor([&] { return idle() && !boxes.isEmpty(); }, 20000));
-    CItemListWnd* list = step->GetItemList();
     EXPECT_EQ(list->GetItemCount(), 2);
+    // Kept, Damaged and Lost are the folder's items; the deleted one is none.
     EXPECT_EQ(boxes, QStringList{"1 of the folder's 3 items could not be read and is not listed."});
 
     // A click on the damaged document's row says why it has no preview.

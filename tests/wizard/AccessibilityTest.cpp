@@ -5,13 +5,16 @@
 #include "1QuenlyWelcomeView.h"
 #include "2QuenlyFolderTreeView.h"
 #include "3QuenlySaveNsfToPst.h"
+#include "DlgPleaseWait.h"
 #include "DlgRichTextPreview.h"
 #include "FileGroupSupport.h"
 #include "FileListGrid.h"
+#include "FilterAndMigrationPropertySheet.h"
 #include "FolderTreeCtrl.h"
 #include "ItemListWnd.h"
 #include "ItemPreviewPane.h"
 #include "MainFrame.h"
+#include "MigrationCompleteDlg.h"
 #include "MigrationStepFixture.h"
 #include "OptionsDialogSupport.h"
 #include "PavrelEmlConverterGuiView.h"
@@ -19,6 +22,7 @@
 
 #include <QAccessible>
 #include <QAccessibleValueInterface>
+#include <QApplication>
 #include <QLabel>
 #include <QStatusBar>
 #include <QTableView>
@@ -64,6 +68,71 @@ QStringList NamelessControls(QWidget* root) {
     }
     return nameless;
 }
+
+// Every interface under `parent`, the invisible ones too, depth first.
+void CollectAll(QAccessibleInterface* parent, QList<QAccessibleInterface*>* out) {
+    for (int i = 0; i < parent->childCount(); ++i)
+        if (QAccessibleInterface* child = parent->child(i)) {
+            out->append(child);
+            CollectAll(child, out);
+        }
+}
+
+QString Describe(QAccessibleInterface* object) {
+    return QStringLiteral("%1 (%2) \"%3\"")
+        .arg(object->object() ? object->object()->metaObject()->className() : "item")
+        .arg(int(object->role()), 0, 16)
+        .arg(object->text(QAccessible::Name));
+}
+
+// The objects under `root` whose names take more than one line.
+QStringList NamesOnSeveralLines(QWidget* root) {
+    QList<QAccessibleInterface*> all{Of(root)};
+    CollectAll(Of(root), &all);
+    QStringList found;
+    for (QAccessibleInterface* object : all) {
+        const QString name = object->text(QAccessible::Name);
+        if (name.contains(QLatin1Char('\n')) || name.contains(QLatin1Char('\r')))
+            found << Describe(object);
+    }
+    return found;
+}
+
+// The objects under `root` that say they have the focus but are neither the focused control nor
+// inside it (its current row, say).
+QStringList FocusedElsewhere(QWidget* root) {
+    QList<QAccessibleInterface*> all{Of(root)};
+    CollectAll(Of(root), &all);
+    QStringList found;
+    for (QAccessibleInterface* object : all) {
+        if (!object->state().focused)
+            continue;
+        bool inFocus = false;
+        for (QAccessibleInterface* up = object; up && !inFocus; up = up->parent())
+            inFocus = up->object() && up->object() == QApplication::focusWidget();
+        if (!inFocus)
+            found << Describe(object);
+    }
+    return found;
+}
+
+// What Qt warns of while accessibility clients read, kept while it lives.
+class AccessibilityWarnings {
+public:
+    AccessibilityWarnings() { s_previous = qInstallMessageHandler(&AccessibilityWarnings::Handle); }
+    ~AccessibilityWarnings() { qInstallMessageHandler(s_previous); }
+    static QStringList Take() { return std::exchange(s_warnings, {}); }
+
+private:
+    static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (type != QtDebugMsg && text.contains(QLatin1String("QAccessible")))
+            s_warnings << text;
+        if (s_previous)
+            s_previous(type, context, text);
+    }
+    inline static QStringList s_warnings;
+    inline static QtMessageHandler s_previous = nullptr;
+};
 
 QAccessibleInterface* ChildNamed(QAccessibleInterface* parent, const QString& name) {
     QList<QAccessibleInterface*> all;
@@ -233,4 +302,80 @@ TEST_F(AccessibilityTest, TheFolderTreeReadsItsNodesAsShownAndThePreviewHeaderIt
     // A folder click empties the header: its texts are no longer read.
     preview->SetSubject(QString());
     EXPECT_TRUE(pane->child(0)->state().invisible);
+}
+
+// What screen readers meet through a session: every name on one line (the item list's contacts, the
+// wait dialog's scan status, the completion dialog), and the focus in one place: no hidden page's tab
+// and no current row of a hidden step says it has it. Nothing is warned of while they read.
+TEST_F(AccessibilityTest, NamesAreOnOneLineAndOnlyTheFocusedControlSaysItHasTheFocus) {
+    AccessibilityWarnings warnings;
+    // The window a user works in has the keyboard (the wait dialog takes it while it shows).
+    const auto active = [this] {
+        return WaitFor([this] {
+            frame->activateWindow();
+            return QApplication::activeWindow() == frame.get();
+        });
+    };
+    ASSERT_TRUE(active());
+    const QString alpha = notesDir() + "/data/mail/alpha.nsf";
+    auto* source = qobject_cast<C1QuenlyWelcomeView*>(Step(TAB_SELECT_FILES));
+    source->m_pFileList->AddFileGroup(Group(DEFAULT_GROUP_NAME, {alpha}));
+    source->m_pFileList->SelectRow(0);
+    source->m_pFileList->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), source->m_pFileList);
+    EXPECT_EQ(FocusedElsewhere(frame.get()), QStringList()) << "the first step";
+
+    // The folder step with its contacts listed and one of them previewed.
+    auto* folders = qobject_cast<C2QuenlyFolderTreeView*>(Step(TAB_SELECT_FOLDERS));
+    frame->SetNsfPath(alpha);
+    frame->SetGroupName(DEFAULT_GROUP_NAME);
+    frame->GoToNextStep(TAB_SELECT_FILES);
+    ASSERT_TRUE(WaitFor([&] { return !folders->IsWorking(); }, 20000));
+    CFolderTreeCtrl* tree = folders->GetFolderTree();
+    QTreeWidgetItem* contacts = nullptr;
+    for (int i = 0; tree->GetRootItem() && i < tree->GetRootItem()->childCount(); ++i)
+        if (tree->GetRootItem()->child(i)->text(0) == "Kontakte")
+            contacts = tree->GetRootItem()->child(i);
+    ASSERT_NE(contacts, nullptr);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->LabelRect(contacts).center());
+    ASSERT_TRUE(WaitFor([&] { return !folders->IsWorking(); }, 20000));
+    QTableView* grid = folders->GetItemList()->GetGrid();
+    ASSERT_GT(grid->model()->rowCount(), 0);
+    ASSERT_TRUE(active());
+    ASSERT_TRUE(grid->model()->index(0, 0).data().toString().contains('\n')) << "a contact's cells";
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(0, 1)).center());
+    ASSERT_EQ(QApplication::focusWidget(), grid);
+    EXPECT_EQ(NamesOnSeveralLines(frame.get()), QStringList()) << "the folder step";
+    EXPECT_EQ(FocusedElsewhere(frame.get()), QStringList()) << "the folder step";
+
+    // The wait dialog while a database is scanned.
+    CDlgPleaseWait* wait = frame->GetWaitDialog();
+    wait->UpdateScanStatus(2, 5, "Kontakte");
+    ASSERT_TRUE(WaitFor([&] { return wait->GetLabel()->text() == FormatScanStatus(2, 5, "Kontakte"); }));
+    EXPECT_EQ(NamesOnSeveralLines(wait), QStringList()) << "the wait dialog";
+
+    // The completion dialog of an export of the checked folders, and the first step after it.
+    QObject watches;
+    QStringList completion{"(no completion dialog)"};
+    WhenModalWhile<CFilterAndMigrationPropertySheet>(
+        &watches,
+        [this](CFilterAndMigrationPropertySheet* sheet) { FinishOptionsSheet(sheet, destination + "/"); });
+    WhenModalWhile<CMigrationCompleteDlg>(&watches, [&](CMigrationCompleteDlg* dialog) {
+        completion = NamesOnSeveralLines(dialog);
+        dialog->accept();
+    });
+    QTest::mouseClick(folders->GetButton(IDC_STEP_NEXT), Qt::LeftButton);
+    auto* save = qobject_cast<C3QuenlySaveNsfToPst*>(Step(TAB_MIGRATE));
+    ASSERT_EQ(frame->m_pMainView->GetCurrentTab(), int(TAB_MIGRATE));
+    ASSERT_TRUE(
+        WaitFor([&] { return !save->IsRunning() && save->GetButton(IDC_STEP_NEXT)->isVisible(); }, 60000));
+    ASSERT_TRUE(WaitFor([&] { return !completion.contains("(no completion dialog)"); }));
+    EXPECT_EQ(completion, QStringList()) << "the completion dialog";
+    QTest::mouseClick(save->GetButton(IDC_STEP_NEXT), Qt::LeftButton);
+    ASSERT_EQ(frame->m_pMainView->GetCurrentTab(), int(TAB_SELECT_FILES));
+    ASSERT_TRUE(active());
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(FocusedElsewhere(frame.get()), QStringList()) << "the first step again";
+    EXPECT_EQ(warnings.Take(), QStringList());
 }

@@ -449,6 +449,34 @@ TEST_F(FolderStepTest, AFailedOpenSaysWhyAndLeavesTheStepIdle) {
     EXPECT_FALSE(step->GetButton(IDC_STEP_BACK)->isHidden());
 }
 
+// A node that is only a level of a nested folder's path ("Projects" above "Projects\2024", with no
+// folder of its own) lists nothing when clicked, and says nothing; a folder that is not there says so.
+TEST_F(FolderStepTest, APathLevelWithoutAFolderListsNothingSilently) {
+    Build({"($Inbox)", "Projects\\2024"}, {Mail("Hello", "($Inbox)"), Mail("Report", "Projects\\2024")});
+    C2QuenlyFolderTreeView* step = OpenFolderStep();
+    ASSERT_TRUE(WaitFor([&] { return Idle(step); }, 20000));
+    CFolderTreeCtrl* tree = step->GetFolderTree();
+    CItemListWnd* list = step->GetItemList();
+    QTreeWidgetItem* projects = Child(tree->GetRootItem(), "Projects");
+    ASSERT_NE(projects, nullptr);
+    QTreeWidgetItem* year = Child(projects, "2024");
+    ASSERT_NE(year, nullptr);
+
+    ClickLabel(tree, year);
+    ASSERT_TRUE(WaitFor([&] { return Idle(step); }, 20000));
+    ASSERT_EQ(list->GetItemCount(), 1);
+    ClickLabel(tree, projects);
+    ASSERT_TRUE(WaitFor([&] { return Idle(step); }, 20000));
+    EXPECT_EQ(list->GetItemCount(), 0) << "the level lists nothing, not the folder below it";
+    EXPECT_EQ(m_boxes.Take(), QStringList());
+
+    const QString gone = QStringLiteral("Archive\\");
+    step->HandleMessage(WM_FOLDER_SELECTED, quintptr(&gone));
+    ASSERT_TRUE(WaitFor([&] { return Idle(step); }, 20000));
+    EXPECT_EQ(list->GetItemCount(), 0);
+    EXPECT_EQ(m_boxes.Take(), QStringList{"The database has no folder \"Archive\"."});
+}
+
 TEST_F(FolderStepTest, StopDuringEnumerationKeepsWhatWasFoundAndTheNextVisitFindsAll) {
     constexpr int FOLDERS = 300;
     QJsonArray folders;

@@ -28,6 +28,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -503,6 +504,9 @@ TEST_F(MigrationStepTest, AtTheSmallestWindowARunsEndCanBeReadAndTheNextRunForge
     EXPECT_EQ(failed->text(QAccessible::Description), reason);
     QAccessibleInterface* captionReader = QAccessible::queryAccessibleInterface(caption);
     EXPECT_EQ(captionReader->text(QAccessible::Description), caption->text());
+    // Its sentences stand on lines of their own; a screen reader's name for it is one line.
+    ASSERT_TRUE(caption->text().contains('\n'));
+    EXPECT_EQ(captionReader->text(QAccessible::Name), caption->text().simplified());
 
     // A second run: while it runs, the caption carries nothing of the first run's end.
     Click(saveStep->GetButton(IDC_STEP_NEXT));
@@ -515,6 +519,75 @@ TEST_F(MigrationStepTest, AtTheSmallestWindowARunsEndCanBeReadAndTheNextRunForge
     EXPECT_FALSE(log->isVisible());
     WaitForTheEnd();
     EXPECT_EQ(RowTexts(3), QStringList{STATUS_SAVE_DONE});
+}
+
+// The status list's columns by the rows' width: as designed while the status has what it needs;
+// narrower, the file name gives way first, then the server, then the group, each to a few letters,
+// and only then is the status cut.
+TEST(StatusColumns, TheOtherColumnsGiveWayToTheStatusInTurn) {
+    const struct {
+        int width, status;
+        std::array<int, STATUS_LIST_COLUMNS> widths;
+    } cases[] =
+        {
+            {980, 330, {100, 300, 200, 200}}, // the Status column stretches over the rest
+            {800, 200, {100, 300, 200, 200}}, {700, 150, {100, 250, 200, 150}},
+            {400, 150, {100, 48, 102, 150}},  {296, 130, {70, 48, 48, 130}},
+            {296, 330, {48, 48, 48, 152}}, // a long status is cut only when every other column is narrow
+            {100, 80, {48, 48, 48, 48}},   // too narrow for all: the rows scroll
+        };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        EXPECT_EQ(StatusColumnWidths(c.width, c.status), c.widths);
+    }
+}
+
+// At the smallest window every row of the status list shows its status whole, in the list's width
+// while a run goes on and with every row in sight at its end: the other columns give way, and the
+// list takes the room its rows need. Rows of a run that failed a database, and of a run stopped
+// before it started.
+TEST_F(MigrationStepTest, AtTheSmallestWindowEveryRowShowsItsStatus) {
+    frame->resize(600, 450);
+    QTreeWidget* list = saveStep->m_statusList;
+    const auto expectEveryStatusShown = [&](bool everyRowInSight) {
+        const QRect rows = list->viewport()->rect();
+        for (int row = 0; row < list->topLevelItemCount(); ++row) {
+            QTreeWidgetItem* item = list->topLevelItem(row);
+            SCOPED_TRACE(item->text(3).toStdString());
+            const QRect line = list->visualItemRect(item);
+            const QRect cell(list->header()->sectionViewportPosition(3), line.top(), list->columnWidth(3),
+                             line.height());
+            EXPECT_GE(cell.left(), rows.left());
+            EXPECT_LE(cell.right(), rows.right());
+            EXPECT_LE(list->fontMetrics().horizontalAdvance(item->text(3)) + StatusCellMargins(list),
+                      cell.width())
+                << "the status is cut";
+            if (everyRowInSight) {
+                EXPECT_TRUE(rows.contains(cell)) << "the row is out of sight";
+            }
+        }
+    };
+
+    ASSERT_NO_FATAL_FAILURE(AddABrokenDatabaseAndAGoodOne());
+    AddThroughTheDialog({DefaultDatabases()[1]}, QString());
+    Export();
+    ASSERT_EQ(RowTexts(3), QStringList(3, STATUS_PENDING));
+    expectEveryStatusShown(false);
+    WaitForTheEnd();
+    ASSERT_EQ(RowTexts(3), (QStringList{STATUS_SAVE_FAILED, STATUS_SAVE_DONE, STATUS_SAVE_DONE}));
+    expectEveryStatusShown(true);
+    EXPECT_LT(list->columnWidth(1), list->fontMetrics().horizontalAdvance(LocalPath("mail/broken.nsf")))
+        << "the file name column gave way";
+
+    Click(saveStep->GetButton(IDC_STEP_NEXT));
+    SetMigrationStartPause(2000);
+    AddAllDatabases();
+    Export();
+    boxes.questionReply = IDYES;
+    Click(saveStep->GetButton(IDC_STEP_STOP));
+    WaitForTheEnd();
+    ASSERT_EQ(RowTexts(3), QStringList(4, STATUS_STOPPED_PREFIX + STATUS_NOT_REACHED));
+    expectEveryStatusShown(true);
 }
 
 // The sample installation, every database in the default group (one mailbox each): the window writes
@@ -795,7 +868,8 @@ TEST_F(MigrationStepStopTest, EachBarsPercentageAgreesWithItsCaptionWheneverItIs
     for (const QString& caption : std::as_const(seen)) {
         const QStringList words = caption.split(' ');
         ASSERT_GE(words.size(), 6) << caption.toStdString();
-        EXPECT_EQ(words[0], QString("%1%").arg(words[3].toInt() * 100 / words[5].toInt())) << caption.toStdString();
+        EXPECT_EQ(words[0], QString("%1%").arg(words[3].toInt() * 100 / words[5].toInt()))
+            << caption.toStdString();
     }
     EXPECT_GT(seen.size(), 20);
 }

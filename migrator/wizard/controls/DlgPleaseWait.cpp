@@ -64,7 +64,9 @@ void CDlgPleaseWait::SetProgressPos(int position) {
 
 void CDlgPleaseWait::UpdateScanStatus(int folders, int items, const QString& lastFolder) {
     RunOnUiThread(this, [this, folders, items, lastFolder] {
-        m_pLabel->setText(FormatScanStatus(folders, items, lastFolder));
+        const QString status = FormatScanStatus(folders, items, lastFolder);
+        m_pLabel->setText(status);
+        m_pLabel->setAccessibleName(OneLineName(status));
         m_pLabel->repaint();
     });
 }
@@ -91,6 +93,7 @@ void CDlgPleaseWait::reject() {
 
 void CDlgPleaseWait::ResetLabel() {
     m_pLabel->setText(WAIT_LABEL_TEXT);
+    m_pLabel->setAccessibleName(QString()); // the text itself
     m_pLabel->update();
 }
 

@@ -3,19 +3,36 @@
 #include "1QuenlyWelcomeView.h"
 #include "QuenlyCommonBaseView.h"
 
+#include <QAccessibleWidget>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QTabBar>
 
 namespace {
 constexpr int TAB_IMAGE_INDEX = 58;
+const QString STEP_TAB_BAR_NAME = QStringLiteral("stepTabBar");
+
+// The steps' tab bar is never shown: the step list on every page tells where the user is. Its tabs
+// would read to screen readers as a second focus (the current tab says it has it); the bar reads as
+// an empty list of tabs.
+QAccessibleInterface* StepTabBarAccessibleFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("QTabBar") && object && object->objectName() == STEP_TAB_BAR_NAME)
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::PageTabList);
+    return nullptr;
 }
+} // namespace
 
 CPavrelEmlConverterGuiView::CPavrelEmlConverterGuiView(CMainFrame* frame,
                                                        std::vector<StepViewFactory> stepFactories)
     : QWidget(frame), m_pFrame(frame) {
+    static const bool accessibilityInstalled = [] {
+        QAccessible::installFactory(StepTabBarAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(accessibilityInstalled);
     m_pTabControl = new QTabWidget(this);
     m_pTabControl->setObjectName(QStringLiteral("stepTabs"));
+    m_pTabControl->tabBar()->setObjectName(STEP_TAB_BAR_NAME);
     m_pTabControl->tabBar()->hide();
     // The tab bar is never seen, so neither it nor the tab control (whose focus goes to the bar)
     // takes the focus: Tab stays among the page's controls.

@@ -5,9 +5,11 @@
 #include "UiThread.h"
 
 #include <QAccessibleWidget>
+#include <QHideEvent>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QShowEvent>
 
 namespace {
 const QColor PANEL_EDGE(173, 178, 173);
@@ -269,6 +271,28 @@ void CQuenlyCommonBaseView::HideStopButton() {
     ASSERT_UI_THREAD();
     if (m_pStopButton)
         m_pStopButton->hide();
+}
+
+void CQuenlyCommonBaseView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (event->spontaneous())
+        return; // the window went, not the page
+    for (QAbstractItemView* view : findChildren<QAbstractItemView*>()) {
+        QItemSelectionModel* rows = view->selectionModel();
+        if (!rows || !rows->currentIndex().isValid())
+            continue;
+        m_hiddenCurrentRows.emplace_back(view, rows->currentIndex());
+        rows->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    }
+}
+
+void CQuenlyCommonBaseView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // A row that went while the page was hidden is not given back.
+    for (const auto& [view, row] : std::exchange(m_hiddenCurrentRows, {}))
+        if (view && row.isValid() && row.model() == view->model() && view->selectionModel() &&
+            !view->currentIndex().isValid())
+            view->selectionModel()->setCurrentIndex(row, QItemSelectionModel::NoUpdate);
 }
 
 void CQuenlyCommonBaseView::resizeEvent(QResizeEvent* event) {

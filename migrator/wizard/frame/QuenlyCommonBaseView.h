@@ -5,6 +5,8 @@
 // the hooks it needs and sets its own index in the step list.
 #include "WizardTypes.h"
 
+#include <QAbstractItemView>
+#include <QPersistentModelIndex>
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
@@ -12,6 +14,8 @@
 #include <QWidget>
 
 #include <initializer_list>
+#include <utility>
+#include <vector>
 
 class CMainFrame;
 
@@ -103,6 +107,11 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    // A list's current row reads to screen readers as focused whether or not the list has the focus;
+    // on a page that is not shown none may: each list's current row is put aside while the page is
+    // hidden and given back when it shows again.
+    void hideEvent(QHideEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     // Paints the panels and the step list; derived pages paint their own parts after it.
     void DrawBase(QPainter& painter);
     // Makes Tab go through `widgets` in this order; the first is where the keyboard starts.
@@ -122,4 +131,5 @@ private:
     QPixmap m_logo;
     int m_nCurrentStep = 0;
     QPointer<QWidget> m_pFirstInTabOrder;
+    std::vector<std::pair<QPointer<QAbstractItemView>, QPersistentModelIndex>> m_hiddenCurrentRows;
 };

@@ -141,6 +141,10 @@ bool C2QuenlyFolderTreeView::OnStepActivate() {
     CMainFrame* frame = GetMainFrame();
     if (!frame)
         return false;
+    // A scan or a listing of an earlier activation reads the frame and its stop while it runs: it
+    // ends before either is replaced.
+    ForgetThread(m_hFolderThread);
+    ForgetThread(m_hItemThread);
     m_pFrame = frame;
     m_wndFolderTree->SetImageList(&frame->m_imageList);
     m_wndItemList->SetImageList(&frame->m_imageList);
@@ -218,7 +222,11 @@ qint64 C2QuenlyFolderTreeView::OnFolderSelected(const QString& path) {
     CMainFrame* frame = m_pFrame ? m_pFrame : GetMainFrame();
     if (!frame)
         return 1;
-    m_pFrame = frame;
+    // The last listing reads its stop while it runs: it ends before the stop is replaced. A scan
+    // reads the frame, which is set here only when no worker has been started yet.
+    ForgetThread(m_hItemThread);
+    if (!m_pFrame)
+        m_pFrame = frame;
     m_listingStop = frame->NewReaderStop();
     g_strSelectedFolder = path;
 

@@ -1,5 +1,6 @@
 #include "3QuenlySaveNsfToPst.h"
 
+#include "DialogSupport.h"
 #include "MainFrame.h"
 #include "MigrationCompleteDlg.h"
 #include "OsMessageBox.h"
@@ -10,14 +11,43 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QResizeEvent>
+#include <QStyle>
 #include <QThread>
 #include <QTreeWidget>
 
 namespace {
 enum StatusColumn { STATUS_COLUMN_GROUP = 0, STATUS_COLUMN_FILE, STATUS_COLUMN_SERVER, STATUS_COLUMN_STATUS };
 constexpr int ROW_COLOR_ROLE = Qt::UserRole;
+constexpr int STATUS_COLUMN_WIDTHS[STATUS_LIST_COLUMNS] = {100, 300, 200, 200};
+// What a column that gives way keeps: a few letters about the ellipsis.
+constexpr int STATUS_COLUMN_MIN_WIDTH = 48;
 
 } // namespace
+
+std::array<int, STATUS_LIST_COLUMNS> StatusColumnWidths(int width, int statusWidth) {
+    std::array<int, STATUS_LIST_COLUMNS> widths;
+    std::copy(std::begin(STATUS_COLUMN_WIDTHS), std::end(STATUS_COLUMN_WIDTHS), widths.begin());
+    const int others =
+        widths[STATUS_COLUMN_GROUP] + widths[STATUS_COLUMN_FILE] + widths[STATUS_COLUMN_SERVER];
+    if (width >= others + statusWidth)
+        return widths; // the Status column stretches to the end of the rows
+    // The status whole where the others can give way; else as much of it as leaves them a few letters.
+    widths[STATUS_COLUMN_STATUS] =
+        qMax(STATUS_COLUMN_MIN_WIDTH, qMin(statusWidth, width - 3 * STATUS_COLUMN_MIN_WIDTH));
+    // The others keep their few letters; what is left goes to Group Name, then Server, then File
+    // Name, each up to its own width, so the file name (shown with its middle left out) gives way first.
+    int left = width - widths[STATUS_COLUMN_STATUS] - 3 * STATUS_COLUMN_MIN_WIDTH;
+    for (int column : {STATUS_COLUMN_GROUP, STATUS_COLUMN_SERVER, STATUS_COLUMN_FILE}) {
+        const int more = qBound(0, left, STATUS_COLUMN_WIDTHS[column] - STATUS_COLUMN_MIN_WIDTH);
+        widths[size_t(column)] = STATUS_COLUMN_MIN_WIDTH + more;
+        left -= more;
+    }
+    return widths;
+}
+
+int StatusCellMargins(const QWidget* view) {
+    return 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+}
 
 C3QuenlySaveNsfToPst::C3QuenlySaveNsfToPst(QWidget* parent) : CQuenlyCommonBaseView(parent) {
     auto makeBar = [this](const char* name, int id) {
@@ -48,12 +78,13 @@ C3QuenlySaveNsfToPst::C3QuenlySaveNsfToPst(QWidget* parent) : CQuenlyCommonBaseV
     m_statusList = new QTreeWidget(this);
     m_statusList->setObjectName(QStringLiteral("StatusList"));
     m_statusList->setProperty("controlId", 1);
-    m_statusList->setColumnCount(4);
+    m_statusList->setColumnCount(STATUS_LIST_COLUMNS);
     m_statusList->setHeaderLabels({QStringLiteral("Group Name"), QStringLiteral("File Name"),
                                    QStringLiteral("Server"), QStringLiteral("Status")});
-    const int widths[] = {100, 300, 200, 200};
-    for (int column = 0; column < 4; ++column)
-        m_statusList->setColumnWidth(column, widths[column]);
+    for (int column = 0; column < STATUS_LIST_COLUMNS; ++column)
+        m_statusList->setColumnWidth(column, STATUS_COLUMN_WIDTHS[column]);
+    // A path too long for its cell keeps its beginning and its file name.
+    m_statusList->setTextElideMode(Qt::ElideMiddle);
     m_statusList->setRootIsDecorated(false);
     m_statusList->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_statusList->setFrameShape(QFrame::Box);
@@ -67,12 +98,23 @@ C3QuenlySaveNsfToPst::C3QuenlySaveNsfToPst(QWidget* parent) : CQuenlyCommonBaseV
     m_runLogLabel->setWordWrap(true);
     m_runLogLabel->hide();
 
+    // The columns follow the rows' width (the list's, and the vertical scroll bar's coming and going)
+    // and the statuses they show.
+    m_statusList->viewport()->installEventFilter(this);
+    QAbstractItemModel* rows = m_statusList->model();
+    connect(rows, &QAbstractItemModel::dataChanged, this, &C3QuenlySaveNsfToPst::FitStatusColumns);
+    connect(rows, &QAbstractItemModel::rowsInserted, this, &C3QuenlySaveNsfToPst::FitStatusColumns);
+    connect(rows, &QAbstractItemModel::modelReset, this, &C3QuenlySaveNsfToPst::FitStatusColumns);
+
     m_startTimer.setSingleShot(true);
     connect(&m_startTimer, &QTimer::timeout, this, &C3QuenlySaveNsfToPst::StartWorker);
 }
 
 C3QuenlySaveNsfToPst::~C3QuenlySaveNsfToPst() {
     StopThread();
+    // The list empties its rows as it goes, after this page's own part is gone.
+    disconnect(m_statusList->model(), nullptr, this, nullptr);
+    m_statusList->viewport()->removeEventFilter(this);
 }
 
 void C3QuenlySaveNsfToPst::OnInitialUpdate() {
@@ -96,6 +138,35 @@ void C3QuenlySaveNsfToPst::resizeEvent(QResizeEvent* event) {
     LayoutCaption();
 }
 
+bool C3QuenlySaveNsfToPst::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_statusList->viewport() && event->type() == QEvent::Resize)
+        FitStatusColumns();
+    return CQuenlyCommonBaseView::eventFilter(watched, event);
+}
+
+void C3QuenlySaveNsfToPst::FitStatusColumns() {
+    // Wide enough for each status a row shows or will show while the run goes on, so the columns
+    // do not move with every row's change; a run's end may bring a longer one.
+    QStringList statuses{m_statusList->headerItem()->text(STATUS_COLUMN_STATUS), STATUS_PENDING,
+                         STATUS_PROCESSING, STATUS_SAVE_DONE, STATUS_SAVE_FAILED};
+    for (int row = 0; row < m_statusList->topLevelItemCount(); ++row)
+        statuses << m_statusList->topLevelItem(row)->text(STATUS_COLUMN_STATUS);
+    const QFontMetrics metrics = m_statusList->fontMetrics();
+    int statusWidth = m_statusList->header()->sectionSizeHint(STATUS_COLUMN_STATUS);
+    for (const QString& status : statuses)
+        statusWidth = qMax(statusWidth, metrics.horizontalAdvance(status) + StatusCellMargins(m_statusList));
+    const auto widths = StatusColumnWidths(m_statusList->viewport()->width(), statusWidth);
+    for (int column = 0; column < STATUS_LIST_COLUMNS; ++column)
+        if (m_statusList->columnWidth(column) != widths[size_t(column)])
+            m_statusList->setColumnWidth(column, widths[size_t(column)]);
+}
+
+int C3QuenlySaveNsfToPst::StatusListHeightForRows() const {
+    const int rows = m_statusList->topLevelItemCount();
+    const int rowHeight = rows > 0 ? qMax(0, m_statusList->sizeHintForRow(0)) : 0;
+    return 2 * m_statusList->frameWidth() + m_statusList->header()->sizeHint().height() + rows * rowHeight;
+}
+
 void C3QuenlySaveNsfToPst::LayoutCaption() {
     const int w = width();
     const int h = height();
@@ -105,22 +176,31 @@ void C3QuenlySaveNsfToPst::LayoutCaption() {
     int listHeight = m - 120;
     QRect caption(QPoint(x, m - 80), QPoint(w - 50, m - 40));
     if (!m_itemProgress->isVisibleTo(this)) {
-        // Down to just above the buttons; up into the status list as far as it keeps a row or two.
+        // The caption stays in its place, or goes down below the status list's rows while there is
+        // room for it and the run log line above the buttons, or goes up into the list as far as
+        // the list keeps a row or two. The list has the room down to the caption.
         const int bottom = h - 53;
         const int gap = 6;
         const int captionHeight = qMax(caption.height(), m_statusCaption->heightForWidth(caption.width()));
         const int logHeight =
             m_runLogLabel->text().isEmpty() ? 0 : qMax(20, m_runLogLabel->heightForWidth(width)) + gap;
         const int highest = 20 + qMin(listHeight, 60) + gap;
-        const int top = qMax(highest, qMin(caption.top(), bottom - captionHeight - logHeight));
+        const int belowRows = m_statusList->isVisibleTo(this) ? 20 + StatusListHeightForRows() + gap : 0;
+        const int lowest = bottom - captionHeight - logHeight;
+        const int top = qMax(highest, qMin(lowest, qMax(caption.top(), belowRows)));
         caption = QRect(caption.left(), top, caption.width(), captionHeight);
-        listHeight = qMin(listHeight, top - gap - 20);
+        listHeight = top - gap - 20;
         m_runLogLabel->setGeometry(x, caption.bottom() + 1 + gap, width, logHeight - gap);
     } else {
         m_runLogLabel->setGeometry(x, m - 30, width, 20);
     }
     m_statusList->setGeometry(x, 20, width, qMax(0, listHeight));
     m_statusCaption->setGeometry(caption);
+    // The caption's sentences stand on lines of their own on the page; a screen reader gets them on
+    // one line (its own text, while that is one).
+    const QString captionText = m_statusCaption->text();
+    m_statusCaption->setAccessibleName(captionText.contains(QLatin1Char('\n')) ? OneLineName(captionText)
+                                                                               : QString());
 }
 
 void C3QuenlySaveNsfToPst::SetBarsVisible(bool visible) {
@@ -361,11 +441,13 @@ void C3QuenlySaveNsfToPst::FillRows(const QList<FileGroup>& groups) {
             row->setText(STATUS_COLUMN_SERVER, i < group.Servers.size() ? group.Servers[i] : QString());
             row->setText(STATUS_COLUMN_STATUS, STATUS_PENDING);
             row->setData(STATUS_COLUMN_GROUP, ROW_COLOR_ROLE, colour);
-            for (int column = 0; column < 4; ++column)
+            for (int column = 0; column < STATUS_LIST_COLUMNS; ++column)
                 row->setBackground(column, colour == 1 ? STATUS_ROW_COLOR_1 : STATUS_ROW_COLOR_2);
         }
         colour = colour == 1 ? 2 : 1;
     }
+    // After a run the list's height follows its rows.
+    LayoutCaption();
 }
 
 void C3QuenlySaveNsfToPst::SetRowStatus(int row, const QString& status, const QString& detail) {

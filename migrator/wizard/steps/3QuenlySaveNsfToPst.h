@@ -8,6 +8,7 @@
 
 #include <QTimer>
 
+#include <array>
 #include <atomic>
 #include <memory>
 
@@ -43,6 +44,16 @@ inline const QString STATUS_LIST_ACCESSIBLE_NAME = QStringLiteral("Migration sta
 inline const QString ITEM_PROGRESS_ACCESSIBLE_NAME = QStringLiteral("Item progress");
 inline const QString OVERALL_PROGRESS_ACCESSIBLE_NAME = QStringLiteral("Overall progress");
 inline const QString FOLDER_PROGRESS_ACCESSIBLE_NAME = QStringLiteral("Folder progress");
+
+// The status list's columns: Group Name, File Name, Server, Status.
+constexpr int STATUS_LIST_COLUMNS = 4;
+// The widths of the status list's columns in rows `width` pixels wide, when its statuses need
+// `statusWidth`: 100, 300, 200 and the rest while the Status column has what it needs; in narrower
+// rows the File Name column gives way first, then Server, then Group Name, each down to a few letters,
+// so that the status stays in sight.
+std::array<int, STATUS_LIST_COLUMNS> StatusColumnWidths(int width, int statusWidth);
+// The room the item delegate leaves on both sides of a cell's text in `view`.
+int StatusCellMargins(const QWidget* view);
 
 // Row colours of the status list, by the row's item data: alternate groups alternate.
 inline const QColor STATUS_ROW_COLOR_1 = Qt::white;
@@ -88,6 +99,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void StartWorker();
@@ -110,8 +122,14 @@ private:
     void SetBarsVisible(bool visible);
     // Places the status list, the caption and the run log line. While the bars show, the caption has
     // its one line above them; after a run it takes the room the bars left, as high as its sentences
-    // need, with the run log line under it; the status list gives up room when they need more.
+    // need, with the run log line under it; the status list has the room down to the caption, and
+    // gives up room when they need more. A caption of several lines is named on one line.
     void LayoutCaption();
+    // Gives the status list's columns their widths (StatusColumnWidths) for the rows' width and the
+    // statuses shown.
+    void FitStatusColumns();
+    // The status list's height when it shows all its rows under its header.
+    int StatusListHeightForRows() const;
 
     std::unique_ptr<CMigrationWorker> m_pWorker;
     QThread* m_hThread = nullptr;

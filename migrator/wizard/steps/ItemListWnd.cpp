@@ -1,5 +1,6 @@
 #include "ItemListWnd.h"
 
+#include "DialogSupport.h"
 #include "ImageList.h"
 #include "MigrationWorker.h"
 #include "QuenlyCommonBaseView.h"
@@ -75,6 +76,9 @@ QVariant CItemListModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
         return row.text[column];
+    case Qt::AccessibleTextRole:
+        // A contact's cells and the attachments hold several lines; a screen reader's name has one.
+        return OneLineName(row.text[column]);
     case Qt::DecorationRole:
         if (!m_pImages)
             return {};

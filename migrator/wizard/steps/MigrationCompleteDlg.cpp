@@ -26,6 +26,7 @@ CMigrationCompleteDlg::CMigrationCompleteDlg(QWidget* parent, const QString& sho
     auto* text = new QLabel(MIGRATION_COMPLETE_TEXT, this);
     text->setObjectName(QStringLiteral("MigrationCompleteText"));
     text->setTextFormat(Qt::PlainText);
+    text->setAccessibleName(OneLineName(MIGRATION_COMPLETE_TEXT));
     auto* ok = new QPushButton(QStringLiteral("&OK"), this);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);

@@ -146,6 +146,10 @@ void NameControl(QWidget* control, const QString& visibleText) {
         field->setAccessibleName(name);
 }
 
+QString OneLineName(const QString& text) {
+    return text.simplified();
+}
+
 QLabel* NewLabelFor(const QString& text, QWidget* control) {
     auto* label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);

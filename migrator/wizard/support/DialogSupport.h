@@ -24,6 +24,10 @@ void UseDialogKeys(QDialog* dialog);
 // picker passes the name on to its text field.
 void NameControl(QWidget* control, const QString& visibleText);
 
+// A text shown over several lines as a screen reader gets it as a name: on one line, each line break
+// (with the blanks about it) one blank.
+QString OneLineName(const QString& text);
+
 // A label for `control` that names it for screen readers as well (NameControl).
 QLabel* NewLabelFor(const QString& text, QWidget* control);
 
