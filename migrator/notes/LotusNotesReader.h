@@ -204,11 +204,10 @@ public:
     // The note IDs of the open database's documents (deletion stubs are none); false with the
     // library's message as error text.
     bool ReadDocumentNoteIds(std::vector<LNNOTEID>* noteIds);
-    // True when the run's engine is known to be gone (its link found no window) and the run's owner
-    // did not end it; IsEngineEnded also when the owner ended it, which counts as a stop.
+    // True when the run's engine is known to be gone (its link found no window); IsEngineEnded also
+    // when the run's stop ended it for not answering, which counts as a stop.
     bool IsEngineGone() const;
     bool IsEngineEnded() const;
-    std::atomic<bool> m_bEngineEndedByOwner{false};
     // A document of the open database named for the account, with `reason`: its subject (a
     // contact's name), its date and its note ID; by the note ID alone when it cannot be opened.
     AccountItem DescribeDocument(LNNOTEID noteId, const QString& reason);

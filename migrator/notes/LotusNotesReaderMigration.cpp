@@ -428,7 +428,7 @@ bool CLotusNotesReader::ReadDocumentNoteIds(std::vector<LNNOTEID>* noteIds) {
 }
 
 bool CLotusNotesReader::IsEngineGone() const {
-    return m_pEngineLink && m_pEngineLink->IsEngineGone() && !m_bEngineEndedByOwner;
+    return m_pEngineLink && m_pEngineLink->IsEngineGone();
 }
 
 bool CLotusNotesReader::IsEngineEnded() const {

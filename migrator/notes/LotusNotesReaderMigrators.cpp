@@ -222,8 +222,8 @@ template <typename Record> bool SendItem(CLotusNotesReader& reader, Record* reco
     case EngineItemOutcome::NotDelivered:
         break;
     }
-    // An engine its owner ended (a window closed mid-run) was stopped with the run: the item was not
-    // reached, as the run's Stop leaves it.
+    // An engine the run's stop ended (it did not answer) was stopped with the run: an item not sent
+    // to it was not reached, as the run's Stop leaves it.
     if (reader.IsEngineEnded() && !reader.IsEngineGone()) {
         item.outcome = ITEM_OUTCOME_STOPPED;
         return false;

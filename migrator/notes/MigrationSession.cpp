@@ -27,7 +27,6 @@ CEngineLink* CMigrationSession::ReplaceEngineLink() {
     delete m_link.exchange(nullptr);
     auto* link = new CEngineLink;
     m_link = link;
-    m_reader.m_bEngineEndedByOwner = false;
     m_mapper.m_pEngineLink = link;
     return link;
 }
@@ -58,13 +57,11 @@ QString CMigrationSession::MailboxFolder() const {
 
 bool CMigrationSession::IsEngineGone() const {
     const CEngineLink* link = m_link.load();
-    return link && link->IsEngineGone() && !m_reader.m_bEngineEndedByOwner;
+    return link && link->IsEngineGone();
 }
 
 void CMigrationSession::StopEngine() {
     QMutexLocker engine(m_pEngineLock);
-    // Said before the engine ends, so no loop of the run finds it gone without knowing why.
-    m_reader.m_bEngineEndedByOwner = true;
     if (CEngineLink* link = m_link.load())
         link->StopEngine();
 }

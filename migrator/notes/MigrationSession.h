@@ -50,8 +50,9 @@ public:
     // The mailbox folder the current engine made; empty when none.
     QString MailboxFolder() const;
     bool IsEngineGone() const;
-    // Stops the current link's engine, if one was started. The run it ends counts as stopped, not
-    // as one whose engine went away: its owner ended it (a window that closes mid-run).
+    // Stops the current link's engine, if one was started and no run stopped it (a run stops its own:
+    // its stop ends even an engine that does not answer). Bounded, but it may wait on the engine:
+    // the main frame calls it only once its workers have ended.
     void StopEngine();
     // The finish record through the current link, which then stops its engine.
     void NotifyMigrationFinished();
