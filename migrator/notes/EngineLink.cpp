@@ -341,11 +341,10 @@ bool CEngineLink::IsOwnEngineRunning() const {
 }
 
 void CEngineLink::StopEngine() {
-    if (m_strWindowTitle.isEmpty() || m_bStopped)
+    if (m_strWindowTitle.isEmpty() || m_bStopped.exchange(true))
         return;
-    m_bStopped = true;
     // An engine known to be gone has no window to look for (seconds of look-ups otherwise).
-    const bool engineGone = IsEngineEnded() || (m_nEnginePid != 0 && !IsOwnEngineRunning());
+    const bool engineGone = m_bEngineGone || m_bEndedOnStop || (m_nEnginePid != 0 && !IsOwnEngineRunning());
     if (!engineGone) {
         // The window the sends used; looked up once when they never found it. Every step is bounded:
         // an engine that does not answer the close is hung (or held) and is ended at once.

@@ -110,7 +110,9 @@ public:
     // hung or held): the run was stopped, the engine did not go away by itself. Sends fail at once
     // from then on.
     bool WasEndedOnStop() const { return m_bEndedOnStop; }
-    bool IsEngineEnded() const { return m_bEngineGone || m_bEndedOnStop; }
+    // True once the engine went away, was ended on the run's stop, or StopEngine ran (its owner ended
+    // it, which counts as a stop too): sends fail at once, and the run ends at its next check.
+    bool IsEngineEnded() const { return m_bEngineGone || m_bEndedOnStop || m_bStopped; }
     // The mailbox folder the engine made at its start (it may have added a number to the name asked
     // for); empty before a start that logged in.
     QString GetMailboxFolder() const { return m_strMailboxFolder; }
@@ -168,7 +170,7 @@ private:
     QString m_strEngineIdentity;
     std::atomic<bool> m_bEngineGone{false}; // a send found no window: no later send or stop looks for it
     std::atomic<bool> m_bEndedOnStop{false}; // ended by this link after the run's stop (EndEngineOnStop)
-    bool m_bStopped = false;                 // StopEngine has run: the engine and its folder are gone
+    std::atomic<bool> m_bStopped{false};     // StopEngine has run: the engine and its folder are gone
     StopToken m_runStop;
     QString m_strMailboxFolder;
     // The engine's window, found once when the engine starts and again only after a failed send.

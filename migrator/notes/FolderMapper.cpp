@@ -69,11 +69,10 @@ QString CFolderMapper::MapTargetFolder(const QString& notesFolderPath) const {
 }
 
 namespace {
-// Why a folder after the engine's end is not read: the run's stop ended an engine that did not
-// answer, or the engine went away by itself.
+// Why a folder after the engine's end is not read: the engine went away by itself, or the run's
+// stop (or its owner) ended it.
 QString EngineEndedReason(const CEngineLink& link) {
-    return link.WasEndedOnStop() && !link.IsEngineGone() ? REASON_NOT_REACHED_PREFIX + REASON_RUN_STOPPED
-                                                         : REASON_ENGINE_GONE;
+    return link.IsEngineGone() ? REASON_ENGINE_GONE : REASON_NOT_REACHED_PREFIX + REASON_RUN_STOPPED;
 }
 } // namespace
 

@@ -202,11 +202,14 @@ TEST_F(FrameTest, CloseAsksAndNoKeepsTheEngineWhileYesStopsIt) {
     EXPECT_TRUE(WaitFor([&] { return FindProcessByExeName(enginePath) == 0; }));
     EXPECT_EQ(m_boxes.size(), 2u);
 
-    // The run's next send finds the engine gone; the close ended it, so the run counts as stopped,
+    // The run's next send fails at once: the close ended the engine, so the run counts as stopped,
     // not as one whose engine went away.
     CEngineLink* link = frame->m_pEngineLink.load();
-    RunOffThread([&] { link->SendFolderName(QStringLiteral("Inbox")); });
-    EXPECT_TRUE(link->IsEngineGone());
+    bool sent = true;
+    RunOffThread([&] { sent = link->SendFolderName(QStringLiteral("Inbox")); });
+    EXPECT_FALSE(sent);
+    EXPECT_TRUE(link->IsEngineEnded());
+    EXPECT_FALSE(link->IsEngineGone());
     EXPECT_FALSE(frame->RunSession().IsEngineGone());
     EXPECT_EQ(RunStopReason(frame->RunSession()), REASON_RUN_STOPPED);
 }
