@@ -159,23 +159,30 @@ protected:
         MigrationStepFixture::TearDown();
     }
     CQuenlyCommonBaseView* Step(int tab) const { return frame->m_pMainView->GetStepView(tab); }
-    // The folder step on alpha's inbox with its first item previewed.
-    C2QuenlyFolderTreeView* PreviewAnItem() {
+    // The folder step with alpha's folder `name` listed (its node; null when the step has none).
+    QTreeWidgetItem* ListAlphaFolder(const QString& name) {
         auto* step = qobject_cast<C2QuenlyFolderTreeView*>(Step(TAB_SELECT_FOLDERS));
         frame->SetNsfPath(notesDir() + "/data/mail/alpha.nsf");
         frame->SetGroupName(DEFAULT_GROUP_NAME);
         frame->GoToNextStep(TAB_SELECT_FILES);
         EXPECT_TRUE(WaitFor([&] { return !step->IsWorking(); }, 20000));
         CFolderTreeCtrl* tree = step->GetFolderTree();
-        QTreeWidgetItem* inbox = nullptr;
+        QTreeWidgetItem* folder = nullptr;
         for (int i = 0; tree->GetRootItem() && i < tree->GetRootItem()->childCount(); ++i)
-            if (tree->GetRootItem()->child(i)->text(0) == "($Inbox)")
-                inbox = tree->GetRootItem()->child(i);
-        EXPECT_NE(inbox, nullptr);
-        if (!inbox)
-            return step;
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->LabelRect(inbox).center());
+            if (tree->GetRootItem()->child(i)->text(0) == name)
+                folder = tree->GetRootItem()->child(i);
+        EXPECT_NE(folder, nullptr) << name.toStdString();
+        if (!folder)
+            return nullptr;
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->LabelRect(folder).center());
         EXPECT_TRUE(WaitFor([&] { return !step->IsWorking(); }, 20000));
+        return folder;
+    }
+    // The folder step on alpha's inbox with its first item previewed.
+    C2QuenlyFolderTreeView* PreviewAnItem() {
+        auto* step = qobject_cast<C2QuenlyFolderTreeView*>(Step(TAB_SELECT_FOLDERS));
+        if (!ListAlphaFolder("($Inbox)"))
+            return step;
         QTableView* grid = step->GetItemList()->GetGrid();
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
                           grid->visualRect(grid->model()->index(0, 1)).center());
@@ -327,18 +334,8 @@ TEST_F(AccessibilityTest, NamesAreOnOneLineAndOnlyTheFocusedControlSaysItHasTheF
 
     // The folder step with its contacts listed and one of them previewed.
     auto* folders = qobject_cast<C2QuenlyFolderTreeView*>(Step(TAB_SELECT_FOLDERS));
-    frame->SetNsfPath(alpha);
-    frame->SetGroupName(DEFAULT_GROUP_NAME);
-    frame->GoToNextStep(TAB_SELECT_FILES);
-    ASSERT_TRUE(WaitFor([&] { return !folders->IsWorking(); }, 20000));
-    CFolderTreeCtrl* tree = folders->GetFolderTree();
-    QTreeWidgetItem* contacts = nullptr;
-    for (int i = 0; tree->GetRootItem() && i < tree->GetRootItem()->childCount(); ++i)
-        if (tree->GetRootItem()->child(i)->text(0) == "Kontakte")
-            contacts = tree->GetRootItem()->child(i);
-    ASSERT_NE(contacts, nullptr);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->LabelRect(contacts).center());
-    ASSERT_TRUE(WaitFor([&] { return !folders->IsWorking(); }, 20000));
+    ASSERT_NE(ListAlphaFolder("Kontakte"), nullptr);
+    ASSERT_FALSE(folders->IsWorking());
     QTableView* grid = folders->GetItemList()->GetGrid();
     ASSERT_GT(grid->model()->rowCount(), 0);
     ASSERT_TRUE(active());
